@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "error/result.h"
+#include "json/json_read.h"
+#include "shell/app_handle.h"
+
+namespace orvale_app_lib::commands {
+
+using Json = nlohmann::json;
+
+enum class Runs { main, task };
+
+// Reads its own arguments, runs, and answers the result as JSON or an error.
+using Handler = std::function<Result<Json>(const Json& args, const shell::AppHandle& app)>;
+
+struct Command {
+  std::string name;
+  Runs runs;
+  Handler run;
+};
+
+// The dispatcher's table. Each subsystem adds its own commands.
+const std::vector<Command>& command_table();
+
+std::string missing_key_message(std::string_view command, std::string_view key);
+AppError invalid_args(std::string_view key, std::string_view command, std::string_view reason);
+
+// Reads one JSON argument with the owning record's reader; any refusal is the
+// shell's "invalid args" text.
+template <typename Reader>
+auto read_arg(const Json& args, std::string_view key, std::string_view command, Reader reader)
+    -> Result<decltype(reader(std::declval<const Json&>()))> {
+  auto it = args.is_object() ? args.find(std::string(key)) : args.end();
+  if (!args.is_object() || it == args.end()) {
+    return invalid_args(key, command, missing_key_message(command, key));
+  }
+  try {
+    return reader(*it);
+  } catch (const std::exception& e) {
+    return invalid_args(key, command, e.what());
+  }
+}
+
+// Adapts a command body that answers a record into a Handler result.
+template <typename T, typename ToJson>
+Result<Json> answer(Result<T> r, ToJson to_json) {
+  if (!r) return std::move(r).error();
+  return Json(to_json(*r));
+}
+
+inline Result<Json> answer_null(Result<void> r) {
+  if (!r) return std::move(r).error();
+  return Json(nullptr);
+}
+
+// Registration, one function per subsystem.
+void add_settings_commands(std::vector<Command>& table);
+
+}  // namespace orvale_app_lib::commands

@@ -1,0 +1,23 @@
+#include "commands/command.h"
+
+namespace orvale_app_lib::commands {
+
+std::string missing_key_message(std::string_view command, std::string_view key) {
+  return "command " + std::string(command) + " missing required key " + std::string(key);
+}
+
+AppError invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
+  return AppError("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+                  "`: " + std::string(reason));
+}
+
+const std::vector<Command>& command_table() {
+  static const std::vector<Command> table = [] {
+    std::vector<Command> t;
+    add_settings_commands(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace orvale_app_lib::commands

@@ -1,0 +1,84 @@
+#include "commands/settings_commands.h"
+
+#include <future>
+#include <memory>
+
+#include "commands/command.h"
+#include "commands/config_dir.h"
+#include "config/config_file.h"
+#include "secrets/secrets.h"
+
+namespace orvale_app_lib::commands {
+
+nlohmann::ordered_json credentials_status_to_json(const CredentialsStatus& s) {
+  nlohmann::ordered_json j;
+  j["orvale_logged_in"] = s.orvale_logged_in;
+  j["soulseek_password_set"] = s.soulseek_password_set;
+  return j;
+}
+
+Result<config::AppConfig> get_config(const shell::AppHandle& app) {
+  ORVALE_ASSIGN(auto dir, config_dir(app));
+  return config::load(dir);
+}
+
+Result<void> save_config(const shell::AppHandle& app, const config::AppConfig& cfg) {
+  ORVALE_ASSIGN(auto dir, config_dir(app));
+  return config::save(dir, cfg);
+}
+
+Result<CredentialsStatus> get_credentials_status() {
+  ORVALE_ASSIGN(auto token, secrets::load("orvale_refresh_token"));
+  ORVALE_ASSIGN(auto password, secrets::load("soulseek_password"));
+  return CredentialsStatus{token.has_value(), password.has_value()};
+}
+
+std::optional<std::string> pick_folder(const shell::AppHandle& app, const std::string& title) {
+  // One-shot channel; a callback dropped without a value reads as a cancel.
+  auto channel = std::make_shared<std::promise<std::optional<std::string>>>();
+  auto answered = channel->get_future();
+  app.pick_folder(title, [channel](std::optional<std::string> path) {
+    try {
+      channel->set_value(std::move(path));
+    } catch (const std::future_error&) {
+    }
+  });
+  try {
+    return answered.get();
+  } catch (const std::future_error&) {
+    return std::nullopt;
+  }
+}
+
+namespace {
+
+Handler picker(std::string title) {
+  return [title](const Json&, const shell::AppHandle& app) -> Result<Json> {
+    auto path = pick_folder(app, title);
+    return path ? Json(*path) : Json(nullptr);
+  };
+}
+
+}  // namespace
+
+void add_settings_commands(std::vector<Command>& t) {
+  t.push_back({"get_config", Runs::main, [](const Json&, const shell::AppHandle& app) {
+                 return answer(get_config(app), config::app_config_to_json);
+               }});
+  t.push_back({"save_config", Runs::main,
+               [](const Json& args, const shell::AppHandle& app) -> Result<Json> {
+                 ORVALE_ASSIGN(auto cfg, read_arg(args, "config", "save_config",
+                                                   config::app_config_from_json));
+                 return answer_null(save_config(app, cfg));
+               }});
+  t.push_back({"get_credentials_status", Runs::main, [](const Json&, const shell::AppHandle&) {
+                 return answer(get_credentials_status(), credentials_status_to_json);
+               }});
+  t.push_back({"pick_music_folder", Runs::task, picker("Selecionar pasta de músicas")});
+  t.push_back({"pick_serato_folder", Runs::task, picker("Selecionar pasta _Serato_")});
+  t.push_back({"pick_download_folder", Runs::task, picker("Selecionar pasta de destino dos downloads")});
+  t.push_back({"pick_shared_folder", Runs::task, picker("Selecionar pasta para compartilhar no Soulseek")});
+  t.push_back({"pick_duplicates_folder", Runs::task, picker("Selecionar pasta para buscar duplicadas")});
+}
+
+}  // namespace orvale_app_lib::commands

@@ -1,0 +1,27 @@
+#include "config/config_file.h"
+
+#include <sys/stat.h>
+
+#include "fs/file_io.h"
+#include "json/json_read.h"
+
+namespace orvale_app_lib::config {
+
+Result<AppConfig> load(const std::filesystem::path& config_dir) {
+  const auto path = config_dir / "config.json";
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return AppConfig{};
+  ORVALE_ASSIGN(std::string text, fs::read_utf8_file(path));
+  try {
+    return app_config_from_json(nlohmann::json::parse(text));
+  } catch (const std::exception& e) {
+    return AppError(e.what());
+  }
+}
+
+Result<void> save(const std::filesystem::path& config_dir, const AppConfig& config) {
+  ORVALE_TRY(fs::create_dir_all(config_dir));
+  return fs::write_file(config_dir / "config.json", serialize(config));
+}
+
+}  // namespace orvale_app_lib::config

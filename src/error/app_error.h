@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace orvale_app_lib {
+
+// The core's one error: a single user-facing message, no codes or kinds.
+struct AppError {
+  std::string message;
+
+  AppError() = default;
+  explicit AppError(std::string m) : message(std::move(m)) {}
+
+  // File-system and JSON errors keep their own text, nothing added.
+  static AppError from_io(const std::error_code& ec) { return AppError(ec.message()); }
+  static AppError from_errno(int err) { return from_io(std::error_code(err, std::generic_category())); }
+
+  const std::string& what() const { return message; }
+  bool operator==(const AppError&) const = default;
+};
+
+}  // namespace orvale_app_lib

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "error/result.h"
+
+namespace orvale_app_lib::fs {
+
+// Whole-file reads and writes with the system's own error texts.
+Result<std::string> read_file(const std::filesystem::path& path);
+Result<std::string> read_utf8_file(const std::filesystem::path& path);
+Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
+Result<void> create_dir_all(const std::filesystem::path& path);
+bool is_valid_utf8(std::string_view text);
+
+}  // namespace orvale_app_lib::fs

@@ -1,0 +1,66 @@
+#include <gio/gio.h>
+
+#include <signal.h>
+
+#include "platform/child_process.h"
+
+namespace orvale_app_lib::platform {
+
+namespace {
+
+std::string take_message(GError* error) {
+  std::string text = error ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return text;
+}
+
+class GioChildProcess final : public ChildProcess {
+ public:
+  explicit GioChildProcess(GSubprocess* p) : process_(p) {
+    const char* id = g_subprocess_get_identifier(p);
+    pid_ = id ? std::atoi(id) : -1;
+  }
+  ~GioChildProcess() override {
+    if (!waited_) {
+      g_subprocess_force_exit(process_);
+      g_subprocess_wait(process_, nullptr, nullptr);
+    }
+    g_object_unref(process_);
+  }
+  int pid() const override { return pid_; }
+  Result<void> kill() override {
+    if (waited_) return AppError("process has already exited");
+    g_subprocess_send_signal(process_, SIGKILL);
+    return {};
+  }
+  Result<void> wait() override {
+    GError* error = nullptr;
+    if (!g_subprocess_wait(process_, nullptr, &error)) return AppError(take_message(error));
+    waited_ = true;
+    return {};
+  }
+
+ private:
+  GSubprocess* process_;
+  int pid_;
+  bool waited_ = false;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<ChildProcess>> spawn_discarding_output(const std::vector<std::string>& argv,
+                                                              const std::filesystem::path& cwd) {
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+      G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  if (!cwd.empty()) g_subprocess_launcher_set_cwd(launcher, cwd.c_str());
+  std::vector<const char*> args;
+  for (const auto& a : argv) args.push_back(a.c_str());
+  args.push_back(nullptr);
+  GError* error = nullptr;
+  GSubprocess* p = g_subprocess_launcher_spawnv(launcher, args.data(), &error);
+  g_object_unref(launcher);
+  if (!p) return AppError(take_message(error));
+  return std::unique_ptr<ChildProcess>(std::make_unique<GioChildProcess>(p));
+}
+
+}  // namespace orvale_app_lib::platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "error/result.h"
+#include "shell/app_handle.h"
+
+namespace orvale_app_lib::shell {
+
+// One invocation from the page; `respond` must be called exactly once and may
+// be called from any thread (the shell marshals it to the main thread).
+struct Invocation {
+  std::string cmd;
+  nlohmann::json args;
+  std::function<void(Result<nlohmann::json>)> respond;
+};
+
+// Answers or starts the command; false when the name is not one of ours.
+bool command_dispatcher(Invocation invocation, const AppHandle& app);
+
+std::string command_not_found(const std::string& name);
+
+}  // namespace orvale_app_lib::shell
