@@ -1,0 +1,144 @@
+// The page's only way to the core: the WebKit message handler "orvale" with a
+// reply per message, and window.__orvale_bridge.deliver for pushed events.
+
+export type Unlisten = () => void;
+export type EventCallback<T> = (payload: T) => void;
+
+type BridgeReply = { ok: true; value: unknown } | { ok: false; error: string };
+
+interface OrvaleMessageHandler {
+  postMessage(message: { cmd: string; args: Record<string, unknown> }): Promise<BridgeReply>;
+}
+
+interface OrvaleBridge {
+  deliver(event: string, ids: number[], payload: unknown): void;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { orvale?: OrvaleMessageHandler } };
+    __orvale_bridge?: OrvaleBridge;
+  }
+}
+
+/** A rejection turned into the text the page shows; a text stays as it is. */
+export function errorText(reason: unknown): string {
+  if (typeof reason === "string") return reason;
+  if (reason instanceof Error) return reason.message;
+  return String(reason);
+}
+
+// Keys left undefined are dropped, as JSON would drop them; null stays null.
+function plainArgs(args: Record<string, unknown>): Record<string, unknown> {
+  return JSON.parse(JSON.stringify(args)) as Record<string, unknown>;
+}
+
+export async function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const handler = window.webkit?.messageHandlers?.orvale;
+  if (!handler) throw "orvale bridge is not available";
+  let reply: BridgeReply;
+  try {
+    reply = await handler.postMessage({ cmd, args: plainArgs(args) });
+  } catch (reason) {
+    throw errorText(reason);
+  }
+  if (reply && reply.ok === true) return reply.value as T;
+  if (reply && reply.ok === false) throw errorText(reply.error);
+  throw `invalid bridge reply for ${cmd}`;
+}
+
+interface Listener {
+  event: string;
+  callback: EventCallback<unknown>;
+}
+
+const listeners = new Map<number, Listener>();
+
+function deliver(event: string, ids: number[], payload: unknown): void {
+  for (const id of ids) {
+    const listener = listeners.get(id);
+    if (!listener || listener.event !== event) continue;
+    try {
+      listener.callback(payload);
+    } catch (error) {
+      // One failing callback must not keep the event from the others.
+      queueMicrotask(() => {
+        throw error;
+      });
+    }
+  }
+}
+
+export async function listen<T>(event: string, callback: EventCallback<T>): Promise<Unlisten> {
+  const id = await invoke<number>("plugin:event|listen", { event });
+  listeners.set(id, { event, callback: callback as EventCallback<unknown> });
+  let active = true;
+  return () => {
+    if (!active) return;
+    active = false;
+    listeners.delete(id);
+    invoke("plugin:event|unlisten", { event, id }).catch(() => {
+      // The callback is gone already; a shell that forgot the id changes nothing.
+    });
+  };
+}
+
+export function convertFileSrc(path: string): string {
+  return `orvale-resource://localhost/${encodeURIComponent(path)}`;
+}
+
+export function openUrl(url: string): Promise<void> {
+  return invoke<void>("plugin:opener|open_url", { url });
+}
+
+const BROWSER_SCHEMES = new Set(["http:", "https:", "mailto:", "tel:"]);
+
+function linkOnPath(event: MouseEvent): HTMLAnchorElement | null {
+  for (const target of event.composedPath()) {
+    if (target instanceof Element && target.localName === "a") return target as HTMLAnchorElement;
+  }
+  return null;
+}
+
+/** New-window links go to the system browser; the window stays on the page. */
+function handleLinkClick(event: MouseEvent): void {
+  if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+  const link = linkOnPath(event);
+  const href = link?.getAttribute("href");
+  if (!link || !href) return;
+  if (link.target !== "_blank" && !event.ctrlKey && !event.shiftKey) return;
+  let url: URL;
+  try {
+    url = new URL(href, document.baseURI);
+  } catch {
+    return;
+  }
+  if (!BROWSER_SCHEMES.has(url.protocol)) return;
+  event.preventDefault();
+  openUrl(url.href).catch((reason) => console.error(errorText(reason)));
+}
+
+function nativeAlert(message?: unknown): void {
+  invoke("plugin:dialog|message", { message: String(message ?? "") }).catch((reason) =>
+    console.error(errorText(reason)),
+  );
+}
+
+function nativeConfirm(message?: unknown): Promise<boolean> {
+  return invoke<boolean>("plugin:dialog|confirm", { message: String(message ?? "") });
+}
+
+let installed = false;
+
+export function installBridge(): void {
+  if (installed) return;
+  installed = true;
+  window.__orvale_bridge = { deliver };
+  // Bubble phase, so a page handler that cancels the click runs first.
+  document.addEventListener("click", handleLinkClick);
+  window.alert = nativeAlert;
+  // The native dialog answers asynchronously: confirm gives a promise here.
+  window.confirm = nativeConfirm as unknown as typeof window.confirm;
+}
+
+installBridge();

@@ -1,0 +1,32 @@
+import { ErrorBanner } from "../components/ErrorBanner";
+import { GateView } from "../components/GateView";
+import { LinksParagraph } from "../components/LinksParagraph";
+import { useGateAction } from "../components/useGateAction";
+import { accountLogin } from "../core/commands";
+import type { BootstrapConfig } from "../core/types";
+import { INTRO_TEXT } from "./introText";
+
+interface Props {
+  config: BootstrapConfig | null;
+  onLoggedIn: () => void;
+}
+
+export function LoginScreen({ config, onLoggedIn }: Props) {
+  const { busy: waiting, error, run: signIn } = useGateAction(accountLogin, onLoggedIn);
+
+  return (
+    <GateView>
+      <p className="muted">{INTRO_TEXT}</p>
+      <section className="actions">
+        <button type="button" className="primary" disabled={waiting} onClick={signIn}>
+          {waiting ? "Aguardando login no navegador…" : "Entrar com Spotify"}
+        </button>
+      </section>
+      <p className="muted">
+        O Orvale é gratuito atualmente, mas pode passar a ser pago no futuro, conforme os Termos de Uso.
+      </p>
+      <LinksParagraph config={config} />
+      <ErrorBanner error={error} />
+    </GateView>
+  );
+}

@@ -1,0 +1,32 @@
+import { ErrorBanner } from "../components/ErrorBanner";
+import { GateView } from "../components/GateView";
+import { LinksParagraph } from "../components/LinksParagraph";
+import { useGateAction } from "../components/useGateAction";
+import { acceptTerms } from "../core/commands";
+import type { BootstrapConfig } from "../core/types";
+
+interface Props {
+  config: BootstrapConfig | null;
+  onAccepted: () => void;
+}
+
+export function TermsScreen({ config, onAccepted }: Props) {
+  const { busy: waiting, error, run: accept } = useGateAction(acceptTerms, onAccepted);
+
+  return (
+    <GateView>
+      <h2>Termos atualizados</h2>
+      <p className="muted">
+        Os Termos de Uso e/ou a Política de Privacidade do Orvale foram atualizados. Você precisa
+        aceitá-los novamente para continuar.
+      </p>
+      <LinksParagraph config={config} />
+      <section className="actions">
+        <button type="button" className="primary" disabled={waiting} onClick={accept}>
+          {waiting ? "Registrando…" : "Li e aceito"}
+        </button>
+      </section>
+      <ErrorBanner error={error} />
+    </GateView>
+  );
+}
