@@ -62,5 +62,6 @@ inline Result<Json> answer_null(Result<void> r) {
 
 // Registration, one function per subsystem.
 void add_settings_commands(std::vector<Command>& table);
+void add_duplicates_commands(std::vector<Command>& table);
 
 }  // namespace orvale_app_lib::commands

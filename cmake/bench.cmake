@@ -1,0 +1,13 @@
+# One benchmark executable per bench/<name>.cpp, built on Google Benchmark.
+find_package(benchmark REQUIRED)
+
+function(orvale_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${PROJECT_SOURCE_DIR}/bench/${name}.cpp ${B_SOURCES})
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+orvale_bench(duplicates_scan
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/duplicates/audio_fixture.cpp
+  DEPS orvale_commands orvale_duplicates PkgConfig::TAGLIB ${LAME_LIBRARY})

@@ -1,0 +1,111 @@
+#include "duplicates/audio_walk.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <utility>
+
+#include "duplicates/unicode_text.h"
+#include "fs/file_io.h"
+
+namespace orvale_app_lib::duplicates {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kAudioExtensions = {"mp3", "wav", "ogg",
+                                                              "aif", "aac", "alac"};
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+std::string join(const std::string& folder, const char* name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  path.append(name);
+  return path;
+}
+
+class Walk {
+ public:
+  Walk(std::vector<std::string>& files, const ScanProgress& progress)
+      : files_(files), progress_(progress) {}
+
+  void folder(const std::string& path, FolderId id) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return;
+    // Only the folders on the way down count: a folder met again through
+    // another link is walked again, a link back up ends there.
+    way_down_.push_back(id);
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      std::string child = join(path, entry->d_name);
+      if (entry->d_type == DT_REG) {
+        add_if_audio(std::move(child), name);
+        continue;
+      }
+      struct stat st;
+      if (::stat(child.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        const FolderId child_id{st.st_dev, st.st_ino};
+        if (!on_way_down(child_id)) folder(child, child_id);
+      } else if (S_ISREG(st.st_mode)) {
+        add_if_audio(std::move(child), name);
+      }
+    }
+    ::closedir(dir);
+    way_down_.pop_back();
+  }
+
+ private:
+  bool on_way_down(FolderId id) const {
+    for (const auto& seen : way_down_)
+      if (seen == id) return true;
+    return false;
+  }
+
+  void add_if_audio(std::string path, std::string_view name) {
+    if (!is_audio_file(path)) return;
+    files_.push_back(std::move(path));
+    if (!progress_) return;
+    std::optional<std::string> file_name;
+    if (fs::is_valid_utf8(name)) file_name = std::string(name);
+    progress_(ScanPhase::discovering, files_.size(), 0, std::move(file_name));
+  }
+
+  std::vector<std::string>& files_;
+  const ScanProgress& progress_;
+  std::vector<FolderId> way_down_;
+};
+
+}  // namespace
+
+std::string_view last_component(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const auto slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name == "." || name == "..") return {};
+  return name;
+}
+
+bool is_audio_file(std::string_view path) {
+  const std::string_view name = last_component(path);
+  if (name.empty()) return false;
+  const std::string lower = unicode_lower(lossy_utf8(name));
+  const std::string_view text = lower;
+  for (std::string_view ext : kAudioExtensions) {
+    if (text.size() > ext.size() && text.ends_with(ext) &&
+        text[text.size() - ext.size() - 1] == '.')
+      return true;
+  }
+  return false;
+}
+
+void collect_audio_files_into(const std::string& folder, std::vector<std::string>& files,
+                              const ScanProgress& progress) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  Walk(files, progress).folder(folder, {st.st_dev, st.st_ino});
+}
+
+}  // namespace orvale_app_lib::duplicates

@@ -1,0 +1,93 @@
+#include "duplicates/duplicate_scan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "duplicates/audio_walk.h"
+#include "duplicates/normal_form.h"
+#include "duplicates/tag_reader.h"
+#include "duplicates/unicode_text.h"
+
+namespace orvale_app_lib::duplicates {
+
+namespace {
+
+std::uint64_t size_or_zero(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// Artist and title normal forms joined by a byte that neither can hold.
+std::string duplicate_key(const std::string& artist, const std::string& title) {
+  std::string key = artist;
+  key.push_back('\0');
+  key.append(title);
+  return key;
+}
+
+std::vector<DuplicateGroup> sorted_groups(std::vector<std::vector<DuplicateTrack>> lists) {
+  struct Sortable {
+    std::string artist_key;
+    std::string title_key;
+    DuplicateGroup group;
+  };
+  std::vector<Sortable> sortable;
+  for (auto& tracks : lists) {
+    if (tracks.size() < 2) continue;
+    DuplicateGroup group{tracks.front().artist, tracks.front().title, std::move(tracks)};
+    sortable.push_back({unicode_lower(group.artist), unicode_lower(group.title), std::move(group)});
+  }
+  std::stable_sort(sortable.begin(), sortable.end(), [](const Sortable& a, const Sortable& b) {
+    if (a.artist_key != b.artist_key) return a.artist_key < b.artist_key;
+    return a.title_key < b.title_key;
+  });
+  std::vector<DuplicateGroup> groups;
+  groups.reserve(sortable.size());
+  for (auto& s : sortable) groups.push_back(std::move(s.group));
+  return groups;
+}
+
+}  // namespace
+
+DuplicatesScanResult scan_for_duplicates(const std::string& folder, const ScanProgress& progress) {
+  std::vector<std::string> files;
+  collect_audio_files_into(folder, files, progress);
+
+  DuplicatesScanResult result;
+  result.total_scanned = files.size();
+  // Lists kept in the order their keys first appeared; the map only indexes them.
+  std::unordered_map<std::string, std::size_t> list_of_key;
+  std::vector<std::vector<DuplicateTrack>> lists;
+
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    if (progress) {
+      progress(ScanPhase::reading_tags, i + 1, files.size(), lossy_utf8(last_component(path)));
+    }
+    auto tags = read_tags(path);
+    if (!tags) {
+      ++result.untagged_count;
+      continue;
+    }
+    std::string artist_key = normalize(tags->artist);
+    std::string title_key = normalize(tags->title);
+    if (artist_key.empty() || title_key.empty()) {
+      ++result.untagged_count;
+      continue;
+    }
+    DuplicateTrack track{lossy_utf8(path),       std::move(tags->artist), std::move(tags->title),
+                         std::move(tags->album), tags->duration_secs,     size_or_zero(path)};
+    auto [it, added] = list_of_key.try_emplace(duplicate_key(artist_key, title_key), lists.size());
+    if (added) lists.emplace_back();
+    lists[it->second].push_back(std::move(track));
+  }
+
+  result.groups = sorted_groups(std::move(lists));
+  return result;
+}
+
+}  // namespace orvale_app_lib::duplicates

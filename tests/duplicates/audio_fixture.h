@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace orvale_test {
+
+// A short real MP3 (LAME, mono, 128 kbps, no tag) of about `seconds` seconds.
+std::string mp3_bytes(int seconds);
+
+// Writes an MP3 and, when an artist or title is given, an ID3v2 tag with
+// those items (an album only when given).
+void write_mp3(const std::filesystem::path& path, std::optional<std::string> artist,
+               std::optional<std::string> title, std::optional<std::string> album = std::nullopt,
+               int seconds = 2);
+
+// Writes a 16-bit PCM WAV with an ID3v2 tag.
+void write_tagged_wav(const std::filesystem::path& path, const std::string& artist,
+                      const std::string& title, int seconds = 1);
+
+}  // namespace orvale_test

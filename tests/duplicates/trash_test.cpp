@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "duplicates/trash_deletion.h"
+#include "support/test_support.h"
+
+namespace dups = orvale_app_lib::duplicates;
+namespace fs = std::filesystem;
+
+namespace {
+
+// GLib reads HOME and XDG_DATA_HOME once per process, so the whole suite
+// shares one throwaway home; the files live inside it to share its volume.
+class TrashTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new orvale_test::TempDir();
+    setenv("HOME", home_->path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_->path() / "data").c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete home_;
+    home_ = nullptr;
+  }
+  static fs::path home() { return home_->path(); }
+  static fs::path trash() { return home() / "data/Trash"; }
+
+  static orvale_test::TempDir* home_;
+};
+
+orvale_test::TempDir* TrashTest::home_ = nullptr;
+
+TEST_F(TrashTest, MovesEachFileToTheTrashAndReportsEachFailureAlone) {
+  const fs::path first = home() / "music/first.mp3";
+  const fs::path missing = home() / "music/missing.mp3";
+  const fs::path second = home() / "music/second.mp3";
+  orvale_test::write_text(first, "one");
+  orvale_test::write_text(second, "two");
+
+  const auto outcomes =
+      dups::delete_tracks_to_trash({first.string(), missing.string(), second.string()});
+
+  ASSERT_EQ(outcomes.size(), 3u);
+  EXPECT_EQ(outcomes[0].path, first.string());
+  EXPECT_TRUE(outcomes[0].deleted);
+  EXPECT_EQ(outcomes[0].error, std::nullopt);
+  EXPECT_EQ(outcomes[1].path, missing.string());
+  EXPECT_FALSE(outcomes[1].deleted);
+  ASSERT_TRUE(outcomes[1].error.has_value());
+  EXPECT_FALSE(outcomes[1].error->empty());
+  EXPECT_TRUE(outcomes[2].deleted);
+
+  for (const auto& [file, content] : {std::pair{first, "one"}, std::pair{second, "two"}}) {
+    const std::string name = file.filename().string();
+    EXPECT_FALSE(fs::exists(file)) << name;
+    EXPECT_EQ(orvale_test::read_text(trash() / "files" / name), content);
+    const std::string info = orvale_test::read_text(trash() / "info" / (name + ".trashinfo"));
+    EXPECT_NE(info.find("[Trash Info]"), std::string::npos) << info;
+    EXPECT_NE(info.find("Path=" + file.string()), std::string::npos) << info;
+  }
+}
+
+TEST_F(TrashTest, EmptyListAndRepeatedPath) {
+  EXPECT_TRUE(dups::delete_tracks_to_trash({}).empty());
+
+  const fs::path file = home() / "music/twice.mp3";
+  orvale_test::write_text(file, "x");
+  const auto outcomes = dups::delete_tracks_to_trash({file.string(), file.string()});
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_TRUE(outcomes[0].deleted);
+  EXPECT_FALSE(outcomes[1].deleted);
+  EXPECT_TRUE(outcomes[1].error.has_value());
+}
+
+}  // namespace
