@@ -13,7 +13,8 @@
 
 namespace orvale_app_lib::commands {
 
-using Json = nlohmann::json;
+// Results keep their records' key order.
+using Json = nlohmann::ordered_json;
 
 enum class Runs { main, task };
 
@@ -62,6 +63,7 @@ inline Result<Json> answer_null(Result<void> r) {
 
 // Registration, one function per subsystem.
 void add_settings_commands(std::vector<Command>& table);
+void add_account_commands(std::vector<Command>& table);
 void add_duplicates_commands(std::vector<Command>& table);
 
 }  // namespace orvale_app_lib::commands

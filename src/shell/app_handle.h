@@ -21,7 +21,7 @@ class AppHandle {
   virtual ~AppHandle() = default;
 
   // Delivers to the page callbacks subscribed at this moment; never fails.
-  virtual void emit(const std::string& event, const nlohmann::json& payload) const = 0;
+  virtual void emit(const std::string& event, const nlohmann::ordered_json& payload) const = 0;
   // The per-user configuration folder; computed, not created.
   virtual Result<std::filesystem::path> app_config_dir() const = 0;
   // Shows a folder chooser on the main loop; `done` runs once, on any thread.

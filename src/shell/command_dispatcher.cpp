@@ -11,7 +11,7 @@ std::string command_not_found(const std::string& name) { return "Command " + nam
 
 namespace {
 
-Result<nlohmann::json> run_guarded(const commands::Command& command, const nlohmann::json& args,
+Result<nlohmann::ordered_json> run_guarded(const commands::Command& command, const nlohmann::ordered_json& args,
                                    const AppHandle& app) {
   try {
     return command.run(args, app);

@@ -14,8 +14,8 @@ namespace orvale_app_lib::shell {
 // be called from any thread (the shell marshals it to the main thread).
 struct Invocation {
   std::string cmd;
-  nlohmann::json args;
-  std::function<void(Result<nlohmann::json>)> respond;
+  nlohmann::ordered_json args;
+  std::function<void(Result<nlohmann::ordered_json>)> respond;
 };
 
 // Answers or starts the command; false when the name is not one of ours.

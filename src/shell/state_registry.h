@@ -16,6 +16,12 @@ class StateRegistry {
     states_.emplace(std::type_index(typeid(T)), std::move(value));
   }
 
+  // Takes over every object registered in `other`.
+  void adopt(StateRegistry& other) {
+    std::scoped_lock lock(mu_, other.mu_);
+    states_.merge(other.states_);
+  }
+
   template <typename T>
   std::shared_ptr<T> get() const {
     std::lock_guard lock(mu_);

@@ -51,7 +51,7 @@ std::string read_text(const std::filesystem::path& path) {
   return ss.str();
 }
 
-void FakeAppHandle::emit(const std::string& event, const nlohmann::json& payload) const {
+void FakeAppHandle::emit(const std::string& event, const nlohmann::ordered_json& payload) const {
   std::lock_guard lock(mu_);
   events_.emplace_back(event, payload);
 }

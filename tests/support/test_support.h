@@ -36,7 +36,7 @@ class FakeAppHandle : public orvale_app_lib::shell::AppHandle {
  public:
   explicit FakeAppHandle(std::filesystem::path config_dir = {}) : config_dir_(std::move(config_dir)) {}
 
-  void emit(const std::string& event, const nlohmann::json& payload) const override;
+  void emit(const std::string& event, const nlohmann::ordered_json& payload) const override;
   orvale_app_lib::Result<std::filesystem::path> app_config_dir() const override;
   void pick_folder(const std::string& title, orvale_app_lib::shell::FolderPicked done) const override;
   orvale_app_lib::Result<void> open_url(const std::string& url) const override;

@@ -7,7 +7,7 @@ export type EventCallback<T> = (payload: T) => void;
 type BridgeReply = { ok: true; value: unknown } | { ok: false; error: string };
 
 interface OrvaleMessageHandler {
-  postMessage(message: { cmd: string; args: Record<string, unknown> }): Promise<BridgeReply>;
+  postMessage(message: { cmd: string; args: Record<string, unknown> }): Promise<BridgeReply | string>;
 }
 
 interface OrvaleBridge {
@@ -38,7 +38,9 @@ export async function invoke<T>(cmd: string, args: Record<string, unknown> = {})
   if (!handler) throw "orvale bridge is not available";
   let reply: BridgeReply;
   try {
-    reply = await handler.postMessage({ cmd, args: plainArgs(args) });
+    const raw: unknown = await handler.postMessage({ cmd, args: plainArgs(args) });
+    // The core answers with the reply's JSON text, so key order survives.
+    reply = (typeof raw === "string" ? JSON.parse(raw) : raw) as BridgeReply;
   } catch (reason) {
     throw errorText(reason);
   }

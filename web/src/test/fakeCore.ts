@@ -34,9 +34,10 @@ export function installFakeCore(handlers: Record<string, Handler> = {}) {
         async postMessage(message) {
           posted.push(structuredClone(message));
           try {
-            return { ok: true, value: await answer(message.cmd, message.args) };
+            // The real core answers with the reply's JSON text.
+            return JSON.stringify({ ok: true, value: await answer(message.cmd, message.args) });
           } catch (error) {
-            return { ok: false, error: String(error) };
+            return JSON.stringify({ ok: false, error: String(error) });
           }
         },
       },

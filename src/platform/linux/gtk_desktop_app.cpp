@@ -1,0 +1,261 @@
+#include "platform/linux/gtk_desktop_app.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/linux/main_thread.h"
+#include "platform/linux/uri_schemes.h"
+#include "shell/bridge_message.h"
+#include "shell/grant.h"
+
+namespace orvale_app_lib::platform {
+
+// ---- builder --------------------------------------------------------------
+
+struct DesktopShellBuilder::Impl {
+  bool automation = false;
+  EnabledServices services;
+  CommandHandler handler;
+  shell::StateRegistry staged;
+  std::vector<std::function<void(shell::StateRegistry&)>> moves;
+};
+
+DesktopShellBuilder::DesktopShellBuilder(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) impl_->automation = true;
+  }
+  gtk_init(&argc, &argv);
+}
+
+DesktopShellBuilder::~DesktopShellBuilder() = default;
+
+DesktopShellBuilder& DesktopShellBuilder::plugin_url_opener() {
+  impl_->services.url_opener = true;
+  return *this;
+}
+DesktopShellBuilder& DesktopShellBuilder::plugin_dialog() {
+  impl_->services.dialog = true;
+  return *this;
+}
+DesktopShellBuilder& DesktopShellBuilder::plugin_helper_runner() {
+  impl_->services.helper_runner = true;
+  return *this;
+}
+DesktopShellBuilder& DesktopShellBuilder::invoke_handler(CommandHandler handler) {
+  impl_->handler = std::move(handler);
+  return *this;
+}
+shell::StateRegistry& DesktopShellBuilder::states() { return impl_->staged; }
+
+Result<std::unique_ptr<DesktopApp>> DesktopShellBuilder::build(context::AppContext ctx) {
+  if (!impl_->handler) return AppError("no command handler installed");
+  if (!ctx.assets.find("/index.html")) return AppError("the asset table has no /index.html");
+  auto app = std::make_unique<GtkDesktopApp>(std::move(ctx), impl_->services, std::move(impl_->handler),
+                                             impl_->automation);
+  app->states().adopt(impl_->staged);
+  return std::unique_ptr<DesktopApp>(std::move(app));
+}
+
+// ---- application ----------------------------------------------------------
+
+namespace {
+
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* js;
+};
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* app = static_cast<GtkDesktopApp*>(data);
+  gchar* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+  app->handle_message(text, [pending](Result<nlohmann::ordered_json> result) {
+    // Answers from task threads are marshalled to the main loop.
+    std::string json = shell::bridge_reply(result).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    run_on_main([pending, json] {
+      // The reply's JSON text: the page parses it, keeping the result's key order.
+      JSCValue* answer = jsc_value_new_string(pending->js, json.c_str());
+      webkit_script_message_reply_return_value(pending->reply, answer);
+      g_object_unref(answer);
+      webkit_script_message_reply_unref(pending->reply);
+      g_object_unref(pending->js);
+      delete pending;
+    });
+  });
+  g_free(text);
+  return TRUE;
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<WebKitWebView*>(data);
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+}
+
+}  // namespace
+
+GtkDesktopApp::GtkDesktopApp(context::AppContext ctx, EnabledServices services, CommandHandler handler,
+                             bool automation)
+    : context_(std::move(ctx)), services_(services), handler_(std::move(handler)), automation_(automation) {}
+
+GtkDesktopApp::~GtkDesktopApp() = default;
+
+void GtkDesktopApp::create_window() {
+  web_context_ = webkit_web_context_new();
+  register_asset_scheme(web_context_, &context_.assets);
+  register_resource_scheme(web_context_);
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(web_context_, TRUE);
+  }
+
+  content_ = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, "orvale", nullptr);
+  g_signal_connect(content_, "script-message-with-reply-received::orvale", G_CALLBACK(on_script_message), this);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                                       content_, "is-controlled-by-automation", automation_ ? TRUE : FALSE,
+                                       nullptr));
+  if (automation_) g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), view_);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_zoom_text_only(settings, FALSE);
+  webkit_settings_set_enable_media(settings, TRUE);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window_, context_.window.label.c_str());
+  gtk_window_set_title(GTK_WINDOW(window_), context_.window.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), context_.window.width, context_.window.height);
+  gtk_window_set_resizable(GTK_WINDOW(window_), context_.window.resizable);
+  if (context_.window_icon_rgba.size() == 32 * 32 * 4) {
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.window_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32,
+                                               32, 32 * 4, nullptr, nullptr);
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                     auto* app = static_cast<GtkDesktopApp*>(data);
+                     if (app->on_run_event_) app->on_run_event_(*app, RunEvent::window_close_requested);
+                     return FALSE;  // the close goes ahead
+                   }),
+                   this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  std::string start = std::string(kPageOrigin) + context_.window.start_page;
+  webkit_web_view_load_uri(view_, start.c_str());
+  gtk_widget_show_all(window_);
+}
+
+int GtkDesktopApp::run(RunEventHandler on_run_event) {
+  on_run_event_ = std::move(on_run_event);
+  create_window();
+  gtk_main();
+  if (on_run_event_) on_run_event_(*this, RunEvent::exit);
+  return 0;
+}
+
+void GtkDesktopApp::handle_message(const char* json_text, Reply reply) {
+  auto message = shell::parse_bridge_message(json_text);
+  if (!message) return reply(message.error());
+  if (shell::is_service_command(message->cmd)) {
+    return handle_service_command(message->cmd, message->args, std::move(reply));
+  }
+  std::string name = message->cmd;
+  shell::Invocation inv{std::move(message->cmd), std::move(message->args), reply};
+  if (!handler_(std::move(inv), *this)) reply(AppError(shell::command_not_found(name)));
+}
+
+void GtkDesktopApp::handle_service_command(const std::string& cmd, const nlohmann::ordered_json& args, Reply reply) {
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  shell::Caller caller{context_.window.label, uri && std::strncmp(uri, kPageOrigin, std::strlen(kPageOrigin)) == 0};
+  if (auto admitted = shell::admit_service_command(caller, cmd, args); !admitted) return reply(admitted.error());
+
+  auto text_arg = [&](const char* key) {
+    auto it = args.find(key);
+    return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  if (cmd == "plugin:event|listen") {
+    std::string event = text_arg("event");
+    if (event.empty()) return reply(AppError("invalid args `event` for command `listen`"));
+    return reply(nlohmann::ordered_json(hub_.listen(event)));
+  }
+  if (cmd == "plugin:event|unlisten") {
+    auto id = args.find("id");
+    if (id == args.end() || !id->is_number_unsigned()) {
+      return reply(AppError("invalid args `id` for command `unlisten`"));
+    }
+    hub_.unlisten(text_arg("event"), id->get<std::uint64_t>());
+    return reply(nlohmann::ordered_json(nullptr));
+  }
+  if (cmd == "plugin:opener|open_url") {
+    if (!services_.url_opener) return reply(AppError(shell::command_not_found(cmd)));
+    auto opened = open_in_default_browser(text_arg("url"));
+    return reply(opened ? Result<nlohmann::ordered_json>(nullptr) : Result<nlohmann::ordered_json>(opened.error()));
+  }
+  if (cmd == "plugin:dialog|message") {
+    if (!services_.dialog) return reply(AppError(shell::command_not_found(cmd)));
+    show_message_dialog(text_arg("title"), text_arg("message"));
+    return reply(nlohmann::ordered_json(nullptr));
+  }
+  if (cmd == "plugin:dialog|ask" || cmd == "plugin:dialog|confirm") {
+    if (!services_.dialog) return reply(AppError(shell::command_not_found(cmd)));
+    return show_confirm_dialog(text_arg("title"), text_arg("message"),
+                               [reply](bool yes) { reply(nlohmann::ordered_json(yes)); });
+  }
+  if (cmd == "plugin:shell|execute") {
+    if (!services_.helper_runner) return reply(AppError(shell::command_not_found(cmd)));
+    std::vector<std::string> argv;
+    if (auto a = args.find("args"); a != args.end() && a->is_array()) {
+      for (const auto& item : *a) {
+        if (!item.is_string()) return reply(AppError("invalid args `args` for command `execute`"));
+        argv.push_back(item.get<std::string>());
+      }
+    }
+    return execute_companion(executable_dir() / "yt-dlp", argv, reply);
+  }
+  reply(AppError(shell::command_not_found(cmd)));
+}
+
+void GtkDesktopApp::emit(const std::string& event, const nlohmann::ordered_json& payload) const {
+  run_on_main([this, event, payload] { deliver(event, payload); });
+}
+
+void GtkDesktopApp::deliver(const std::string& event, const nlohmann::ordered_json& payload) const {
+  auto ids = hub_.listeners(event);
+  if (ids.empty() || !view_) return;
+  auto dump = [](const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  std::string script = "window.__orvale_bridge && window.__orvale_bridge.deliver(" + dump(event) + "," +
+                       dump(nlohmann::ordered_json(ids)) + "," + dump(payload) + ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+Result<std::filesystem::path> GtkDesktopApp::app_config_dir() const {
+  ORVALE_ASSIGN(std::string dir, user_config_dir(context_.identifier));
+  return std::filesystem::path(dir);
+}
+
+void GtkDesktopApp::pick_folder(const std::string& title, shell::FolderPicked done) const {
+  if (!services_.dialog) return done(std::nullopt);
+  show_folder_dialog(title, std::move(done));
+}
+
+Result<void> GtkDesktopApp::open_url(const std::string& url) const {
+  if (!services_.url_opener) return AppError("the URL opener is not available");
+  return open_in_default_browser(url);
+}
+
+std::filesystem::path GtkDesktopApp::executable_dir() const {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+}  // namespace orvale_app_lib::platform

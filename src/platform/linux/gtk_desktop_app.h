@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/desktop_shell.h"
+#include "shell/event_hub.h"
+
+namespace orvale_app_lib::platform {
+
+struct EnabledServices {
+  bool url_opener = false;
+  bool dialog = false;
+  bool helper_runner = false;
+};
+
+using Reply = std::function<void(Result<nlohmann::ordered_json>)>;
+
+class GtkDesktopApp final : public DesktopApp {
+ public:
+  GtkDesktopApp(context::AppContext context, EnabledServices services, CommandHandler handler,
+                bool automation);
+  ~GtkDesktopApp() override;
+
+  // AppHandle
+  void emit(const std::string& event, const nlohmann::ordered_json& payload) const override;
+  Result<std::filesystem::path> app_config_dir() const override;
+  void pick_folder(const std::string& title, shell::FolderPicked done) const override;
+  Result<void> open_url(const std::string& url) const override;
+  std::filesystem::path executable_dir() const override;
+  std::string package_version() const override { return context_.package.version; }
+
+  int run(RunEventHandler on_run_event) override;
+
+  // The bridge: one message from the page, answered once through `reply`.
+  void handle_message(const char* json_text, Reply reply);
+
+ private:
+  void create_window();
+  void handle_service_command(const std::string& cmd, const nlohmann::ordered_json& args, Reply reply);
+  void deliver(const std::string& event, const nlohmann::ordered_json& payload) const;
+
+  context::AppContext context_;
+  EnabledServices services_;
+  CommandHandler handler_;
+  bool automation_;
+  RunEventHandler on_run_event_;
+  mutable shell::EventHub hub_;
+  WebKitWebContext* web_context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* window_ = nullptr;
+};
+
+// Native dialogs; each answers through its callback on the main thread.
+void show_folder_dialog(const std::string& title, shell::FolderPicked done);
+void show_message_dialog(const std::string& title, const std::string& message);
+void show_confirm_dialog(const std::string& title, const std::string& message,
+                         std::function<void(bool)> done);
+Result<void> open_in_default_browser(const std::string& url);
+// Runs the companion program beside the executable to completion.
+void execute_companion(const std::filesystem::path& program, const std::vector<std::string>& args,
+                       Reply reply);
+
+}  // namespace orvale_app_lib::platform

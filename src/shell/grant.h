@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "error/result.h"
+
+namespace orvale_app_lib::shell {
+
+// Who invoked a service command: the window's label and whether the page is
+// the embedded content.
+struct Caller {
+  std::string window_label;
+  bool local_content = false;
+};
+
+inline constexpr const char* kServicePrefix = "plugin:";
+inline constexpr const char* kCompanionYtDlp = "binaries/yt-dlp";
+
+bool is_service_command(const std::string& cmd);
+
+// The one grant: window "main", local content, the listed commands, the URL
+// opener's address scope and execute's program scope.
+Result<void> admit_service_command(const Caller& caller, const std::string& cmd,
+                                   const nlohmann::ordered_json& args);
+
+bool url_in_opener_scope(const std::string& url);
+
+}  // namespace orvale_app_lib::shell

@@ -1,0 +1,84 @@
+#include "shell/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "account/account_state.h"
+#include "download/slskd_state.h"
+#include "shell/async_runtime.h"
+#include "shell/command_dispatcher.h"
+
+namespace orvale_app_lib {
+
+namespace {
+
+constexpr std::size_t kContextStack = 0x800000;
+
+struct ContextJob {
+  context::AssetTable assets;
+  std::optional<context::AppContext> result;
+};
+
+void* build_context(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->result = context::inner(job->assets);
+  } catch (...) {
+    job->result.reset();
+  }
+  return nullptr;
+}
+
+context::AppContext generate_context_on_big_stack() {
+  ContextJob job{context::embedded_assets(), std::nullopt};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, build_context, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+    std::exit(101);
+  }
+  pthread_setname_np(thread, "gen-context");
+  pthread_join(thread, nullptr);
+  if (!job.result) {
+    std::fprintf(stderr, "the generated application context failed during its creation\n");
+    std::exit(101);
+  }
+  return std::move(*job.result);
+}
+
+}  // namespace
+
+void on_run_event(const shell::AppHandle& app, platform::RunEvent event) {
+  if (event != platform::RunEvent::exit && event != platform::RunEvent::window_close_requested) return;
+  auto state = app.states().get<download::SlskdState>();
+  if (!state) return;
+  (void)async_runtime::spawn([state] { state->stop(); }).join();
+}
+
+void run(int argc, char** argv) {
+  platform::DesktopShellBuilder builder(argc, argv);
+  builder.plugin_url_opener();
+  builder.plugin_dialog();
+  builder.plugin_helper_runner();
+  builder.manage(std::make_shared<download::SlskdState>());
+  builder.manage(std::make_shared<account::AccountState>());
+  builder.invoke_handler(shell::command_dispatcher);
+  auto context = generate_context_on_big_stack();
+  auto app = builder.build(std::move(context));
+  if (!app) {
+    std::fprintf(stderr, "error while building the application: %s\n", app.error().message.c_str());
+    std::exit(101);
+  }
+  int status = (*app)->run(on_run_event);
+  std::exit(status);
+}
+
+}  // namespace orvale_app_lib

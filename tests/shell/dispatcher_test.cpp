@@ -1,0 +1,98 @@
+#include "shell/command_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "support/test_support.h"
+
+using orvale_app_lib::Result;
+using orvale_app_lib::shell::command_dispatcher;
+using orvale_app_lib::shell::Invocation;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Dispatches and waits for the one answer; nothing when the name is unknown.
+std::optional<Result<json>> call(const orvale_test::FakeAppHandle& app, const std::string& cmd, json args) {
+  auto answered = std::make_shared<std::promise<Result<json>>>();
+  auto future = answered->get_future();
+  Invocation inv{cmd, std::move(args), [answered](Result<json> r) { answered->set_value(std::move(r)); }};
+  if (!command_dispatcher(std::move(inv), app)) return std::nullopt;
+  return future.get();
+}
+
+TEST(Dispatcher, NamesMatchExactly) {
+  orvale_test::TempDir tmp;
+  orvale_test::FakeAppHandle app(tmp.path());
+  for (const char* name : {"Get_config", "get_config ", "GET_CONFIG", "nope"}) {
+    EXPECT_FALSE(call(app, name, json::object()).has_value()) << name;
+  }
+  EXPECT_EQ(orvale_app_lib::shell::command_not_found("get_config "), "Command get_config  not found");
+  EXPECT_TRUE(call(app, "get_config", json::object()).has_value());
+}
+
+TEST(Dispatcher, ArgumentRefusals) {
+  orvale_test::TempDir tmp;
+  orvale_test::FakeAppHandle app(tmp.path());
+  struct Case {
+    const char* cmd;
+    json args;
+    std::string prefix;
+  } cases[] = {
+      {"save_config", json::object(),
+       "invalid args `config` for command `save_config`: command save_config missing required key config"},
+      {"save_config", {{"Config", json::object()}},
+       "invalid args `config` for command `save_config`: command save_config missing required key config"},
+      {"save_config", {{"config", {{"slskd_port", 70000}}}}, "invalid args `config` for command `save_config`: "},
+      {"save_config", {{"config", "text"}}, "invalid args `config` for command `save_config`: "},
+  };
+  for (const auto& c : cases) {
+    auto r = call(app, c.cmd, c.args);
+    ASSERT_TRUE(r.has_value());
+    ASSERT_FALSE(r->ok()) << c.args.dump();
+    EXPECT_EQ(r->error().message.substr(0, c.prefix.size()), c.prefix) << r->error().message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp / "config.json"));
+}
+
+TEST(Dispatcher, SaveThenGetRoundTripsAndExtraKeysAreIgnored) {
+  orvale_test::TempDir tmp;
+  orvale_test::FakeAppHandle app(tmp / "cfg");
+  auto first = call(app, "get_config", {{"app", 1}, {"slskd_state", 2}});
+  ASSERT_TRUE(first && first->ok());
+  EXPECT_EQ((**first)["slskd_port"], 5030);
+  EXPECT_FALSE(std::filesystem::exists(tmp / "cfg"));
+
+  auto saved = call(app, "save_config", {{"config", {{"music_library_path", "/m"}}}, {"extra", true}});
+  ASSERT_TRUE(saved && saved->ok());
+  EXPECT_TRUE((**saved).is_null());
+  auto again = call(app, "get_config", json::object());
+  ASSERT_TRUE(again && again->ok());
+  EXPECT_EQ((**again)["music_library_path"], "/m");
+  EXPECT_EQ((**again)["sort_alphabetically"], true);
+  EXPECT_EQ((**again).dump().substr(0, 23), "{\"music_library_path\":\"");
+}
+
+TEST(Dispatcher, FailingCommandAnswersItsMessage) {
+  orvale_test::FakeAppHandle app;
+  app.config_dir_fails = true;
+  auto r = call(app, "get_config", json::object());
+  ASSERT_TRUE(r && !r->ok());
+  EXPECT_EQ(r->error().message, "unknown path");
+}
+
+TEST(Dispatcher, PickersAnswerFromTasks) {
+  orvale_test::FakeAppHandle app;
+  auto cancelled = call(app, "pick_serato_folder", json::object());
+  ASSERT_TRUE(cancelled && cancelled->ok());
+  EXPECT_TRUE((**cancelled).is_null());
+  app.next_pick = "/home/dj/Música";
+  auto picked = call(app, "pick_music_folder", json::object());
+  ASSERT_TRUE(picked && picked->ok());
+  EXPECT_EQ(**picked, "/home/dj/Música");
+  EXPECT_EQ(app.picker_titles(),
+            (std::vector<std::string>{"Selecionar pasta _Serato_", "Selecionar pasta de músicas"}));
+}
+
+}  // namespace

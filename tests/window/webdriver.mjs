@@ -1,0 +1,139 @@
+// A small WebDriver client for WebKitWebDriver driving the real build/orvale.
+import { spawn } from "node:child_process";
+import net from "node:net";
+import path from "node:path";
+import fs from "node:fs";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, "../..");
+export const binary = path.join(root, "build", "orvale");
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = net.createServer();
+    srv.listen(0, "127.0.0.1", () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+    srv.on("error", reject);
+  });
+}
+
+async function waitFor(fn, { timeoutMs = 20000, intervalMs = 100, what = "condition" } = {}) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    try {
+      const v = await fn();
+      if (v) return v;
+    } catch (e) {
+      last = e;
+    }
+    await new Promise((r) => setTimeout(r, intervalMs));
+  }
+  throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ""}`);
+}
+
+export class Session {
+  constructor(base, id, driver) {
+    this.base = base;
+    this.id = id;
+    this.driver = driver;
+  }
+
+  async request(method, route, body) {
+    const res = await fetch(`${this.base}/session/${this.id}${route}`, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await res.json();
+    if (!res.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+
+  title() {
+    return this.request("GET", "/title");
+  }
+  windowRect() {
+    return this.request("GET", "/window/rect");
+  }
+  execute(script, args = []) {
+    return this.request("POST", "/execute/sync", { script, args });
+  }
+  executeAsync(script, args = []) {
+    return this.request("POST", "/execute/async", { script, args });
+  }
+  screenshot() {
+    return this.request("GET", "/screenshot");
+  }
+
+  // Invokes a command through the page's bridge; answers the raw reply object.
+  invokeRaw(message) {
+    return this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.webkit.messageHandlers.orvale.postMessage(arguments[0])
+         .then((text) => done(JSON.parse(text)), (e) => done({ thrown: String(e) }));`,
+      [message],
+    );
+  }
+  invoke(cmd, args = {}) {
+    return this.invokeRaw({ cmd, args });
+  }
+
+  waitFor(fn, opts) {
+    return waitFor(fn, opts);
+  }
+
+  async saveScreenshot(name) {
+    const dir = path.join(root, "artifacts", "screenshots");
+    fs.mkdirSync(dir, { recursive: true });
+    const data = await this.screenshot();
+    fs.writeFileSync(path.join(dir, `${name}.png`), Buffer.from(data, "base64"));
+  }
+
+  async close() {
+    try {
+      await fetch(`${this.base}/session/${this.id}`, { method: "DELETE" });
+    } catch {}
+    this.driver.kill("SIGTERM");
+    await new Promise((r) => {
+      if (this.driver.exitCode !== null) return r();
+      this.driver.once("exit", r);
+      setTimeout(r, 3000);
+    });
+  }
+}
+
+// Starts WebKitWebDriver and a session whose browser is our own program.
+export async function startApp({ env = {}, args = [] } = {}) {
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    stdio: ["ignore", "inherit", "inherit"],
+    env: { ...process.env, ...env },
+  });
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor(async () => (await fetch(`${base}/status`)).ok, { what: "WebKitWebDriver" });
+  const res = await fetch(`${base}/session`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
+        },
+      },
+    }),
+  });
+  const json = await res.json();
+  if (!res.ok) {
+    driver.kill();
+    throw new Error(`cannot start a session: ${JSON.stringify(json.value)}`);
+  }
+  const session = new Session(base, json.value.sessionId, driver);
+  await waitFor(async () => (await session.execute("return document.readyState")) === "complete", {
+    what: "the page to load",
+  });
+  return session;
+}
