@@ -26,5 +26,10 @@ const q = (p) => samples[Math.min(samples.length - 1, Math.floor(p * samples.len
 console.log(JSON.stringify({
   start_to_page_loaded_ms: Math.round(loadedAfter),
   page_load_event_end_ms: navStart === null ? null : Math.round(navStart),
-  roundtrip_get_config_ms: { median: +q(0.5).toFixed(3), p99: +q(0.99).toFixed(3), calls: samples.length },
+  roundtrip_get_config_ms: {
+    median: +q(0.5).toFixed(3),
+    p99: +q(0.99).toFixed(3),
+    mean: +(samples.reduce((a, b) => a + b, 0) / samples.length).toFixed(3),
+    calls: samples.length,
+  },
 }, null, 2));

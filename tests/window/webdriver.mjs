@@ -93,9 +93,10 @@ export class Session {
     fs.writeFileSync(path.join(dir, `${name}.png`), Buffer.from(data, "base64"));
   }
 
+  // Ending the session closes the program's window, and with it the program.
   async close() {
     try {
-      await fetch(`${this.base}/session/${this.id}`, { method: "DELETE" });
+      await fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(10000) });
     } catch {}
     this.driver.kill("SIGTERM");
     await new Promise((r) => {
@@ -110,9 +111,12 @@ export class Session {
 export async function startApp({ env = {}, args = [] } = {}) {
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    stdio: ["ignore", "inherit", "inherit"],
+    // Not inherited: a program outliving the driver must not hold the runner's pipes.
+    stdio: ["ignore", "ignore", "pipe"],
     env: { ...process.env, ...env },
   });
+  let driverLog = "";
+  driver.stderr.on("data", (d) => (driverLog = (driverLog + d).slice(-4000)));
   const base = `http://127.0.0.1:${port}`;
   await waitFor(async () => (await fetch(`${base}/status`)).ok, { what: "WebKitWebDriver" });
   const res = await fetch(`${base}/session`, {
@@ -129,7 +133,7 @@ export async function startApp({ env = {}, args = [] } = {}) {
   const json = await res.json();
   if (!res.ok) {
     driver.kill();
-    throw new Error(`cannot start a session: ${JSON.stringify(json.value)}`);
+    throw new Error(`cannot start a session: ${JSON.stringify(json.value)}\n${driverLog}`);
   }
   const session = new Session(base, json.value.sessionId, driver);
   await waitFor(async () => (await session.execute("return document.readyState")) === "complete", {

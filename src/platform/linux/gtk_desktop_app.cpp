@@ -138,6 +138,12 @@ void GtkDesktopApp::create_window() {
     g_object_unref(icon);
   }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // window.close() and an ending automation session close the window as a
+  // user would, so the close request runs its handling too.
+  g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
+                     gtk_window_close(GTK_WINDOW(window));
+                   }),
+                   window_);
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      auto* app = static_cast<GtkDesktopApp*>(data);
