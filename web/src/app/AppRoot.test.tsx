@@ -1,6 +1,6 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { AppConfig, BootstrapResult } from "../core/types";
 import { deferred, installFakeCore } from "../test/fakeCore";
 import { appConfig, bootstrapResult, versionCheck } from "../test/fixtures";
@@ -267,5 +267,39 @@ describe("main layout", () => {
     await userEvent.click(screen.getByRole("button", { name: "Crates" }));
     expect(content.childElementCount).toBe(0);
     expect(screen.getByRole("button", { name: "Crates" }).className).toBe("app-sidebar-link active");
+  });
+
+  it("hands each screen its inputs: settings route, user, and the check after a save or a sign-out", async () => {
+    let user = bootstrapResult().user;
+    const core = installFakeCore({
+      bootstrap_app: () => bootstrapResult({ user }),
+      get_config: () => appConfig(),
+      update_profile: () => {
+        // The service's own form of the name shows that the screen came back from a new check.
+        user = { ...user!, artist_name: "DJ ANA" };
+        return user;
+      },
+      account_logout: () => {
+        user = null;
+      },
+    });
+    render(<AppRoot />);
+    await userEvent.click(within(await sidebar()).getByRole("button", { name: "Sincronização" }));
+    await userEvent.click(await screen.findByRole("button", { name: "Ir para Configurações" }));
+    expect(screen.getByRole("button", { name: "Configurações" }).className).toBe("app-sidebar-link active");
+    await heading("Configurações");
+
+    await userEvent.click(screen.getByRole("button", { name: "Perfil" }));
+    await userEvent.type(screen.getByLabelText("Nome artístico"), "DJ Ana");
+    await userEvent.click(screen.getByRole("button", { name: "Salvar perfil" }));
+    await vi.waitFor(() =>
+      expect((screen.getByLabelText("Nome artístico") as HTMLInputElement).value).toBe("DJ ANA"),
+    );
+    expect(screen.getByRole("button", { name: "Perfil" }).className).toBe("app-sidebar-link active");
+
+    await userEvent.click(screen.getByRole("button", { name: "Configurações" }));
+    await userEvent.click(await screen.findByRole("button", { name: "Sair da conta" }));
+    await screen.findByRole("button", { name: "Entrar com Spotify" });
+    expect(core.commands().filter((c) => c === "bootstrap_app")).toHaveLength(3);
   });
 });

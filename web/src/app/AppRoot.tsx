@@ -4,7 +4,12 @@ import { GateView } from "../components/GateView";
 import { RetryActions } from "../components/RetryActions";
 import { errorText } from "../core/client";
 import { bootstrapApp, getConfig } from "../core/commands";
-import type { BootstrapResult } from "../core/types";
+import type { AccountUser, BootstrapResult } from "../core/types";
+import { DuplicatesScreen } from "../screens/duplicates/DuplicatesScreen";
+import { IntegrationsScreen } from "../screens/integrations/IntegrationsScreen";
+import { ProfileScreen } from "../screens/profile/ProfileScreen";
+import { SettingsScreen } from "../screens/settings/SettingsScreen";
+import { SyncScreen } from "../screens/sync/SyncScreen";
 import { HomeScreen } from "../screens/HomeScreen";
 import { LibraryScreen } from "../screens/LibraryScreen";
 import { LoginScreen } from "../screens/LoginScreen";
@@ -17,7 +22,13 @@ import { AppLayout } from "./AppLayout";
 import type { RouteKey } from "./routes";
 import type { StatusRecord } from "./startupStatus";
 
-function routeScreen(route: RouteKey) {
+interface RouteInputs {
+  user: AccountUser | null;
+  navigate: (route: RouteKey) => void;
+  recheck: () => void;
+}
+
+function routeScreen(route: RouteKey, { user, navigate, recheck }: RouteInputs) {
   switch (route) {
     case "home":
       return <HomeScreen />;
@@ -25,7 +36,18 @@ function routeScreen(route: RouteKey) {
       return <LibraryScreen />;
     case "search":
       return <SearchScreen />;
-    default:
+    case "sync":
+      return <SyncScreen onOpenSettings={() => navigate("settings")} />;
+    case "duplicates":
+      return <DuplicatesScreen />;
+    case "integrations":
+      return <IntegrationsScreen />;
+    case "profile":
+      return <ProfileScreen user={user} onUpdated={recheck} />;
+    case "settings":
+      return <SettingsScreen onLoggedOut={recheck} />;
+    case "crates":
+    case "download":
       return null;
   }
 }
@@ -106,7 +128,7 @@ export function AppRoot() {
     case "ready":
       return (
         <AppLayout active={route} onNavigate={setRoute}>
-          {routeScreen(route)}
+          {routeScreen(route, { user: bootstrap?.user ?? null, navigate: setRoute, recheck })}
         </AppLayout>
       );
   }

@@ -3,16 +3,17 @@ interface Props {
   path: string | null;
   /** Given only where the screen lets the user change the folder. */
   onChoose?: () => void;
+  disabled?: boolean;
 }
 
-export function FolderField({ label, path, onChoose }: Props) {
+export function FolderField({ label, path, onChoose, disabled }: Props) {
   return (
     <div className="field">
       <label>{label}</label>
       <div className="path-row">
         <span className="path-value">{path ? path : "Nenhuma pasta selecionada"}</span>
         {onChoose && (
-          <button type="button" onClick={onChoose}>
+          <button type="button" disabled={disabled} onClick={onChoose}>
             Escolher…
           </button>
         )}

@@ -1,6 +1,16 @@
 import { cleanup } from "@testing-library/react";
 import { afterEach } from "vitest";
 
+// jsdom has no media playback; screens that hold an audio element still pause
+// and unload it when they close.
+for (const method of ["play", "pause", "load"] as const) {
+  Object.defineProperty(HTMLMediaElement.prototype, method, {
+    configurable: true,
+    writable: true,
+    value: method === "play" ? () => Promise.resolve() : () => {},
+  });
+}
+
 afterEach(() => {
   cleanup();
   delete window.webkit;

@@ -13,6 +13,7 @@ import {
   updateProfile,
   withProgress,
 } from "../../core/commands";
+import { chooseSettingsFolder } from "../../core/settingsFolder";
 import type {
   AccountUser,
   AppConfig,
@@ -38,8 +39,6 @@ export function OnboardingFlow({ user, onFinished }: Props) {
   const [artistName, setArtistName] = useState("");
   const [styles, setStyles] = useState("");
   const [saving, setSaving] = useState(false);
-  // A ref as well as state: two pickers may be open at once, and each save
-  // must carry the other's choice.
   const settings = useRef<AppConfig | null>(null);
   const [musicPath, setMusicPath] = useState<string | null>(null);
   const [seratoPath, setSeratoPath] = useState<string | null>(null);
@@ -93,12 +92,7 @@ export function OnboardingFlow({ user, onFinished }: Props) {
   ) {
     setError(null);
     try {
-      const path = await pick();
-      if (path === null || settings.current === null) return;
-      const next = { ...settings.current, [key]: path };
-      settings.current = next;
-      show(path);
-      await saveConfig(next);
+      await chooseSettingsFolder(settings, pick, key, show);
     } catch (reason) {
       setError(errorText(reason));
     }

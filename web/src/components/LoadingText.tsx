@@ -1,0 +1,3 @@
+export function LoadingText() {
+  return <p className="muted">Carregando…</p>;
+}

@@ -1,0 +1,144 @@
+import { useState } from "react";
+import { ErrorBanner } from "../../components/ErrorBanner";
+import { FolderField } from "../../components/FolderField";
+import { MainScreen } from "../../components/MainScreen";
+import { useProgressSlot } from "../../components/useProgressSlot";
+import { errorText } from "../../core/client";
+import {
+  deleteDuplicateTracks,
+  onDuplicatesScanProgress,
+  pickDuplicatesFolder,
+  scanDuplicates,
+  withProgress,
+} from "../../core/commands";
+import type { DuplicatesProgressPayload, DuplicatesScanResult } from "../../core/types";
+import { refusedMessage, trimDeleted } from "./deletion";
+import { DuplicateGroups } from "./DuplicateGroups";
+import { ScanProgress } from "./ScanProgress";
+import { useAudioPreviewPlayer } from "./useAudioPreviewPlayer";
+
+function ResultSummary({ result }: { result: DuplicatesScanResult }) {
+  const untagged = result.untagged_count;
+  return (
+    <p className="muted">
+      {`${result.total_scanned} arquivo(s) analisado(s), ${result.groups.length} grupo(s) de duplicatas encontrado(s).`}
+      {untagged > 0 &&
+        ` ${untagged} arquivo(s) sem metadados de artista/título foram ignorados na comparação.`}
+    </p>
+  );
+}
+
+export function DuplicatesScreen() {
+  const [folder, setFolder] = useState<string | null>(null);
+  const [busy, setBusy] = useState<"scanning" | "deleting" | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [progress, setProgress] = useState<DuplicatesProgressPayload | null>(null);
+  const [result, setResult] = useState<DuplicatesScanResult | null>(null);
+  // In the order ticked: that is the order the paths are sent in.
+  const [selection, setSelection] = useState<string[]>([]);
+  const player = useAudioPreviewPlayer();
+  const slot = useProgressSlot();
+
+  async function choose() {
+    setError(null);
+    try {
+      const path = await pickDuplicatesFolder();
+      if (path) setFolder(path);
+    } catch (reason) {
+      setError(errorText(reason));
+    }
+  }
+
+  async function scan() {
+    if (!folder) return;
+    setError(null);
+    setResult(null);
+    setSelection([]);
+    setProgress(null);
+    setBusy("scanning");
+    try {
+      const scanned = await withProgress(
+        onDuplicatesScanProgress,
+        setProgress,
+        () => scanDuplicates(folder),
+        slot,
+      );
+      setResult(scanned);
+    } catch (reason) {
+      setError(errorText(reason));
+    } finally {
+      setProgress(null);
+      setBusy(null);
+    }
+  }
+
+  async function deleteSelected() {
+    if (selection.length === 0) return;
+    setError(null);
+    setBusy("deleting");
+    try {
+      const outcomes = await deleteDuplicateTracks(selection);
+      setResult((shown) => (shown ? trimDeleted(shown, outcomes) : shown));
+      setSelection([]);
+      setError(refusedMessage(outcomes));
+    } catch (reason) {
+      setError(errorText(reason));
+    } finally {
+      setBusy(null);
+    }
+  }
+
+  function toggleSelected(path: string, checked: boolean) {
+    setSelection((paths) => {
+      const without = paths.filter((p) => p !== path);
+      return checked ? [...without, path] : without;
+    });
+  }
+
+  return (
+    <MainScreen title="Músicas duplicadas">
+      <section className="form-section">
+        <FolderField
+          label="Pasta para analisar"
+          path={folder}
+          onChoose={choose}
+          disabled={busy !== null}
+        />
+      </section>
+      <section className="actions">
+        <button type="button" className="primary" disabled={!folder || busy !== null} onClick={scan}>
+          {busy === "scanning" ? "Analisando…" : "Buscar duplicadas"}
+        </button>
+      </section>
+      <ErrorBanner error={error} />
+      {busy === "scanning" && <ScanProgress progress={progress} />}
+      {result !== null && (
+        <section className="results-section">
+          <ResultSummary result={result} />
+          <DuplicateGroups
+            groups={result.groups}
+            player={player}
+            selected={selection}
+            disabled={busy !== null}
+            onToggle={toggleSelected}
+          />
+          {result.groups.length > 0 && (
+            <section className="actions">
+              <button
+                type="button"
+                className="primary"
+                disabled={busy !== null || selection.length === 0}
+                onClick={deleteSelected}
+              >
+                {busy === "deleting"
+                  ? "Excluindo…"
+                  : `Excluir selecionadas (${selection.length}) para a lixeira`}
+              </button>
+            </section>
+          )}
+        </section>
+      )}
+      <audio ref={player.audioRef} />
+    </MainScreen>
+  );
+}

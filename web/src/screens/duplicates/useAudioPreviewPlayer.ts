@@ -1,0 +1,89 @@
+import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { convertFileSrc } from "../../core/client";
+
+export interface Playback {
+  currentTime: number;
+  duration: number;
+}
+
+export interface AudioPreviewPlayer {
+  audioRef: RefObject<HTMLAudioElement | null>;
+  activePath: string | null;
+  isPaused: boolean;
+  playback: Playback;
+  toggle: (path: string) => void;
+  seekTo: (fraction: number) => void;
+}
+
+const finiteOrZero = (value: number) => (Number.isFinite(value) ? value : 0);
+
+function play(audio: HTMLAudioElement) {
+  // A file the web view cannot play is not reported: the row stays on "▶".
+  audio.play()?.catch(() => {});
+}
+
+/** The screen's one audio element; the screen renders it through audioRef. */
+export function useAudioPreviewPlayer(): AudioPreviewPlayer {
+  const audioRef = useRef<HTMLAudioElement | null>(null);
+  const [activePath, setActivePath] = useState<string | null>(null);
+  const [isPaused, setIsPaused] = useState(true);
+  const [playback, setPlayback] = useState<Playback>({ currentTime: 0, duration: 0 });
+
+  useEffect(() => {
+    const audio = audioRef.current;
+    if (!audio) return;
+    const onTimeUpdate = () =>
+      setPlayback({
+        currentTime: finiteOrZero(audio.currentTime),
+        duration: finiteOrZero(audio.duration),
+      });
+    const onPlay = () => setIsPaused(false);
+    const onPause = () => setIsPaused(true);
+    const onEnded = () => {
+      setIsPaused(true);
+      setPlayback((shown) => ({ ...shown, currentTime: 0 }));
+    };
+    audio.addEventListener("timeupdate", onTimeUpdate);
+    audio.addEventListener("play", onPlay);
+    audio.addEventListener("pause", onPause);
+    audio.addEventListener("ended", onEnded);
+    return () => {
+      audio.pause();
+      audio.removeEventListener("timeupdate", onTimeUpdate);
+      audio.removeEventListener("play", onPlay);
+      audio.removeEventListener("pause", onPause);
+      audio.removeEventListener("ended", onEnded);
+      audio.removeAttribute("src");
+      audio.load();
+    };
+  }, []);
+
+  const toggle = useCallback(
+    (path: string) => {
+      const audio = audioRef.current;
+      if (!audio) return;
+      if (path === activePath) {
+        if (audio.paused) play(audio);
+        else audio.pause();
+        return;
+      }
+      audio.pause();
+      audio.src = convertFileSrc(path);
+      setActivePath(path);
+      setPlayback({ currentTime: 0, duration: 0 });
+      play(audio);
+    },
+    [activePath],
+  );
+
+  const seekTo = useCallback(
+    (fraction: number) => {
+      const audio = audioRef.current;
+      if (!audio || activePath === null || playback.duration <= 0) return;
+      audio.currentTime = fraction * playback.duration;
+    },
+    [activePath, playback.duration],
+  );
+
+  return { audioRef, activePath, isPaused, playback, toggle, seekTo };
+}

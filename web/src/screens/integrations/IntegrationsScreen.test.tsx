@@ -1,0 +1,166 @@
+import { fireEvent, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, it, vi } from "vitest";
+import type { AppConfig } from "../../core/types";
+import { deferred, installFakeCore } from "../../test/fakeCore";
+import { appConfig } from "../../test/fixtures";
+import { parsePort } from "./connectRequest";
+import { IntegrationsScreen } from "./IntegrationsScreen";
+
+const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
+const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const portInput = () => screen.getByPlaceholderText("5030") as HTMLInputElement;
+const soulseekSection = () => screen.getByRole("heading", { name: "Soulseek (slskd)" }).parentElement!;
+
+const STORED = appConfig({
+  soulseek_username: "ana_dj",
+  slskd_host: "10.0.0.5",
+  slskd_port: 5031,
+  soulseek_share_enabled: true,
+  soulseek_share_path: "/home/ana/Compartilhar",
+});
+
+function open(handlers: Record<string, (args: Record<string, unknown>) => unknown> = {}, passwordSet = true) {
+  const core = installFakeCore({
+    get_config: () => STORED,
+    get_credentials_status: () => ({ orvale_logged_in: true, soulseek_password_set: passwordSet }),
+    ...handlers,
+  });
+  render(<IntegrationsScreen />);
+  return core;
+}
+
+describe("port check", () => {
+  it.each([
+    ["0", null],
+    ["65536", null],
+    ["", null],
+    ["abc", null],
+    ["1", 1],
+    ["65535", 65535],
+    ["5030.7", 5030],
+  ])("%j gives %j", (text, port) => {
+    expect(parsePort(text)).toBe(port);
+  });
+
+  it("refuses an invalid port on the screen and sends nothing", async () => {
+    const core = open();
+    await screen.findByText("Configurações avançadas");
+    fireEvent.change(portInput(), { target: { value: "65536" } });
+    await userEvent.click(button("Conectar"));
+    expect(screen.getByText("Porta do Soulseek inválida.").className).toBe("banner banner-error");
+    expect(within(soulseekSection()).queryByText("Porta do Soulseek inválida.")).toBeNull();
+    expect(core.posted.map((m) => m.cmd)).toEqual(["get_config", "get_credentials_status"]);
+  });
+});
+
+describe("integrations screen", () => {
+  it("connects with the form's values, following the progress, then shows the stored password", async () => {
+    const connect = deferred();
+    let passwordSet = false;
+    const core = open(
+      {
+        connect_soulseek: () => connect.promise,
+        get_credentials_status: () => ({ orvale_logged_in: true, soulseek_password_set: passwordSet }),
+      },
+      false,
+    );
+    await screen.findByText("Configurações avançadas");
+    expect(input("Usuário do Soulseek").value).toBe("ana_dj");
+    expect(input("Host / Porta da API do slskd").value).toBe("10.0.0.5");
+    expect(portInput().value).toBe("5031");
+    expect(screen.getByText("/home/ana/Compartilhar")).toBeTruthy();
+
+    await userEvent.type(await screen.findByLabelText("Senha do Soulseek"), " segredo ");
+    await userEvent.clear(input("Host / Porta da API do slskd"));
+    await userEvent.type(input("Host / Porta da API do slskd"), "  ");
+    await userEvent.click(button("Conectar"));
+    expect(button("Conectando…").disabled).toBe(true);
+    expect(button("Testar conexão").disabled).toBe(true);
+    expect(input("Usuário do Soulseek").disabled).toBe(true);
+    await vi.waitFor(() => expect(core.commands()).toContain("connect_soulseek"));
+    expect(core.argsOf("connect_soulseek")).toEqual([
+      {
+        request: {
+          soulseek_username: "ana_dj",
+          soulseek_password: "segredo",
+          share_enabled: true,
+          share_path: "/home/ana/Compartilhar",
+          host: "127.0.0.1",
+          port: 5031,
+        },
+      },
+    ]);
+    core.emit("soulseek-connect-progress", { phase: "starting_service", message: "Iniciando slskd…" });
+    expect((await screen.findByText("… Iniciando serviço — Iniciando slskd…")).tagName).toBe("LI");
+
+    passwordSet = true;
+    connect.resolve(null);
+    await screen.findByText("Configurada ✓");
+    expect(screen.getByText("✓ Iniciando serviço — Iniciando slskd…")).toBeTruthy();
+    expect(core.listenerCount("soulseek-connect-progress")).toBe(0);
+
+    // Without "Alterar…" the stored password stays in use; sharing off sends no path.
+    await userEvent.click(screen.getByRole("checkbox", { name: "Compartilhar minhas músicas na rede Soulseek" }));
+    expect(screen.queryByText("/home/ana/Compartilhar")).toBeNull();
+    await userEvent.click(button("Conectar"));
+    await vi.waitFor(() => expect(core.argsOf("connect_soulseek")).toHaveLength(2));
+    expect(core.argsOf("connect_soulseek")[1]).toMatchObject({
+      request: { soulseek_password: null, share_enabled: false, share_path: null },
+    });
+    expect(screen.queryByText("✓ Iniciando serviço — Iniciando slskd…")).toBeNull();
+  });
+
+  it("shows the core's text for a connect it cannot run inside the Soulseek section", async () => {
+    open();
+    await userEvent.click(await screen.findByRole("button", { name: "Conectar" }));
+    const banner = await screen.findByText("Command connect_soulseek not found");
+    expect(soulseekSection().contains(banner)).toBe(true);
+    expect(button("Conectar").disabled).toBe(false);
+  });
+
+  it("tests and disconnects, hiding the test banner and asking for the password again", async () => {
+    let passwordSet = true;
+    const core = open({
+      test_soulseek_connection: () => null,
+      disconnect_soulseek: () => {
+        passwordSet = false;
+      },
+      get_credentials_status: () => ({ orvale_logged_in: true, soulseek_password_set: passwordSet }),
+    });
+    await userEvent.click(await screen.findByRole("button", { name: "Alterar…" }));
+    expect(input("Senha do Soulseek").value).toBe("");
+    await userEvent.click(button("Testar conexão"));
+    expect(await screen.findByText("Conexão com o Soulseek está ativa.")).toBeTruthy();
+    await userEvent.click(button("Desconectar"));
+    await vi.waitFor(() => expect(core.argsOf("get_credentials_status")).toHaveLength(2));
+    expect(screen.queryByText("Conexão com o Soulseek está ativa.")).toBeNull();
+    expect(input("Senha do Soulseek")).toBeTruthy();
+  });
+
+  it("shows a failed test at the bottom of the screen", async () => {
+    open();
+    await userEvent.click(await screen.findByRole("button", { name: "Testar conexão" }));
+    const banner = await screen.findByText("Command test_soulseek_connection not found");
+    expect(soulseekSection().contains(banner)).toBe(false);
+    expect(screen.queryByText("Conexão com o Soulseek está ativa.")).toBeNull();
+  });
+
+  it("stores a chosen download folder into the settings as they are now", async () => {
+    let current: AppConfig = STORED;
+    const core = open({
+      get_config: () => current,
+      pick_download_folder: () => "/home/ana/Downloads",
+      save_config: () => null,
+    });
+    await screen.findByText("Configurações avançadas");
+    // A connect since the screen opened stored other Soulseek settings.
+    current = { ...STORED, soulseek_username: "outra", slskd_port: 6000 };
+    await userEvent.click(screen.getAllByRole("button", { name: "Escolher…" })[0]);
+    await screen.findByText("/home/ana/Downloads");
+    await vi.waitFor(() => expect(core.argsOf("save_config")).toHaveLength(1));
+    expect(core.argsOf("save_config")[0]).toEqual({
+      config: { ...current, download_destination_path: "/home/ana/Downloads" },
+    });
+  });
+});

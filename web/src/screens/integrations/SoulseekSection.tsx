@@ -1,0 +1,140 @@
+import { useId } from "react";
+import { CheckboxRow } from "../../components/CheckboxRow";
+import { ErrorBanner } from "../../components/ErrorBanner";
+import { FolderField } from "../../components/FolderField";
+import { SuccessBanner } from "../../components/SuccessBanner";
+import { TextField } from "../../components/TextField";
+import { ConnectProgressList } from "../../core/commands";
+import type { SoulseekConnectProgressPayload } from "../../core/types";
+import type { SoulseekForm } from "./connectRequest";
+
+export interface SoulseekSectionProps {
+  form: SoulseekForm;
+  port: string;
+  downloadPath: string | null;
+  showStoredPassword: boolean;
+  connecting: boolean;
+  testing: boolean;
+  disconnecting: boolean;
+  testOk: boolean;
+  progress: SoulseekConnectProgressPayload[];
+  connectError: string | null;
+  onFormChange: (change: Partial<SoulseekForm>) => void;
+  onPortChange: (port: string) => void;
+  onEditPassword: () => void;
+  onChooseDownload: () => void;
+  onChooseShared: () => void;
+  onConnect: () => void;
+  onTest: () => void;
+  onDisconnect: () => void;
+}
+
+export function SoulseekSection(props: SoulseekSectionProps) {
+  const { form, connecting, testing, disconnecting, onFormChange } = props;
+  const hostId = useId();
+  return (
+    <section className="form-section">
+      <h3>Soulseek (slskd)</h3>
+      <p className="muted">
+        Opcional. Usado para buscar e baixar as faixas do Spotify com prioridade sobre o YouTube.
+        Você pode usar o Orvale inteiro sem conectar o Soulseek — nesse caso, o download por link do
+        Spotify busca direto no YouTube.
+      </p>
+      <TextField
+        label="Usuário do Soulseek"
+        value={form.user}
+        placeholder="Usuário do Soulseek"
+        disabled={connecting}
+        onChange={(user) => onFormChange({ user })}
+      />
+      {props.showStoredPassword ? (
+        <div className="field">
+          <label>Senha do Soulseek</label>
+          <div className="path-row">
+            <span>Configurada ✓</span>
+            <button type="button" onClick={props.onEditPassword}>
+              Alterar…
+            </button>
+          </div>
+        </div>
+      ) : (
+        <TextField
+          label="Senha do Soulseek"
+          type="password"
+          value={form.password}
+          placeholder="Senha do Soulseek"
+          disabled={connecting}
+          onChange={(password) => onFormChange({ password })}
+        />
+      )}
+      <FolderField
+        label="Pasta de downloads"
+        path={props.downloadPath}
+        onChoose={props.onChooseDownload}
+      />
+      <CheckboxRow
+        checked={form.sharing}
+        disabled={connecting}
+        onChange={(sharing) => onFormChange({ sharing })}
+      >
+        Compartilhar minhas músicas na rede Soulseek
+      </CheckboxRow>
+      {form.sharing && (
+        <FolderField
+          label="Pasta compartilhada"
+          path={form.sharedPath}
+          onChoose={props.onChooseShared}
+        />
+      )}
+      <details>
+        <summary>Configurações avançadas</summary>
+        <div className="field">
+          <label htmlFor={hostId}>Host / Porta da API do slskd</label>
+          <div className="path-row">
+            <input
+              id={hostId}
+              type="text"
+              value={form.host}
+              placeholder="127.0.0.1"
+              disabled={connecting}
+              style={{ flex: "1 1 auto", minWidth: 0 }}
+              onChange={(event) => onFormChange({ host: event.target.value })}
+            />
+            <input
+              type="number"
+              value={props.port}
+              placeholder="5030"
+              disabled={connecting}
+              style={{ width: "8rem", flex: "0 0 auto" }}
+              onChange={(event) => props.onPortChange(event.target.value)}
+            />
+          </div>
+          <p className="muted">
+            Deixe 127.0.0.1 para o Orvale instalar e gerenciar o slskd automaticamente. Só use outro
+            host se você já administra um slskd em outro lugar — nesse caso nada é instalado, só
+            testamos a conexão.
+          </p>
+        </div>
+      </details>
+      <div className="path-row">
+        <button
+          type="button"
+          className="primary"
+          disabled={connecting || form.user.trim() === ""}
+          onClick={props.onConnect}
+        >
+          {connecting ? "Conectando…" : "Conectar"}
+        </button>
+        <button type="button" disabled={connecting || testing} onClick={props.onTest}>
+          {testing ? "Testando…" : "Testar conexão"}
+        </button>
+        <button type="button" disabled={connecting || disconnecting} onClick={props.onDisconnect}>
+          {disconnecting ? "Desconectando…" : "Desconectar"}
+        </button>
+      </div>
+      {props.testOk && <SuccessBanner>Conexão com o Soulseek está ativa.</SuccessBanner>}
+      <ConnectProgressList items={props.progress} running={connecting} />
+      <ErrorBanner error={props.connectError} />
+    </section>
+  );
+}

@@ -1,0 +1,147 @@
+import { useEffect, useState } from "react";
+import { CheckboxRow } from "../../components/CheckboxRow";
+import { ErrorBanner } from "../../components/ErrorBanner";
+import { FolderField } from "../../components/FolderField";
+import { MainScreen } from "../../components/MainScreen";
+import { useProgressSlot } from "../../components/useProgressSlot";
+import { errorText } from "../../core/client";
+import {
+  getConfig,
+  onSyncProgress,
+  previewSync,
+  runSync,
+  saveConfig,
+  withProgress,
+} from "../../core/commands";
+import type {
+  AppConfig,
+  SyncPlan,
+  SyncProgressPayload,
+  SyncRequest,
+  SyncSummary,
+} from "../../core/types";
+import { PlanResults, SummaryResults } from "./SyncResults";
+
+interface Props {
+  onOpenSettings: () => void;
+}
+
+export function SyncScreen({ onOpenSettings }: Props) {
+  const [settings, setSettings] = useState<AppConfig | null>(null);
+  const [sortFlag, setSortFlag] = useState(true);
+  const [busy, setBusy] = useState<"preview" | "sync" | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  // Each preview gets fresh rows, all collapsed: `run` keys the list.
+  const [shownPlan, setShownPlan] = useState<{ plan: SyncPlan; run: number } | null>(null);
+  const [summary, setSummary] = useState<SyncSummary | null>(null);
+  const [progress, setProgress] = useState<SyncProgressPayload | null>(null);
+  const slot = useProgressSlot();
+
+  useEffect(() => {
+    let current = true;
+    getConfig().then(
+      (config) => {
+        if (!current) return;
+        setSettings(config);
+        setSortFlag(config.sort_alphabetically);
+      },
+      () => {
+        // The screen stays without its settings.
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, []);
+
+  const musicPath = settings?.music_library_path || null;
+  const seratoPath = settings?.serato_library_path || null;
+  const request: SyncRequest | null =
+    musicPath && seratoPath
+      ? {
+          music_library_path: musicPath,
+          serato_library_path: seratoPath,
+          sort_alphabetically: sortFlag,
+        }
+      : null;
+
+  function changeSortFlag(checked: boolean) {
+    setSortFlag(checked);
+    if (settings === null) return;
+    saveConfig({ ...settings, sort_alphabetically: checked }).catch((reason) =>
+      setError(errorText(reason)),
+    );
+  }
+
+  async function preview() {
+    if (request === null) return;
+    setError(null);
+    setSummary(null);
+    setBusy("preview");
+    try {
+      const plan = await previewSync(request);
+      setShownPlan((shown) => ({ plan, run: (shown?.run ?? 0) + 1 }));
+    } catch (reason) {
+      setError(errorText(reason));
+    } finally {
+      setBusy(null);
+    }
+  }
+
+  async function sync() {
+    if (request === null) return;
+    setError(null);
+    setSummary(null);
+    setShownPlan(null);
+    setProgress(null);
+    setBusy("sync");
+    try {
+      setSummary(await withProgress(onSyncProgress, setProgress, () => runSync(request), slot));
+    } catch (reason) {
+      setError(errorText(reason));
+    } finally {
+      setProgress(null);
+      setBusy(null);
+    }
+  }
+
+  const ready = request !== null && busy === null;
+  return (
+    <MainScreen title="Sincronizar músicas">
+      <section className="form-section">
+        <FolderField label="Pasta das músicas" path={musicPath} />
+        <FolderField label="Pasta do Serato (_Serato_)" path={seratoPath} />
+        <CheckboxRow checked={sortFlag} onChange={changeSortFlag}>
+          Organizar playlists em ordem alfabética
+        </CheckboxRow>
+        {settings !== null && request === null && (
+          <div className="banner">
+            <p>Configure a pasta de músicas e a pasta do Serato antes de sincronizar.</p>
+            <button type="button" className="primary" onClick={onOpenSettings}>
+              Ir para Configurações
+            </button>
+          </div>
+        )}
+      </section>
+      <section className="actions">
+        <button type="button" disabled={!ready} onClick={preview}>
+          {busy === "preview" ? "Analisando…" : "Preview"}
+        </button>
+        <button type="button" className="primary" disabled={!ready} onClick={sync}>
+          {busy === "sync" ? "Sincronizando…" : "Sincronizar com o Serato"}
+        </button>
+      </section>
+      <ErrorBanner error={error} />
+      {busy === "sync" && progress !== null && (
+        <section className="progress-section">
+          <progress value={progress.current} max={Math.max(progress.total, 1)} />
+          <p className="muted">{progress.message}</p>
+        </section>
+      )}
+      {shownPlan !== null && summary === null && (
+        <PlanResults key={shownPlan.run} plan={shownPlan.plan} />
+      )}
+      {summary !== null && <SummaryResults summary={summary} />}
+    </MainScreen>
+  );
+}
