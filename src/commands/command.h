@@ -64,6 +64,7 @@ inline Result<Json> answer_null(Result<void> r) {
 // Registration, one function per subsystem.
 void add_settings_commands(std::vector<Command>& table);
 void add_account_commands(std::vector<Command>& table);
+void add_sync_commands(std::vector<Command>& table);
 void add_duplicates_commands(std::vector<Command>& table);
 
 }  // namespace orvale_app_lib::commands

@@ -1,0 +1,85 @@
+#include "commands/sync_commands.h"
+
+#include "commands/command.h"
+#include "commands/sync_json.h"
+#include "serato/crate_references.h"
+#include "sync/engine.h"
+
+namespace orvale_app_lib::commands {
+
+namespace {
+
+sync::engine::SyncOptions options_of(const SyncRequest& request) {
+  return {request.music_library_path, request.serato_library_path, request.sort_alphabetically};
+}
+
+// Plan, apply with progress events, start the upload, answer: the road shared
+// by run_sync and apply_crate_changes.
+Result<sync::engine::SyncSummary> plan_and_apply(const shell::AppHandle& app,
+                                                 const SyncRequest& request) {
+  const sync::engine::SyncOptions options = options_of(request);
+  ORVALE_ASSIGN(const auto plan, sync::engine::plan_sync(options));
+  const sync::engine::SyncProgress progress = [&app](std::size_t current, std::size_t total,
+                                                     const std::string& message,
+                                                     const std::string& file_name) {
+    app.emit("sync-progress", sync_progress_payload_to_json({current, total, message, file_name}));
+  };
+  ORVALE_ASSIGN(auto summary, sync::engine::apply_sync(options, plan, progress));
+  start_library_upload(app, plan);
+  return summary;
+}
+
+Result<void> add_references(const ApplyCrateChangesRequest& request) {
+  if (request.references.empty()) return {};
+  const std::string& serato = request.sync.serato_library_path;
+  ORVALE_ASSIGN(auto references, serato::crate_references::load(serato));
+  for (const auto& addition : request.references)
+    references.add(addition.crate_file_name, addition.track_path);
+  return serato::crate_references::save(serato, references);
+}
+
+}  // namespace
+
+Result<sync::engine::SyncPlan> preview_sync(const SyncRequest& request) {
+  return sync::engine::plan_sync(options_of(request));
+}
+
+Result<sync::engine::SyncSummary> run_sync(const shell::AppHandle& app,
+                                           const SyncRequest& request) {
+  return plan_and_apply(app, request);
+}
+
+Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& app,
+                                                      const ApplyCrateChangesRequest& request) {
+  ORVALE_TRY(sync::reorganize::apply_reorganization(
+      request.sync.music_library_path, request.sync.serato_library_path, request.operations));
+  ORVALE_TRY(add_references(request));
+  return plan_and_apply(app, request.sync);
+}
+
+void start_library_upload(const shell::AppHandle&, const sync::engine::SyncPlan&) {
+  // Not connected yet: the upload task takes the plan's crates and the shared
+  // account state from here.
+}
+
+void add_sync_commands(std::vector<Command>& t) {
+  t.push_back(
+      {"preview_sync", Runs::main, [](const Json& args, const shell::AppHandle&) -> Result<Json> {
+         ORVALE_ASSIGN(auto request,
+                       read_arg(args, "request", "preview_sync", sync_request_from_json));
+         return answer(preview_sync(request), sync_plan_to_json);
+       }});
+  t.push_back(
+      {"run_sync", Runs::main, [](const Json& args, const shell::AppHandle& app) -> Result<Json> {
+         ORVALE_ASSIGN(auto request, read_arg(args, "request", "run_sync", sync_request_from_json));
+         return answer(run_sync(app, request), sync_summary_to_json);
+       }});
+  t.push_back({"apply_crate_changes", Runs::main,
+               [](const Json& args, const shell::AppHandle& app) -> Result<Json> {
+                 ORVALE_ASSIGN(auto request, read_arg(args, "request", "apply_crate_changes",
+                                                      apply_crate_changes_request_from_json));
+                 return answer(apply_crate_changes(app, request), sync_summary_to_json);
+               }});
+}
+
+}  // namespace orvale_app_lib::commands

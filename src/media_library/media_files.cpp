@@ -1,0 +1,47 @@
+#include <array>
+
+#include "duplicates/unicode_text.h"
+#include "media_library/media_library.h"
+
+namespace orvale_app_lib::media_library {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kAudioExtensions = {"mp3", "wav", "ogg",
+                                                              "aif", "aac", "alac"};
+constexpr std::array<std::string_view, 9> kVideoExtensions = {"mov", "mp4",  "m4a", "avi", "flv",
+                                                              "mpg", "mpeg", "dv",  "qtz"};
+
+bool has_extension(std::string_view name, std::string_view ext) {
+  return name.size() > ext.size() && name.ends_with(ext) &&
+         name[name.size() - ext.size() - 1] == '.';
+}
+
+}  // namespace
+
+bool is_media(std::string_view lower_case_name) {
+  for (std::string_view ext : kAudioExtensions)
+    if (has_extension(lower_case_name, ext)) return true;
+  for (std::string_view ext : kVideoExtensions)
+    if (has_extension(lower_case_name, ext)) return true;
+  return false;
+}
+
+std::string file_name_of(const std::filesystem::path& path) {
+  std::string_view text = path.native();
+  // Trailing separators and "." components name no component of their own.
+  for (;;) {
+    while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
+    if (text.size() >= 2 && text.ends_with("/.")) {
+      text.remove_suffix(2);
+      continue;
+    }
+    break;
+  }
+  const auto slash = text.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? text : text.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return {};
+  return duplicates::lossy_utf8(last);
+}
+
+}  // namespace orvale_app_lib::media_library

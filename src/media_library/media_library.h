@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvale_app_lib::media_library {
+
+// One folder of the music folder: its own tracks and its sub-folders.
+struct MediaLibrary {
+  std::string name;
+  std::vector<std::string> tracks;
+  std::vector<MediaLibrary> children;
+
+  // This folder's tracks plus those of every folder below it.
+  std::size_t total_number_of_tracks() const;
+  // Every folder below this one, at any depth; the folder itself not counted.
+  std::size_t total_number_of_directories() const;
+};
+
+// The tree of the music folder; the root is named "." whatever the folder is called.
+// Never fails: folders that cannot be listed are empty nodes.
+MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically);
+// Fills the node's tracks and children from the folder, recursively.
+void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool sort_alphabetically);
+
+// The last component of the path as text; empty when there is none.
+std::string file_name_of(const std::filesystem::path& path);
+// Whether a lower-cased file name ends in one of the audio or video extensions.
+bool is_media(std::string_view lower_case_name);
+
+}  // namespace orvale_app_lib::media_library

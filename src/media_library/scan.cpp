@@ -1,0 +1,123 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "duplicates/unicode_text.h"
+#include "media_library/media_library.h"
+
+namespace orvale_app_lib::media_library {
+
+namespace {
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+struct Entry {
+  std::filesystem::path path;
+  bool is_folder = false;
+  FolderId id{};
+};
+
+std::filesystem::path join(const std::filesystem::path& folder, const char* name) {
+  std::string text = folder.native();
+  if (!text.empty() && text.back() != '/') text.push_back('/');
+  text.append(name);
+  return text;
+}
+
+// Regular files and folders of one folder, links followed, in listing order.
+std::vector<Entry> list_folder(const std::filesystem::path& folder) {
+  std::vector<Entry> entries;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return entries;
+  while (const dirent* found = ::readdir(dir)) {
+    const std::string_view name = found->d_name;
+    if (name == "." || name == "..") continue;
+    Entry entry{join(folder, found->d_name)};
+    if (found->d_type != DT_REG) {
+      struct stat st;
+      if (::stat(entry.path.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        entry.is_folder = true;
+        entry.id = {st.st_dev, st.st_ino};
+      } else if (!S_ISREG(st.st_mode)) {
+        continue;
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+class Walk {
+ public:
+  explicit Walk(bool sort) : sort_(sort) {}
+
+  // Only the folders on the current way down are remembered: a link back up
+  // to one of them is left out, while a folder reached through two separate
+  // routes is walked (and planned) twice.
+  void fill(MediaLibrary& node, const std::filesystem::path& folder, std::optional<FolderId> id) {
+    if (id) way_down_.push_back(*id);
+    const std::vector<Entry> entries = list_folder(folder);
+    for (const Entry& entry : entries) {
+      if (entry.is_folder) continue;
+      if (is_media(duplicates::unicode_lower(file_name_of(entry.path))))
+        node.tracks.push_back(track_text(entry.path));
+    }
+    if (sort_) std::stable_sort(node.tracks.begin(), node.tracks.end());
+    for (const Entry& entry : entries) {
+      if (!entry.is_folder || on_way_down(entry.id)) continue;
+      MediaLibrary child;
+      child.name = file_name_of(entry.path);
+      fill(child, entry.path, entry.id);
+      node.children.push_back(std::move(child));
+    }
+    if (sort_) {
+      std::stable_sort(
+          node.children.begin(), node.children.end(),
+          [](const MediaLibrary& a, const MediaLibrary& b) { return a.name < b.name; });
+    }
+    if (id) way_down_.pop_back();
+  }
+
+ private:
+  bool on_way_down(const FolderId& id) const {
+    return std::find(way_down_.begin(), way_down_.end(), id) != way_down_.end();
+  }
+
+  std::string track_text(const std::filesystem::path& path) {
+    if (path.is_absolute()) return duplicates::lossy_utf8(path.native());
+    if (!cwd_) {
+      std::error_code ec;
+      cwd_ = std::filesystem::current_path(ec);
+      if (ec) cwd_ = std::filesystem::path();
+    }
+    if (cwd_->empty()) return duplicates::lossy_utf8(path.native());
+    return duplicates::lossy_utf8((*cwd_ / path).native());
+  }
+
+  const bool sort_;
+  std::vector<FolderId> way_down_;
+  std::optional<std::filesystem::path> cwd_;
+};
+
+}  // namespace
+
+void collect_all(MediaLibrary& node, const std::filesystem::path& folder,
+                 bool sort_alphabetically) {
+  struct stat st;
+  std::optional<FolderId> id;
+  if (::stat(folder.c_str(), &st) == 0) id = FolderId{st.st_dev, st.st_ino};
+  Walk(sort_alphabetically).fill(node, folder, id);
+}
+
+MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically) {
+  MediaLibrary root{std::string(1, '.'), {}, {}};
+  collect_all(root, music_folder, sort_alphabetically);
+  return root;
+}
+
+}  // namespace orvale_app_lib::media_library

@@ -1,0 +1,26 @@
+#include "serato/itch_library.h"
+
+namespace orvale_app_lib::serato::itch_library {
+
+std::string crate_file_name(const std::vector<std::string>& segments) {
+  std::string name;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i > 0) name += "%%";
+    name += segments[i];
+  }
+  return name + ".crate";
+}
+
+void collect(const media_library::MediaLibrary& node, const std::vector<std::string>& segments,
+             std::vector<PlannedCrate>& out) {
+  std::vector<std::string> child_segments = segments;
+  for (const auto& child : node.children) {
+    child_segments.push_back(child.name);
+    collect(child, child_segments, out);
+    child_segments.pop_back();
+  }
+  if (segments.empty()) return;
+  out.push_back({crate_file_name(segments), segments, node.tracks});
+}
+
+}  // namespace orvale_app_lib::serato::itch_library

@@ -1,0 +1,113 @@
+#include "fs/file_io.h"
+#include "serato/crate_references.h"
+#include "serato/manifest.h"
+#include "serato/utf8_text.h"
+#include "sync/backup.h"
+#include "sync/engine.h"
+
+namespace orvale_app_lib::sync::engine {
+
+namespace {
+
+const char* verb_of(CrateChangeKind kind) {
+  switch (kind) {
+    case CrateChangeKind::new_crate:
+      return "Criando";
+    case CrateChangeKind::updated:
+      return "Atualizando";
+    case CrateChangeKind::removed:
+      return "Removendo";
+    case CrateChangeKind::adopted_existing:
+      return "Adotando";
+    case CrateChangeKind::unchanged:
+      break;
+  }
+  return "";
+}
+
+std::string progress_message(const CrateChange& change) {
+  return std::string(verb_of(change.kind)) + " playlist \"" + change.file_name + "\"";
+}
+
+bool is_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// The run's state between the first and the last change.
+struct Run {
+  std::filesystem::path serato_dir;
+  std::string session_id;
+  serato::manifest::Manifest manifest;
+  serato::crate_references::CrateReferences references;
+  SyncSummary summary;
+  bool backed_up = false;
+
+  Result<void> apply(const CrateChange& change) {
+    const std::filesystem::path relative = std::filesystem::path("Subcrates") / change.file_name;
+    const std::filesystem::path target = serato_dir / relative;
+    ORVALE_TRY(backup::backup_file(serato_dir, session_id, relative));
+    if (change.kind == CrateChangeKind::removed) {
+      if (is_file(target)) {
+        std::error_code ec;
+        std::filesystem::remove(target, ec);
+        if (ec) return AppError::from_io(ec);
+      }
+      manifest.unregister(change.file_name);
+      references.remove_crate(change.file_name);
+      ++summary.removed;
+      backed_up = true;
+      return {};
+    }
+    const bool existed = is_file(target);
+    ORVALE_TRY(write_crate_safely(target, change.tracks_after));
+    manifest.register_crate(change.file_name, change.source_path);
+    if (existed) backed_up = true;
+    if (change.kind == CrateChangeKind::new_crate) ++summary.created;
+    if (change.kind == CrateChangeKind::updated) ++summary.updated;
+    if (change.kind == CrateChangeKind::adopted_existing) ++summary.adopted;
+    return {};
+  }
+};
+
+}  // namespace
+
+Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
+                               const SyncProgress& progress) {
+  ORVALE_TRY(validate_paths(options));
+  Run run;
+  run.serato_dir = options.serato_library_path;
+  ORVALE_TRY(fs::create_dir_all(run.serato_dir / "Subcrates"));
+  ORVALE_ASSIGN(run.manifest, serato::manifest::load(run.serato_dir));
+  ORVALE_ASSIGN(run.references, serato::crate_references::load(run.serato_dir));
+  run.session_id = backup::new_session_id();
+
+  std::vector<const CrateChange*> selected;
+  for (const auto& change : plan.changes)
+    if (change.kind != CrateChangeKind::unchanged) selected.push_back(&change);
+
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    const CrateChange& change = *selected[i];
+    if (progress) progress(i + 1, selected.size(), progress_message(change), change.file_name);
+    ORVALE_TRY(run.apply(change));
+  }
+
+  ORVALE_TRY(serato::manifest::save(run.serato_dir, run.manifest));
+  ORVALE_TRY(serato::crate_references::save(run.serato_dir, run.references));
+
+  SyncSummary summary = std::move(run.summary);
+  if (options.sort_alphabetically) {
+    SidebarOutcome sidebar = reorder_crate_sidebar(run.serato_dir);
+    summary.crate_order_updated = sidebar.updated;
+    summary.crate_order_warning = std::move(sidebar.warning);
+  }
+  if (run.backed_up) {
+    summary.backup_dir = serato::utf8_text::to_valid_lossy(
+        backup::backup_root(run.serato_dir, run.session_id).native());
+  }
+  summary.unchanged = plan.changes.size() - selected.size();
+  summary.backup_session_id = run.session_id;
+  return summary;
+}
+
+}  // namespace orvale_app_lib::sync::engine

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "error/result.h"
+#include "serato/crate_file.h"
+#include "serato/itch_library.h"
+#include "sync/sync_plan.h"
+#include "sync/sync_summary.h"
+
+namespace orvale_app_lib::sync::engine {
+
+// Plans one change per planned crate and per managed crate no longer planned.
+Result<SyncPlan> plan_sync(const SyncOptions& options);
+// The music folder, then the Serato folder, must each be a folder.
+Result<void> validate_paths(const SyncOptions& options);
+// The crate file of that name in `Subcrates`; nothing when it is absent or unreadable.
+std::optional<serato::crate_file::SeratoCrate> read_existing_crate(
+    const std::filesystem::path& subcrates, const std::string& file_name);
+
+// One planned crate's tracks in crate-file form.
+struct PlannedTracks {
+  std::vector<std::string> folder_tracks;
+  // The crate's references that are not among its folder tracks, in reference order.
+  std::vector<std::string> extra_tracks;
+};
+PlannedTracks diff_planned_crate(const serato::itch_library::PlannedCrate& crate,
+                                 const std::vector<std::string>& references);
+// The entries of `list` that `others` lacks, in list order, repeats kept.
+std::vector<std::string> diff_tracks(const std::vector<std::string>& list,
+                                     const std::unordered_set<std::string_view>& others);
+
+// Carries the plan out: backups, safe crate writes, removals, state files, sidebar.
+Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
+                               const SyncProgress& progress);
+// Writes the crate beside the target, reads it back, and renames it into place.
+Result<void> write_crate_safely(const std::filesystem::path& target,
+                                const std::vector<std::string>& tracks);
+
+struct SidebarOutcome {
+  bool updated = false;
+  std::optional<std::string> warning;
+};
+// Puts neworder.pref in alphabetical order; a failure only becomes the warning.
+SidebarOutcome reorder_crate_sidebar(const std::filesystem::path& serato_dir);
+
+}  // namespace orvale_app_lib::sync::engine

@@ -1,0 +1,103 @@
+#include <algorithm>
+
+#include "media_library/media_library.h"
+#include "serato/crate_references.h"
+#include "serato/manifest.h"
+#include "sync/engine.h"
+
+namespace orvale_app_lib::sync::engine {
+
+namespace {
+
+using StringSet = std::unordered_set<std::string_view>;
+
+const std::vector<std::string> kNoReferences;
+
+std::vector<std::string> existing_tracks(const std::filesystem::path& subcrates,
+                                         const std::string& file_name) {
+  auto crate = read_existing_crate(subcrates, file_name);
+  if (!crate) return {};
+  return std::move(crate->tracks);
+}
+
+CrateChange plan_change(const serato::itch_library::PlannedCrate& crate,
+                        const serato::manifest::Manifest& manifest,
+                        const serato::crate_references::CrateReferences& references,
+                        const std::filesystem::path& subcrates) {
+  const auto listed = references.references.find(crate.file_name);
+  PlannedTracks planned = diff_planned_crate(
+      crate, listed == references.references.end() ? kNoReferences : listed->second);
+
+  CrateChange change;
+  change.file_name = crate.file_name;
+  change.source_path = crate.segments;
+  change.tracks_after = planned.folder_tracks;
+  change.tracks_after.insert(change.tracks_after.end(), planned.extra_tracks.begin(),
+                             planned.extra_tracks.end());
+  change.extra_tracks = std::move(planned.extra_tracks);
+  change.tracks_before = existing_tracks(subcrates, crate.file_name);
+
+  const StringSet before(change.tracks_before.begin(), change.tracks_before.end());
+  const StringSet after(change.tracks_after.begin(), change.tracks_after.end());
+  change.added_tracks = diff_tracks(change.tracks_after, before);
+  change.removed_tracks = diff_tracks(change.tracks_before, after);
+  change.order_changed = change.added_tracks.empty() && change.removed_tracks.empty() &&
+                         change.tracks_before != change.tracks_after;
+
+  if (manifest.managed_crates.contains(crate.file_name)) {
+    const bool differs =
+        !change.added_tracks.empty() || !change.removed_tracks.empty() || change.order_changed;
+    change.kind = differs ? CrateChangeKind::updated : CrateChangeKind::unchanged;
+  } else {
+    std::error_code ec;
+    change.kind = std::filesystem::is_regular_file(subcrates / crate.file_name, ec)
+                      ? CrateChangeKind::adopted_existing
+                      : CrateChangeKind::new_crate;
+  }
+  return change;
+}
+
+}  // namespace
+
+Result<SyncPlan> plan_sync(const SyncOptions& options) {
+  ORVALE_TRY(validate_paths(options));
+  const media_library::MediaLibrary tree =
+      media_library::scan(options.music_library_path, options.sort_alphabetically);
+  const std::size_t total_tracks = tree.total_number_of_tracks();
+  if (total_tracks == 0)
+    return AppError("Unable to find any supported files in your media library directory.");
+
+  ORVALE_ASSIGN(const auto manifest, serato::manifest::load(options.serato_library_path));
+  ORVALE_ASSIGN(const auto references, serato::crate_references::load(options.serato_library_path));
+
+  std::vector<serato::itch_library::PlannedCrate> crates;
+  serato::itch_library::collect(tree, {}, crates);
+  const std::filesystem::path subcrates =
+      std::filesystem::path(options.serato_library_path) / "Subcrates";
+
+  SyncPlan plan;
+  StringSet planned_names;
+  for (const auto& crate : crates) {
+    planned_names.insert(crate.file_name);
+    plan.changes.push_back(plan_change(crate, manifest, references, subcrates));
+  }
+  for (const auto& [file_name, entry] : manifest.managed_crates) {
+    if (planned_names.contains(file_name)) continue;
+    CrateChange change;
+    change.kind = CrateChangeKind::removed;
+    change.file_name = file_name;
+    change.source_path = entry.source_path;
+    change.tracks_before = existing_tracks(subcrates, file_name);
+    plan.changes.push_back(std::move(change));
+  }
+  std::stable_sort(
+      plan.changes.begin(), plan.changes.end(),
+      [](const CrateChange& a, const CrateChange& b) { return a.file_name < b.file_name; });
+
+  plan.total_tracks_scanned = total_tracks;
+  plan.total_directories_scanned = tree.total_number_of_directories();
+  plan.root_level_track_count = tree.tracks.size();
+  return plan;
+}
+
+}  // namespace orvale_app_lib::sync::engine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "error/result.h"
+
+namespace orvale_app_lib::sync::reorganize {
+
+// One requested move of a file or folder inside the music folder.
+struct CrateFileOperation {
+  std::string from;
+  std::string to;
+};
+
+// Validates every move first, then makes them in order as single renames and
+// keeps the crate references in step. Nothing is undone after a failure.
+Result<void> apply_reorganization(const std::string& music_folder, const std::string& serato_folder,
+                                  const std::vector<CrateFileOperation>& operations);
+
+// The requested path normalised, when it is absolute and inside the root.
+Result<std::filesystem::path> ensure_within_root(const std::filesystem::path& root,
+                                                 const std::string& requested);
+// "." and ".." resolved without touching the disk.
+std::filesystem::path normalize_lexically(const std::filesystem::path& path);
+// The components of a relative path as texts (invalid UTF-8 replaced).
+std::vector<std::string> relative_segments(const std::filesystem::path& relative);
+
+}  // namespace orvale_app_lib::sync::reorganize

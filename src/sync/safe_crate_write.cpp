@@ -1,0 +1,49 @@
+#include "fs/file_io.h"
+#include "serato/utf8_text.h"
+#include "sync/engine.h"
+
+namespace orvale_app_lib::sync::engine {
+
+namespace {
+
+using serato::crate_file::SeratoCrate;
+
+std::string temporary_name(const std::filesystem::path& target) {
+  std::string name = target.filename().native();
+  if (name.empty() || name == "." || name == ".." || !fs::is_valid_utf8(name)) name = "crate";
+  return "." + name + ".orvale-tmp";
+}
+
+bool reads_back(const std::filesystem::path& written, const std::vector<std::string>& tracks) {
+  auto crate = SeratoCrate::read_from_file(written);
+  return crate && crate->tracks == tracks;
+}
+
+}  // namespace
+
+Result<void> write_crate_safely(const std::filesystem::path& target,
+                                const std::vector<std::string>& tracks) {
+  SeratoCrate crate;
+  crate.tracks = tracks;
+
+  if (target.empty() || target.relative_path().empty())
+    return AppError("Crate path has no parent directory");
+  const std::filesystem::path parent = target.parent_path();
+  if (!parent.empty()) ORVALE_TRY(fs::create_dir_all(parent));
+
+  const std::filesystem::path temporary = parent / temporary_name(target);
+  ORVALE_TRY(crate.write_to_file(temporary));
+  if (!reads_back(temporary, tracks)) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return AppError("Validation failed writing '" +
+                    serato::utf8_text::to_valid_lossy(target.native()) +
+                    "': generated file did not read back correctly");
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, target, ec);
+  if (ec) return AppError::from_io(ec);
+  return {};
+}
+
+}  // namespace orvale_app_lib::sync::engine

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace orvale_app_lib::sync::engine {
+
+// The three values of a sync request, as the planner takes them.
+struct SyncOptions {
+  std::string music_library_path;
+  std::string serato_library_path;
+  bool sort_alphabetically = false;
+};
+
+enum class CrateChangeKind { new_crate, updated, unchanged, removed, adopted_existing };
+
+// "new", "updated", "unchanged", "removed" or "adopted_existing".
+const char* kind_name(CrateChangeKind kind);
+
+// The planned change of one crate file.
+struct CrateChange {
+  CrateChangeKind kind = CrateChangeKind::new_crate;
+  std::string file_name;
+  std::vector<std::string> source_path;
+  std::vector<std::string> tracks_before;
+  std::vector<std::string> tracks_after;
+  std::vector<std::string> added_tracks;
+  std::vector<std::string> removed_tracks;
+  bool order_changed = false;
+  std::vector<std::string> extra_tracks;
+
+  bool operator==(const CrateChange&) const = default;
+};
+
+struct SyncPlan {
+  std::vector<CrateChange> changes;  // sorted by file_name, byte order
+  std::size_t total_tracks_scanned = 0;
+  std::size_t total_directories_scanned = 0;
+  std::size_t root_level_track_count = 0;
+};
+
+}  // namespace orvale_app_lib::sync::engine

@@ -1,0 +1,240 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "commands/sync_commands.h"
+#include "serato/crate_file.h"
+#include "serato/crate_references.h"
+#include "serato/manifest.h"
+#include "serato/utf16be.h"
+#include "sync/backup.h"
+#include "sync/engine.h"
+#include "sync_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace engine = orvale_app_lib::sync::engine;
+namespace backup = orvale_app_lib::sync::backup;
+namespace commands = orvale_app_lib::commands;
+namespace manifest = orvale_app_lib::serato::manifest;
+namespace crate_references = orvale_app_lib::serato::crate_references;
+using orvale_app_lib::serato::crate_file::SeratoCrate;
+using orvale_test::FakeAppHandle;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+commands::SyncRequest request_of(const SyncFixture& f, bool sort = false) {
+  return {f.music.string(), f.serato.string(), sort};
+}
+
+std::vector<std::string> messages(const FakeAppHandle& app) {
+  std::vector<std::string> out;
+  for (const auto& [event, payload] : app.events()) {
+    EXPECT_EQ(event, "sync-progress");
+    out.push_back(payload["message"].get<std::string>());
+  }
+  return out;
+}
+
+std::string pref_bytes(const std::vector<std::string>& entries) {
+  std::string text = "[begin record]\n";
+  for (const auto& e : entries) text += "[crate]" + e + "\n";
+  text += "[end record]\n";
+  return orvale_app_lib::serato::io::string_to_utf16be_bytes(text);
+}
+
+TEST(RunSync, ExampleIsSyncedIntoAnEmptySeratoFolderAndThenUnchanged) {
+  SyncFixture f;
+  f.example();
+  FakeAppHandle app;
+  const auto summary = commands::run_sync(app, request_of(f));
+  ASSERT_TRUE(summary.ok()) << summary.error().message;
+  EXPECT_EQ(summary->created, 3u);
+  EXPECT_EQ(summary->updated + summary->removed + summary->adopted + summary->unchanged, 0u);
+  EXPECT_EQ(summary->backup_dir, std::nullopt);
+  EXPECT_FALSE(summary->crate_order_updated);
+  EXPECT_EQ(summary->crate_order_warning, std::nullopt);
+
+  ASSERT_EQ(app.events().size(), 3u);
+  EXPECT_THAT(messages(app), ElementsAre("Criando playlist \"Empty.crate\"",
+                                         "Criando playlist \"House%%Deep.crate\"",
+                                         "Criando playlist \"House.crate\""));
+  const auto second = app.events()[1].second;
+  EXPECT_EQ(second["current"], 2);
+  EXPECT_EQ(second["total"], 3);
+  EXPECT_EQ(second["file_name"], "House%%Deep.crate");
+
+  const std::pair<const char*, std::vector<std::string>> expected[] = {
+      {"Empty.crate", {}},
+      {"House%%Deep.crate", {(f.music / "House/Deep/y.mp3").string()}},
+      {"House.crate", {(f.music / "House/x.mp3").string()}},
+  };
+  for (const auto& [name, tracks] : expected) {
+    const auto crate = SeratoCrate::read_from_file(f.crate_path(name));
+    ASSERT_TRUE(crate.ok()) << name;
+    EXPECT_EQ(crate->version, "81.0");
+    EXPECT_EQ(crate->sort_column, "song");
+    EXPECT_EQ(crate->sort_raw, 0x100u);
+    EXPECT_THAT(crate->column_names, ElementsAre("song", "artist", "album", "length"));
+    EXPECT_EQ(crate->tracks, tracks) << name;
+    EXPECT_FALSE(fs::exists(f.serato / "Subcrates" / ("." + std::string(name) + ".orvale-tmp")));
+  }
+  EXPECT_EQ(fs::file_size(f.crate_path("Empty.crate")), 243u);
+
+  const auto m = manifest::load(f.serato);
+  ASSERT_TRUE(m.ok());
+  ASSERT_EQ(m->managed_crates.size(), 3u);
+  EXPECT_THAT(m->managed_crates.at("House%%Deep.crate").source_path, ElementsAre("House", "Deep"));
+  EXPECT_TRUE(fs::exists(crate_references::references_path(f.serato)));
+
+  const auto replan = commands::preview_sync(request_of(f));
+  ASSERT_TRUE(replan.ok());
+  for (const auto& c : replan->changes) EXPECT_EQ(c.kind, engine::CrateChangeKind::unchanged);
+
+  FakeAppHandle again;
+  const auto noop = commands::run_sync(again, request_of(f));
+  ASSERT_TRUE(noop.ok());
+  EXPECT_EQ(noop->unchanged, 3u);
+  EXPECT_EQ(noop->created, 0u);
+  EXPECT_THAT(again.events(), IsEmpty());
+  EXPECT_EQ(noop->backup_dir, std::nullopt);
+  EXPECT_TRUE(std::regex_match(noop->backup_session_id, std::regex(R"(\d{8}-\d{6})")));
+}
+
+TEST(RunSync, AdoptedCrateIsBackedUpBeforeItIsReplaced) {
+  SyncFixture f;
+  const std::string x = f.track("House/x.mp3");
+  f.write_crate("House.crate", {"/old/track.mp3"});
+  const std::string old_bytes = orvale_test::read_text(f.crate_path("House.crate"));
+
+  FakeAppHandle app;
+  const auto summary = commands::run_sync(app, request_of(f));
+  ASSERT_TRUE(summary.ok()) << summary.error().message;
+  EXPECT_EQ(summary->adopted, 1u);
+  EXPECT_THAT(messages(app), ElementsAre("Adotando playlist \"House.crate\""));
+  const fs::path root = backup::backup_root(f.serato, summary->backup_session_id);
+  ASSERT_EQ(summary->backup_dir, root.string());
+  EXPECT_EQ(orvale_test::read_text(root / "Subcrates/House.crate"), old_bytes);
+  EXPECT_THAT(SeratoCrate::read_from_file(f.crate_path("House.crate"))->tracks, ElementsAre(x));
+}
+
+TEST(RunSync, RemovedCrateIsBackedUpDeletedAndForgotten) {
+  SyncFixture f;
+  f.example();
+  FakeAppHandle first;
+  ASSERT_TRUE(commands::run_sync(first, request_of(f)).ok());
+  auto refs = crate_references::load(f.serato).value();
+  refs.add("House%%Deep.crate", "/elsewhere/e.mp3");
+  ASSERT_TRUE(crate_references::save(f.serato, refs).ok());
+  const std::string old_bytes = orvale_test::read_text(f.crate_path("House%%Deep.crate"));
+  fs::remove_all(f.music / "House/Deep");
+
+  FakeAppHandle app;
+  const auto summary = commands::run_sync(app, request_of(f));
+  ASSERT_TRUE(summary.ok()) << summary.error().message;
+  EXPECT_EQ(summary->removed, 1u);
+  EXPECT_EQ(summary->unchanged, 2u);
+  EXPECT_THAT(messages(app), ElementsAre("Removendo playlist \"House%%Deep.crate\""));
+  EXPECT_FALSE(fs::exists(f.crate_path("House%%Deep.crate")));
+  ASSERT_TRUE(summary->backup_dir.has_value());
+  EXPECT_EQ(orvale_test::read_text(fs::path(*summary->backup_dir) / "Subcrates/House%%Deep.crate"),
+            old_bytes);
+  EXPECT_FALSE(manifest::load(f.serato)->managed_crates.contains("House%%Deep.crate"));
+  EXPECT_FALSE(crate_references::load(f.serato)->references.contains("House%%Deep.crate"));
+}
+
+TEST(RunSync, FailureMidRunKeepsWrittenCratesAndSavesNoState) {
+  SyncFixture f;
+  f.example();
+  // A folder where House.crate should go: its backup copy fails.
+  fs::create_directories(f.crate_path("House.crate"));
+  FakeAppHandle app;
+  const auto summary = commands::run_sync(app, request_of(f));
+  ASSERT_FALSE(summary.ok());
+  EXPECT_EQ(app.events().size(), 3u);
+  EXPECT_TRUE(fs::is_regular_file(f.crate_path("Empty.crate")));
+  EXPECT_TRUE(fs::is_regular_file(f.crate_path("House%%Deep.crate")));
+  EXPECT_FALSE(fs::exists(manifest::manifest_path(f.serato)));
+  EXPECT_FALSE(fs::exists(crate_references::references_path(f.serato)));
+}
+
+TEST(WriteCrateSafely, ReadBackMismatchLeavesTheTargetUntouched) {
+  SyncFixture f;
+  f.write_crate("House.crate", {"/a.mp3"});
+  const std::string before = orvale_test::read_text(f.crate_path("House.crate"));
+  const auto written =
+      engine::write_crate_safely(f.crate_path("House.crate"), {"C:\\Music\\a.mp3"});
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message, "Validation failed writing '" +
+                                         f.crate_path("House.crate").string() +
+                                         "': generated file did not read back correctly");
+  EXPECT_EQ(orvale_test::read_text(f.crate_path("House.crate")), before);
+  EXPECT_FALSE(fs::exists(f.serato / "Subcrates/.House.crate.orvale-tmp"));
+
+  EXPECT_FALSE(engine::write_crate_safely("/", {}).ok());
+  EXPECT_EQ(engine::write_crate_safely("/", {}).error().message,
+            "Crate path has no parent directory");
+}
+
+TEST(WriteCrateSafely, TemporaryNameFallsBackForInvalidUtf8) {
+  SyncFixture f;
+  const fs::path target = f.serato / "Subcrates" / "bad\xff.crate";
+  ASSERT_TRUE(engine::write_crate_safely(target, {"/a.mp3"}).ok());
+  EXPECT_TRUE(fs::is_regular_file(target));
+  // The temporary file is named ".crate.orvale-tmp": a folder of that name blocks the write.
+  fs::create_directories(f.serato / "Subcrates" / ".crate.orvale-tmp");
+  const auto blocked = engine::write_crate_safely(target, {"/b.mp3"});
+  EXPECT_FALSE(blocked.ok());
+  EXPECT_THAT(SeratoCrate::read_from_file(target)->tracks, ElementsAre("/a.mp3"));
+}
+
+TEST(RunSync, SidebarStepReportsThroughTheSummary) {
+  SyncFixture f;
+  f.track("b/x.mp3");
+  f.track("a/y.mp3");
+  FakeAppHandle app;
+
+  const auto missing = commands::run_sync(app, request_of(f, true));
+  ASSERT_TRUE(missing.ok());
+  EXPECT_FALSE(missing->crate_order_updated);
+  EXPECT_EQ(missing->crate_order_warning,
+            "neworder.pref não encontrado; a ordem das playlists na barra lateral do Serato não "
+            "pôde ser ajustada.");
+
+  const fs::path pref = f.serato / "neworder.pref";
+  orvale_test::write_text(pref, pref_bytes({"b", "a"}));
+  const auto unsorted_off = commands::run_sync(app, request_of(f, false));
+  ASSERT_TRUE(unsorted_off.ok());
+  EXPECT_FALSE(unsorted_off->crate_order_updated);
+  EXPECT_EQ(unsorted_off->crate_order_warning, std::nullopt);
+  EXPECT_EQ(orvale_test::read_text(pref), pref_bytes({"b", "a"}));
+
+  const auto sorted = commands::run_sync(app, request_of(f, true));
+  ASSERT_TRUE(sorted.ok());
+  EXPECT_TRUE(sorted->crate_order_updated);
+  EXPECT_EQ(sorted->crate_order_warning, std::nullopt);
+  EXPECT_EQ(orvale_test::read_text(pref), pref_bytes({"a", "b"}));
+
+  orvale_test::write_text(pref, "broken");
+  const auto refused = commands::run_sync(app, request_of(f, true));
+  ASSERT_TRUE(refused.ok());
+  EXPECT_FALSE(refused->crate_order_updated);
+  EXPECT_TRUE(refused->crate_order_warning.has_value());
+  EXPECT_EQ(orvale_test::read_text(pref), "broken");
+}
+
+TEST(Backup, CopiesIntoTheRunFolderAndSkipsMissingSources) {
+  SyncFixture f;
+  orvale_test::write_text(f.serato / "Subcrates/A.crate", "one");
+  ASSERT_TRUE(backup::backup_file(f.serato, "20240102-030405", "Subcrates/A.crate").ok());
+  orvale_test::write_text(f.serato / "Subcrates/A.crate", "two");
+  ASSERT_TRUE(backup::backup_file(f.serato, "20240102-030405", "Subcrates/A.crate").ok());
+  EXPECT_EQ(orvale_test::read_text(f.serato / "Orvale/backups/20240102-030405/Subcrates/A.crate"),
+            "two");
+  EXPECT_TRUE(backup::backup_file(f.serato, "20240102-030405", "Subcrates/none.crate").ok());
+  EXPECT_FALSE(fs::exists(f.serato / "Orvale/backups/20240102-030405/Subcrates/none.crate"));
+}
+
+}  // namespace

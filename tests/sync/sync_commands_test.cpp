@@ -1,0 +1,153 @@
+#include "commands/sync_commands.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "commands/command.h"
+#include "commands/sync_json.h"
+#include "serato/crate_file.h"
+#include "serato/crate_references.h"
+#include "sync_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace commands = orvale_app_lib::commands;
+namespace crate_references = orvale_app_lib::serato::crate_references;
+using orvale_app_lib::serato::crate_file::SeratoCrate;
+using orvale_test::FakeAppHandle;
+using ::testing::ElementsAre;
+
+const commands::Command& command(const std::string& name) {
+  for (const auto& c : commands::command_table())
+    if (c.name == name) return c;
+  throw std::runtime_error("no command " + name);
+}
+
+commands::Json request_json(const SyncFixture& f) {
+  return {{"music_library_path", f.music.string()},
+          {"serato_library_path", f.serato.string()},
+          {"sort_alphabetically", false}};
+}
+
+std::vector<std::string> keys(const commands::Json& object) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : object.items()) out.push_back(k);
+  return out;
+}
+
+TEST(SyncCommands, RunOnTheMainThreadAndRefuseBadArguments) {
+  for (const char* name : {"preview_sync", "run_sync", "apply_crate_changes"})
+    EXPECT_EQ(command(name).runs, commands::Runs::main) << name;
+
+  SyncFixture f;
+  FakeAppHandle app;
+  const auto missing = command("run_sync").run(commands::Json::object(), app);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message,
+            "invalid args `request` for command `run_sync`: command run_sync missing required key "
+            "request");
+
+  auto no_flag = request_json(f);
+  no_flag.erase("sort_alphabetically");
+  const auto refused = command("preview_sync").run({{"request", no_flag}}, app);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(
+      refused.error().message,
+      "invalid args `request` for command `preview_sync`: missing field `sort_alphabetically`");
+
+  auto bad_ops = request_json(f);
+  bad_ops["operations"] = "none";
+  bad_ops["references"] = commands::Json::array();
+  const auto bad = command("apply_crate_changes").run({{"request", bad_ops}}, app);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message,
+            "invalid args `request` for command `apply_crate_changes`: invalid type: string "
+            "\"none\", expected a sequence at key `operations`");
+  EXPECT_TRUE(app.events().empty());
+}
+
+TEST(SyncCommands, AnswersCarryTheRecordKeysInOrder) {
+  SyncFixture f;
+  f.example();
+  FakeAppHandle app;
+  const auto plan = command("preview_sync").run({{"request", request_json(f)}}, app);
+  ASSERT_TRUE(plan.ok()) << plan.error().message;
+  EXPECT_THAT(keys(*plan), ElementsAre("changes", "total_tracks_scanned",
+                                       "total_directories_scanned", "root_level_track_count"));
+  EXPECT_THAT(keys((*plan)["changes"][0]),
+              ElementsAre("kind", "file_name", "source_path", "tracks_before", "tracks_after",
+                          "added_tracks", "removed_tracks", "order_changed", "extra_tracks"));
+  EXPECT_EQ((*plan)["changes"][1]["kind"], "new");
+  EXPECT_EQ((*plan)["changes"][1]["file_name"], "House%%Deep.crate");
+  EXPECT_TRUE(app.events().empty());
+  EXPECT_FALSE(fs::exists(f.serato / "Subcrates"));
+
+  const auto summary = command("run_sync").run({{"request", request_json(f)}}, app);
+  ASSERT_TRUE(summary.ok()) << summary.error().message;
+  EXPECT_THAT(keys(*summary), ElementsAre("created", "updated", "removed", "adopted", "unchanged",
+                                          "backup_session_id", "backup_dir", "crate_order_updated",
+                                          "crate_order_warning"));
+  EXPECT_EQ((*summary)["created"], 3);
+  EXPECT_TRUE((*summary)["backup_dir"].is_null());
+  EXPECT_EQ(app.events().size(), 3u);
+}
+
+TEST(SyncCommands, ProgressPayloadIsWrittenInKeyOrder) {
+  EXPECT_EQ(commands::sync_progress_payload_to_json(
+                {2, 3, "Criando playlist \"House%%Deep.crate\"", "House%%Deep.crate"})
+                .dump(),
+            "{\"current\":2,\"total\":3,\"message\":\"Criando playlist "
+            "\\\"House%%Deep.crate\\\"\",\"file_name\":\"House%%Deep.crate\"}");
+}
+
+TEST(SyncCommands, ApplyCrateChangesMovesThenAddsReferencesThenSyncs) {
+  SyncFixture f;
+  f.example();
+  FakeAppHandle first;
+  ASSERT_TRUE(commands::run_sync(first, {f.music.string(), f.serato.string(), false}).ok());
+
+  const std::string a = (f.music / "a.mp3").string();
+  auto request = request_json(f);
+  request["sort_alphabetically"] = true;
+  request["operations"] = {{{"from", (f.music / "House/x.mp3").string()},
+                            {"to", (f.music / "House/Deep/x.mp3").string()}}};
+  request["references"] = {{{"track_path", a}, {"crate_file_name", "House.crate"}},
+                           {{"track_path", a}, {"crate_file_name", "House.crate"}}};
+  FakeAppHandle app;
+  const auto summary = command("apply_crate_changes").run({{"request", request}}, app);
+  ASSERT_TRUE(summary.ok()) << summary.error().message;
+  EXPECT_EQ((*summary)["updated"], 2);
+  EXPECT_EQ((*summary)["unchanged"], 1);
+
+  EXPECT_THAT(SeratoCrate::read_from_file(f.serato / "Subcrates/House.crate")->tracks,
+              ElementsAre(a));
+  EXPECT_THAT(SeratoCrate::read_from_file(f.serato / "Subcrates/House%%Deep.crate")->tracks,
+              ElementsAre((f.music / "House/Deep/x.mp3").string(),
+                          (f.music / "House/Deep/y.mp3").string()));
+  EXPECT_THAT(crate_references::load(f.serato)->references.at("House.crate"), ElementsAre(a));
+
+  ASSERT_EQ(app.events().size(), 2u);
+  EXPECT_EQ(app.events()[0].first, "sync-progress");
+  EXPECT_EQ(app.events()[0].second["message"], "Atualizando playlist \"House%%Deep.crate\"");
+  EXPECT_EQ(app.events()[1].second["current"], 2);
+  EXPECT_EQ(app.events()[1].second["total"], 2);
+}
+
+TEST(SyncCommands, FailedReorganisationStopsBeforeTheSync) {
+  SyncFixture f;
+  f.example();
+  auto request = request_json(f);
+  request["operations"] = {{{"from", "/etc/hosts"}, {"to", (f.music / "hosts").string()}}};
+  request["references"] = {{{"track_path", "/x.mp3"}, {"crate_file_name", "House.crate"}}};
+  FakeAppHandle app;
+  const auto summary = command("apply_crate_changes").run({{"request", request}}, app);
+  ASSERT_FALSE(summary.ok());
+  EXPECT_EQ(summary.error().message,
+            "Caminho inválido: '/etc/hosts' está fora da pasta de músicas configurada.");
+  EXPECT_FALSE(fs::exists(f.serato / "Subcrates"));
+  EXPECT_FALSE(fs::exists(crate_references::references_path(f.serato)));
+  EXPECT_TRUE(app.events().empty());
+}
+
+}  // namespace
