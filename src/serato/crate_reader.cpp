@@ -1,0 +1,122 @@
+#include "serato/crate_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "serato/utf16be.h"
+#include "serato/utf8_text.h"
+
+namespace orvale_app_lib::serato::io {
+
+namespace {
+
+// A length field may claim up to 4 GiB; grow with the data actually read
+// instead of trusting it.
+constexpr std::size_t kMaxUpfrontReserve = 64 * 1024;
+
+std::string quoted_expected(std::string_view expected) {
+  return "Expected '" + std::string(expected) + "'";
+}
+
+}  // namespace
+
+Result<CrateReader> CrateReader::open(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return AppError::from_errno(errno);
+  UniqueFd owned(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return AppError::from_errno(EISDIR);
+  return CrateReader(std::move(owned));
+}
+
+CrateReader::CrateReader(UniqueFd fd) : fd_(std::move(fd)), buffer_(kBufferSize) {}
+
+Result<bool> CrateReader::fill() {
+  for (;;) {
+    const ssize_t n = ::read(fd_.get(), buffer_.data(), buffer_.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return AppError::from_errno(errno);
+    }
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return n > 0;
+  }
+}
+
+Result<std::optional<std::string>> CrateReader::read_exact_or_eof(std::size_t n) {
+  std::string out;
+  out.reserve(std::min(n, kMaxUpfrontReserve));
+  while (out.size() < n) {
+    if (pos_ == end_) {
+      ORVALE_ASSIGN(const bool more, fill());
+      if (!more) break;
+    }
+    const std::size_t take = std::min(n - out.size(), end_ - pos_);
+    out.append(buffer_.data() + pos_, take);
+    pos_ += take;
+  }
+  if (out.size() == n) return std::optional<std::string>(std::move(out));
+  if (out.empty()) return std::optional<std::string>();
+  return AppError("Expected to read " + std::to_string(n) + " bytes, but read only " +
+                  std::to_string(out.size()));
+}
+
+Result<std::optional<std::string>> CrateReader::read_ascii_tag() {
+  ORVALE_ASSIGN(auto bytes, read_exact_or_eof(4));
+  if (!bytes) return std::optional<std::string>();
+  return std::optional<std::string>(utf8_text::to_valid_lossy(*bytes));
+}
+
+Result<std::uint32_t> CrateReader::read_u32_be() {
+  ORVALE_ASSIGN(auto bytes, read_exact_or_eof(4));
+  if (!bytes) return AppError("Expected 4 bytes but found EOF");
+  std::uint32_t v = 0;
+  for (char c : *bytes) v = (v << 8) | static_cast<std::uint8_t>(c);
+  return v;
+}
+
+Result<std::uint64_t> CrateReader::read_u64_be() {
+  ORVALE_ASSIGN(auto bytes, read_exact_or_eof(5));
+  if (!bytes) return AppError("Expected bytes but found EOF");
+  std::uint64_t v = 0;
+  for (char c : *bytes) v = (v << 8) | static_cast<std::uint8_t>(c);
+  return v;
+}
+
+Result<void> CrateReader::skip_exact_byte(std::uint8_t expected) {
+  ORVALE_ASSIGN(auto bytes, read_exact_or_eof(1));
+  if (!bytes) return AppError("Expected a byte but found EOF");
+  const auto found = static_cast<std::uint8_t>((*bytes)[0]);
+  if (found != expected)
+    return AppError("Expected byte " + std::to_string(expected) + " but found " +
+                    std::to_string(found));
+  return {};
+}
+
+Result<void> CrateReader::skip_exact_string(std::string_view expected) {
+  ORVALE_ASSIGN(auto tag, read_ascii_tag());
+  if (!tag) return AppError(quoted_expected(expected) + ", but found EOF");
+  if (*tag != expected) return AppError(quoted_expected(expected) + " but found '" + *tag + "'");
+  return {};
+}
+
+Result<void> CrateReader::skip_exact_utf16be(std::string_view expected) {
+  ORVALE_ASSIGN(auto bytes, read_exact_or_eof(string_to_utf16be_bytes(expected).size()));
+  if (!bytes) return AppError(quoted_expected(expected) + ", but found EOF");
+  ORVALE_ASSIGN(std::string found, utf16be_bytes_to_string(*bytes));
+  if (found != expected) return AppError(quoted_expected(expected) + " but found '" + found + "'");
+  return {};
+}
+
+Result<std::string> CrateReader::read_utf16be_string(std::size_t n) {
+  ORVALE_ASSIGN(auto bytes, read_exact_or_eof(n));
+  if (!bytes) return AppError("Expected UTF-16 bytes but found EOF");
+  return utf16be_bytes_to_string(*bytes);
+}
+
+}  // namespace orvale_app_lib::serato::io

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "error/result.h"
+
+namespace orvale_app_lib::serato::crate_references {
+
+// crate_references.json: per crate file name, the tracks the user added to it.
+struct CrateReferences {
+  std::uint32_t schema_version = 1;
+  std::map<std::string, std::vector<std::string>> references;
+
+  // Appends the track path to the crate's list unless the list already holds it.
+  void add(const std::string& crate_file_name, const std::string& track_path);
+  // Drops the crate and its list; nothing happens when it is not listed.
+  void remove_crate(const std::string& crate_file_name);
+  // Replaces every element equal to the old path, in every list, by the new one.
+  void rename_track_path(const std::string& old_path, const std::string& new_path);
+  // Moves the lists of a crate and its sub-crates under the new folder segments.
+  void rename_crate_prefix(const std::vector<std::string>& old_segments,
+                           const std::vector<std::string>& new_segments);
+
+  bool operator==(const CrateReferences&) const = default;
+};
+
+// <Serato folder>/Orvale/crate_references.json.
+std::filesystem::path references_path(const std::filesystem::path& serato_dir);
+// Loads the references; a missing file is an empty record.
+Result<CrateReferences> load(const std::filesystem::path& serato_dir);
+// Creates the Orvale folder and overwrites the file with the whole record.
+Result<void> save(const std::filesystem::path& serato_dir, const CrateReferences& references);
+
+// Throws on a wrong type or an out-of-range schema_version.
+CrateReferences crate_references_from_json(const nlohmann::json& value);
+// The written form: two-space pretty JSON, keys in byte order, no final line feed.
+std::string serialize(const CrateReferences& references);
+
+}  // namespace orvale_app_lib::serato::crate_references

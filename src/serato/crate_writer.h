@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "error/result.h"
+#include "serato/unique_fd.h"
+
+namespace orvale_app_lib::serato::io {
+
+// Buffered byte-level writer of crate files; errors are the file system's own text.
+class CrateWriter {
+ public:
+  static constexpr std::size_t kBufferSize = 8192;
+
+  // Creates the file, or truncates it when it exists.
+  static Result<CrateWriter> create(const std::filesystem::path& path);
+  // Writes to an already open descriptor, which the writer then owns.
+  explicit CrateWriter(UniqueFd fd);
+
+  // A 4-byte ASCII tag.
+  Result<void> write_ascii(std::string_view tag);
+  // An unsigned 32-bit number, big-endian.
+  Result<void> write_u32_be(std::uint32_t value);
+  // The low 5 bytes of the number, big-endian.
+  Result<void> write_u64_be(std::uint64_t value);
+  // A text as UTF-16BE code units.
+  Result<void> write_utf16be(std::string_view text);
+  // One byte.
+  Result<void> write_u8(std::uint8_t value);
+  // Bytes already encoded, e.g. a text converted once for its length field.
+  Result<void> write_bytes(std::string_view bytes);
+  // Hands the buffered bytes to the file system.
+  Result<void> flush();
+  // Flushes and closes the file, reporting a failed close.
+  Result<void> close();
+
+ private:
+  Result<void> put(std::string_view bytes);
+
+  UniqueFd fd_;
+  std::string buffer_;
+};
+
+}  // namespace orvale_app_lib::serato::io

@@ -1,0 +1,47 @@
+#include "serato/state_file.h"
+
+#include <sys/stat.h>
+
+#include "fs/file_io.h"
+#include "json/json_read.h"
+
+namespace orvale_app_lib::serato::state_file {
+
+std::filesystem::path orvale_dir(const std::filesystem::path& serato_dir) {
+  return serato_dir / "Orvale";
+}
+
+Result<std::optional<nlohmann::json>> read_json(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::optional<nlohmann::json>();
+  ORVALE_ASSIGN(const std::string text, fs::read_utf8_file(path));
+  try {
+    return std::optional<nlohmann::json>(nlohmann::json::parse(text));
+  } catch (const std::exception& e) {
+    return AppError(e.what());
+  }
+}
+
+Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem::path& path,
+                  const std::string& text) {
+  ORVALE_TRY(fs::create_dir_all(orvale_dir(serato_dir)));
+  return fs::write_file(path, text);
+}
+
+std::string to_text(const nlohmann::ordered_json& value) {
+  return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::uint32_t read_schema_version(const nlohmann::json& object) {
+  constexpr const char* kKey = "schema_version";
+  const auto it = object.find(kKey);
+  if (it == object.end()) return 1;
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() <= 0xFFFFFFFFu)
+    return static_cast<std::uint32_t>(it->get<std::uint64_t>());
+  if (it->is_number_integer())
+    throw json_read::ReadError("invalid value: integer `" + it->dump() +
+                               "`, expected u32 at key `" + kKey + "`");
+  json_read::fail_type(*it, "u32", kKey);
+}
+
+}  // namespace orvale_app_lib::serato::state_file

@@ -1,0 +1,89 @@
+#include "serato/utf8_text.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace orvale_app_lib::serato::utf8_text {
+
+Step decode_at(std::string_view s, std::size_t i) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
+  const std::uint8_t c = byte(i);
+  if (c < 0x80) return {1, c};
+  std::size_t need;
+  char32_t cp;
+  std::uint8_t lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    cp = c & 0x0F;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    cp = c & 0x07;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return {1, kReplacement};
+  }
+  std::size_t k = 1;
+  for (; k <= need; ++k) {
+    if (i + k >= s.size()) return {k, kReplacement};
+    const std::uint8_t b = byte(i + k);
+    if (b < lo || b > hi) return {k, kReplacement};
+    lo = 0x80;
+    hi = 0xBF;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return {k, cp};
+}
+
+std::u32string decode_lossy(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Step step = decode_at(text, i);
+    out.push_back(step.cp);
+    i += step.length;
+  }
+  return out;
+}
+
+std::string to_valid_lossy(std::string_view bytes) {
+  if (std::all_of(bytes.begin(), bytes.end(),
+                  [](char c) { return static_cast<std::uint8_t>(c) < 0x80; }))
+    return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  for (char32_t cp : decode_lossy(bytes)) append(out, cp);
+  return out;
+}
+
+char* put(char* p, char32_t cp) {
+  if (cp < 0x80) {
+    *p++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return p;
+}
+
+void append(std::string& out, char32_t cp) {
+  char buf[4];
+  out.append(buf, static_cast<std::size_t>(put(buf, cp) - buf));
+}
+
+}  // namespace orvale_app_lib::serato::utf8_text
