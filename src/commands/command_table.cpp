@@ -15,6 +15,7 @@ const std::vector<Command>& command_table() {
   static const std::vector<Command> table = [] {
     std::vector<Command> t;
     add_settings_commands(t);
+    add_account_commands(t);
     add_sync_commands(t);
     add_duplicates_commands(t);
     return t;

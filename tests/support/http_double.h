@@ -21,6 +21,8 @@ class HttpDouble {
   void start() {
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() is a no-op until the loop runs, so wait for it.
+    while (!server_->is_running()) std::this_thread::yield();
   }
   void stop() {
     server_->stop();
