@@ -86,6 +86,44 @@ export class Session {
     return waitFor(fn, opts);
   }
 
+  async find(using, value) {
+    const found = await this.request("POST", "/elements", { using, value });
+    return found.map((e) => Object.values(e)[0]);
+  }
+  // The visible text of the page body.
+  bodyText() {
+    return this.execute("return document.body.innerText");
+  }
+  async waitForText(text, opts = {}) {
+    return waitFor(async () => (await this.bodyText()).includes(text), { what: `the text "${text}"`, ...opts });
+  }
+  // Clicks the first enabled button whose text is `text`, once there is one.
+  async clickButton(text, opts = {}) {
+    const xpath = `//button[normalize-space(.)=${JSON.stringify(text)} and not(@disabled)]`;
+    const [id] = await waitFor(async () => {
+      const ids = await this.find("xpath", xpath);
+      return ids.length ? ids : null;
+    }, { what: `the button "${text}"`, ...opts });
+    await this.request("POST", `/element/${id}/click`, {});
+  }
+  async clickCss(css) {
+    const [id] = await waitFor(async () => {
+      const ids = await this.find("css selector", css);
+      return ids.length ? ids : null;
+    }, { what: css });
+    await this.request("POST", `/element/${id}/click`, {});
+  }
+  // Types into the control of the field labelled `label`.
+  async typeIntoField(label, text) {
+    const xpath = `//div[contains(@class,'field')][.//label[normalize-space(.)=${JSON.stringify(label)}]]//input`;
+    const [id] = await waitFor(async () => {
+      const ids = await this.find("xpath", xpath);
+      return ids.length ? ids : null;
+    }, { what: `the field ${label}` });
+    await this.request("POST", `/element/${id}/clear`, {});
+    await this.request("POST", `/element/${id}/value`, { text });
+  }
+
   async saveScreenshot(name) {
     const dir = path.join(root, "artifacts", "screenshots");
     fs.mkdirSync(dir, { recursive: true });
@@ -105,6 +143,53 @@ export class Session {
       setTimeout(r, 3000);
     });
   }
+}
+
+// Makes tests/window/fake-browser.sh the default handler for web addresses in
+// the throwaway XDG folders, so the URL opener reaches it.
+export function installFakeBrowser() {
+  const apps = path.join(process.env.XDG_DATA_HOME, "applications");
+  fs.mkdirSync(apps, { recursive: true });
+  fs.writeFileSync(
+    path.join(apps, "orvale-fake-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${path.join(here, "fake-browser.sh")} %u\n` +
+      "MimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n",
+  );
+  fs.mkdirSync(process.env.XDG_CONFIG_HOME, { recursive: true });
+  fs.writeFileSync(
+    path.join(process.env.XDG_CONFIG_HOME, "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/http=orvale-fake-browser.desktop\n" +
+      "x-scheme-handler/https=orvale-fake-browser.desktop\n",
+  );
+  const log = path.join(process.env.XDG_CACHE_HOME, "fake-browser.log");
+  process.env.ORVALE_FAKE_BROWSER_LOG = log;
+  return log;
+}
+
+// GTK's folder chooser opens on "Recent" by default, where a typed folder
+// cannot be chosen; the test desktop starts it in the working folder instead.
+export function configureFileChooser() {
+  const dir = path.join(process.env.XDG_CONFIG_HOME, "glib-2.0", "settings");
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, "keyfile"), "[org/gtk/settings/file-chooser]\nstartup-mode='cwd'\n");
+  process.env.GSETTINGS_BACKEND = "keyfile";
+}
+
+// Starts the local stand-in for the web service on its dev port.
+export async function startStandin(flags = [], port = 18443) {
+  const proc = spawn(path.join(root, "build", "orvale-standin"), ["--port", String(port), ...flags], {
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let log = "";
+  proc.stderr.on("data", (d) => (log += d));
+  await waitFor(() => log.includes("listening"), { what: "the stand-in service", timeoutMs: 10000 });
+  return {
+    url: `http://127.0.0.1:${port}`,
+    async stop() {
+      proc.kill("SIGTERM");
+      await new Promise((r) => (proc.exitCode !== null ? r() : proc.once("exit", r)));
+    },
+  };
 }
 
 // Starts WebKitWebDriver and a session whose browser is our own program.

@@ -22,6 +22,8 @@ void show_folder_dialog(const std::string& title, shell::FolderPicked done) {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
                                                     "_Cancelar", GTK_RESPONSE_CANCEL, "_Selecionar",
                                                     GTK_RESPONSE_ACCEPT, nullptr);
+    // Enter in the location field chooses the typed folder.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     auto* callback = new shell::FolderPicked(std::move(done));
     g_signal_connect_data(
         dialog, "response",

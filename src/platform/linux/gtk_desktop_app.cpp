@@ -106,6 +106,10 @@ GtkDesktopApp::GtkDesktopApp(context::AppContext ctx, EnabledServices services, 
 GtkDesktopApp::~GtkDesktopApp() = default;
 
 void GtkDesktopApp::create_window() {
+  // WebKit's media player only loads schemes it is told of; its web processes
+  // inherit this before they start.
+  g_setenv("WEBKIT_GST_ALLOWED_URI_PROTOCOLS",
+           (std::string("http,https,file,blob,") + kResourceScheme).c_str(), TRUE);
   web_context_ = webkit_web_context_new();
   register_asset_scheme(web_context_, &context_.assets);
   register_resource_scheme(web_context_);
@@ -117,9 +121,12 @@ void GtkDesktopApp::create_window() {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "orvale", nullptr);
   g_signal_connect(content_, "script-message-with-reply-received::orvale", G_CALLBACK(on_script_message), this);
 
+  // The page's own previews start on a click whose play() comes after a read.
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
                                        content_, "is-controlled-by-automation", automation_ ? TRUE : FALSE,
-                                       nullptr));
+                                       "website-policies", policies, nullptr));
+  g_object_unref(policies);
   if (automation_) g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), view_);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_zoom_text_only(settings, FALSE);

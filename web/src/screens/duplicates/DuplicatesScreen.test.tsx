@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { convertFileSrc } from "../../core/client";
@@ -184,12 +184,23 @@ function fakeMedia() {
 describe("audio preview", () => {
   it("plays one track at a time through the resource protocol, seeks and cleans up", async () => {
     const { media, seek, pause } = fakeMedia();
+    // The file is read through the resource protocol and played from memory.
+    const fetched: string[] = [];
+    vi.stubGlobal("fetch", async (url: string) => {
+      fetched.push(url);
+      return { ok: true, blob: async () => new Blob([url]) };
+    });
+    let blobs = 0;
+    const revoked: string[] = [];
+    vi.spyOn(URL, "createObjectURL").mockImplementation(() => `blob:${++blobs}`);
+    vi.spyOn(URL, "revokeObjectURL").mockImplementation((url) => void revoked.push(url));
     const { view } = await scanned();
     const audio = document.querySelector("audio")!;
     const play = (path: string) => within(rowOf(path)).getByRole("button", { name: /prévia$/ });
 
     await userEvent.click(play("/m/a/one.mp3"));
-    expect(audio.getAttribute("src")).toBe(convertFileSrc("/m/a/one.mp3"));
+    await waitFor(() => expect(audio.getAttribute("src")).toBe("blob:1"));
+    expect(fetched).toEqual([convertFileSrc("/m/a/one.mp3")]);
     expect(play("/m/a/one.mp3").textContent).toBe("⏸");
     expect(within(rowOf("/m/a/one.mp3")).getByText("0:00 / 0:00")).toBeTruthy();
     expect(rowOf("/m/b/one.mp3").querySelector(".preview-bar")).toBeNull();
@@ -211,7 +222,9 @@ describe("audio preview", () => {
 
     media.duration = Number.NaN;
     await userEvent.click(play("/m/b/one.mp3"));
-    expect(audio.getAttribute("src")).toBe(convertFileSrc("/m/b/one.mp3"));
+    await waitFor(() => expect(audio.getAttribute("src")).toBe("blob:2"));
+    expect(fetched[1]).toBe(convertFileSrc("/m/b/one.mp3"));
+    expect(revoked).toEqual(["blob:1"]);
     expect(play("/m/a/one.mp3").textContent).toBe("▶");
     expect(rowOf("/m/a/one.mp3").querySelector(".preview-bar")).toBeNull();
     expect(within(rowOf("/m/b/one.mp3")).getByText("0:00 / 0:00")).toBeTruthy();
@@ -227,5 +240,7 @@ describe("audio preview", () => {
     view.unmount();
     expect(pause).toHaveBeenCalled();
     expect(audio.hasAttribute("src")).toBe(false);
+    expect(revoked).toEqual(["blob:1", "blob:2"]);
+    vi.unstubAllGlobals();
   });
 });

@@ -17,6 +17,14 @@ export interface AudioPreviewPlayer {
 
 const finiteOrZero = (value: number) => (Number.isFinite(value) ? value : 0);
 
+// The web view's media player reads no custom schemes itself, so the file is
+// read through the resource protocol and played from memory.
+async function loadThroughResourceProtocol(path: string): Promise<string> {
+  const response = await fetch(convertFileSrc(path));
+  if (!response.ok) throw new Error(`HTTP ${response.status}`);
+  return URL.createObjectURL(await response.blob());
+}
+
 function play(audio: HTMLAudioElement) {
   // A file the web view cannot play is not reported: the row stays on "▶".
   audio.play()?.catch(() => {});
@@ -28,6 +36,13 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
   const [activePath, setActivePath] = useState<string | null>(null);
   const [isPaused, setIsPaused] = useState(true);
   const [playback, setPlayback] = useState<Playback>({ currentTime: 0, duration: 0 });
+  const objectUrl = useRef<string | null>(null);
+  const loading = useRef(0);
+
+  const releaseSource = () => {
+    if (objectUrl.current) URL.revokeObjectURL(objectUrl.current);
+    objectUrl.current = null;
+  };
 
   useEffect(() => {
     const audio = audioRef.current;
@@ -55,6 +70,8 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
       audio.removeEventListener("ended", onEnded);
       audio.removeAttribute("src");
       audio.load();
+      loading.current += 1;
+      releaseSource();
     };
   }, []);
 
@@ -68,10 +85,19 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
         return;
       }
       audio.pause();
-      audio.src = convertFileSrc(path);
       setActivePath(path);
       setPlayback({ currentTime: 0, duration: 0 });
-      play(audio);
+      const load = ++loading.current;
+      loadThroughResourceProtocol(path).then(
+        (url) => {
+          if (load !== loading.current) return URL.revokeObjectURL(url);
+          releaseSource();
+          objectUrl.current = url;
+          audio.src = url;
+          play(audio);
+        },
+        () => {}, // a file that cannot be read just does not play
+      );
     },
     [activePath],
   );

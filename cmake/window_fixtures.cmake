@@ -1,0 +1,6 @@
+# Fixture makers for the window tests.
+add_executable(window_audio_fixture
+  ${PROJECT_SOURCE_DIR}/tests/window/fixtures/make_audio_fixture.cpp
+  ${PROJECT_SOURCE_DIR}/tests/duplicates/audio_fixture.cpp)
+target_include_directories(window_audio_fixture PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(window_audio_fixture PRIVATE PkgConfig::TAGLIB ${LAME_LIBRARY})

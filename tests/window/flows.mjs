@@ -1,0 +1,57 @@
+// Steps the window tests share: getting past the start-up gate as a new user.
+import fs from "node:fs";
+import path from "node:path";
+
+export const configDir = () => path.join(process.env.XDG_CONFIG_HOME, "app.orvale.desktop");
+
+export function readConfig() {
+  return JSON.parse(fs.readFileSync(path.join(configDir(), "config.json"), "utf8"));
+}
+
+// Which gate view the window shows right now.
+export async function gateView(app) {
+  const text = await app.bodyText();
+  if (text.includes("Entrar com Spotify")) return "login";
+  if (text.includes("Li e aceito")) return "terms";
+  if (text.includes("Começar")) return "onboarding";
+  if (await app.execute("return !!document.querySelector('.app-shell')")) return "ready";
+  return null;
+}
+
+// Signs in through the fake browser, accepts the terms and walks the
+// onboarding, whichever of these the window still asks for.
+export async function reachReady(app, { screenshots = false } = {}) {
+  for (let step = 0; step < 6; step++) {
+    const view = await app.waitFor(() => gateView(app), { what: "a gate view or the app", timeoutMs: 30000 });
+    if (view === "ready") return;
+    if (view === "login") {
+      if (screenshots) await app.saveScreenshot("login");
+      await app.clickButton("Entrar com Spotify");
+      await app.waitFor(async () => (await gateView(app)) !== "login", { what: "the sign-in", timeoutMs: 30000 });
+    } else if (view === "terms") {
+      await app.clickButton("Li e aceito");
+      await app.waitFor(async () => (await gateView(app)) !== "terms", { what: "the terms" });
+    } else if (view === "onboarding") {
+      await app.clickButton("Começar");
+      await app.clickButton("Continuar"); // profile
+      await app.waitForText("Sua biblioteca");
+      await app.clickButton("Continuar"); // folders
+      await app.clickButton("Pular por enquanto");
+      await app.waitFor(async () => (await gateView(app)) === "ready", { what: "the main layout" });
+    }
+  }
+  throw new Error("the start-up gate did not reach the main layout");
+}
+
+export async function openRoute(app, label) {
+  const xpath = `//button[contains(@class,'app-sidebar-link')][normalize-space(.)=${JSON.stringify(label)}]`;
+  const [id] = await app.waitFor(async () => {
+    const ids = await app.find("xpath", xpath);
+    return ids.length ? ids : null;
+  }, { what: `the sidebar link ${label}` });
+  await app.request("POST", `/element/${id}/click`, {});
+  await app.waitFor(
+    async () => app.execute("const a = document.querySelector('.app-sidebar-link.active'); return a && a.innerText.trim()") .then((t) => t === label),
+    { what: `the route ${label}` },
+  );
+}
