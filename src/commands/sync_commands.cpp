@@ -2,6 +2,7 @@
 
 #include "commands/command.h"
 #include "commands/sync_json.h"
+#include "library/library_upload.h"
 #include "serato/crate_references.h"
 #include "sync/engine.h"
 
@@ -57,9 +58,13 @@ Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& ap
   return plan_and_apply(app, request.sync);
 }
 
-void start_library_upload(const shell::AppHandle&, const sync::engine::SyncPlan&) {
-  // Not connected yet: the upload task takes the plan's crates and the shared
-  // account state from here.
+void start_library_upload(const shell::AppHandle& app, const sync::engine::SyncPlan& plan) {
+  auto state = app.states().get<account::AccountState>();
+  if (!state) return;
+  std::vector<library::SyncedCrate> crates;
+  crates.reserve(plan.changes.size());
+  for (const auto& change : plan.changes) crates.push_back({change.source_path, change.tracks_after});
+  library::start_upload_after_sync(std::move(state), std::move(crates));
 }
 
 void add_sync_commands(std::vector<Command>& t) {
