@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/command.h"
-#include "standin/standin_service.h"
+#include "devservice/standin_service.h"
 #include "support/account_session.h"
 #include "support/loopback.h"
 #include "support/test_support.h"

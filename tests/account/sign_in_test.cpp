@@ -9,7 +9,7 @@
 #include "commands/account_commands.h"
 #include "config/config_file.h"
 #include "secrets/secrets.h"
-#include "standin/standin_service.h"
+#include "devservice/standin_service.h"
 #include "support/account_session.h"
 #include "support/browser_app.h"
 #include "support/loopback.h"

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "standin/standin_service.h"
+#include "devservice/standin_service.h"
 #include "support/loopback.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "account/account_state.h"
 #include "commands/command.h"
 #include "secrets/secrets.h"
-#include "standin/standin_service.h"
+#include "devservice/standin_service.h"
 #include "support/account_session.h"
 #include "support/loopback.h"
 #include "support/mp3_fixture.h"

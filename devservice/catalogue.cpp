@@ -1,4 +1,4 @@
-#include "standin/catalogue.h"
+#include "devservice/catalogue.h"
 
 #include <regex>
 #include <vector>

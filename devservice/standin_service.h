@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/scenario.h"
+#include "devservice/scenario.h"
 
 namespace orvale_standin {
 

@@ -1,4 +1,4 @@
-#include "standin/scenario.h"
+#include "devservice/scenario.h"
 
 #include <charconv>
 

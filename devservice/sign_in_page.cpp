@@ -1,4 +1,4 @@
-#include "standin/sign_in_page.h"
+#include "devservice/sign_in_page.h"
 
 #include "http/form_urlencoded.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/scenario.h"
-#include "standin/standin_service.h"
+#include "devservice/scenario.h"
+#include "devservice/standin_service.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

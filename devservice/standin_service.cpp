@@ -1,4 +1,4 @@
-#include "standin/standin_service.h"
+#include "devservice/standin_service.h"
 
 #include <httplib.h>
 #include <openssl/rand.h>
@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "http/form_urlencoded.h"
-#include "standin/catalogue.h"
-#include "standin/sign_in_page.h"
+#include "devservice/catalogue.h"
+#include "devservice/sign_in_page.h"
 
 namespace orvale_standin {
 
