@@ -10,9 +10,9 @@
 #include <set>
 #include <thread>
 
-#include "http/form_urlencoded.h"
 #include "devservice/catalogue.h"
 #include "devservice/sign_in_page.h"
+#include "http/form_urlencoded.h"
 
 namespace orvale_standin {
 

@@ -68,7 +68,7 @@ void add_settings_commands(std::vector<Command>& t) {
   t.push_back({"save_config", Runs::main,
                [](const Json& args, const shell::AppHandle& app) -> Result<Json> {
                  ORVALE_ASSIGN(auto cfg, read_arg(args, "config", "save_config",
-                                                   config::app_config_from_json));
+                                                  config::app_config_from_json));
                  return answer_null(save_config(app, cfg));
                }});
   t.push_back({"get_credentials_status", Runs::main, [](const Json&, const shell::AppHandle&) {
@@ -76,9 +76,12 @@ void add_settings_commands(std::vector<Command>& t) {
                }});
   t.push_back({"pick_music_folder", Runs::task, picker("Selecionar pasta de músicas")});
   t.push_back({"pick_serato_folder", Runs::task, picker("Selecionar pasta _Serato_")});
-  t.push_back({"pick_download_folder", Runs::task, picker("Selecionar pasta de destino dos downloads")});
-  t.push_back({"pick_shared_folder", Runs::task, picker("Selecionar pasta para compartilhar no Soulseek")});
-  t.push_back({"pick_duplicates_folder", Runs::task, picker("Selecionar pasta para buscar duplicadas")});
+  t.push_back(
+      {"pick_download_folder", Runs::task, picker("Selecionar pasta de destino dos downloads")});
+  t.push_back(
+      {"pick_shared_folder", Runs::task, picker("Selecionar pasta para compartilhar no Soulseek")});
+  t.push_back(
+      {"pick_duplicates_folder", Runs::task, picker("Selecionar pasta para buscar duplicadas")});
 }
 
 }  // namespace orvale_app_lib::commands

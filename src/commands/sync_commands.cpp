@@ -63,7 +63,8 @@ void start_library_upload(const shell::AppHandle& app, const sync::engine::SyncP
   if (!state) return;
   std::vector<library::SyncedCrate> crates;
   crates.reserve(plan.changes.size());
-  for (const auto& change : plan.changes) crates.push_back({change.source_path, change.tracks_after});
+  for (const auto& change : plan.changes)
+    crates.push_back({change.source_path, change.tracks_after});
   library::start_upload_after_sync(std::move(state), std::move(crates));
 }
 

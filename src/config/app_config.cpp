@@ -14,7 +14,8 @@ AppConfig app_config_from_json(const nlohmann::json& value) {
   c.sort_alphabetically = jr::boolean(obj, "sort_alphabetically", c.sort_alphabetically);
   c.download_destination_path = jr::optional_text(obj, "download_destination_path");
   c.soulseek_username = jr::optional_text(obj, "soulseek_username");
-  c.slskd_port = static_cast<std::uint16_t>(jr::unsigned_in_range(obj, "slskd_port", c.slskd_port, 0xFFFF));
+  c.slskd_port =
+      static_cast<std::uint16_t>(jr::unsigned_in_range(obj, "slskd_port", c.slskd_port, 0xFFFF));
   c.slskd_host = jr::text(obj, "slskd_host", c.slskd_host);
   c.soulseek_share_enabled = jr::boolean(obj, "soulseek_share_enabled", c.soulseek_share_enabled);
   c.soulseek_share_path = jr::optional_text(obj, "soulseek_share_path");

@@ -9,7 +9,7 @@ namespace orvale_app_lib::config {
 
 Result<AppConfig> load(const std::filesystem::path& config_dir) {
   const auto path = config_dir / "config.json";
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return AppConfig{};
   ORVALE_ASSIGN(std::string text, fs::read_utf8_file(path));
   try {

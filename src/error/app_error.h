@@ -15,7 +15,9 @@ struct AppError {
 
   // File-system and JSON errors keep their own text, nothing added.
   static AppError from_io(const std::error_code& ec) { return AppError(ec.message()); }
-  static AppError from_errno(int err) { return from_io(std::error_code(err, std::generic_category())); }
+  static AppError from_errno(int err) {
+    return from_io(std::error_code(err, std::generic_category()));
+  }
 
   const std::string& what() const { return message; }
   bool operator==(const AppError&) const = default;

@@ -4,15 +4,23 @@ namespace orvale_app_lib::json_read {
 
 std::string type_name(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::string: return "string " + v.dump();
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::string:
+      return "string " + v.dump();
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::number_unsigned:
+      return "integer `" + v.dump() + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -75,7 +83,8 @@ std::uint64_t unsigned_in_range(const Json& obj, const std::string& key, std::ui
   }
   if (it->is_number_integer()) {
     throw ReadError("invalid value: integer `" + it->dump() + "`, expected u" +
-                    (max == 0xFFFF ? std::string("16") : std::string("64")) + " at key `" + key + "`");
+                    (max == 0xFFFF ? std::string("16") : std::string("64")) + " at key `" + key +
+                    "`");
   }
   fail_type(*it, max == 0xFFFF ? "u16" : "u64", key);
 }

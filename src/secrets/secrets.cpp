@@ -10,13 +10,19 @@ namespace {
 
 // A generic password: (service, account) like the macOS keychain's.
 const SecretSchema* schema() {
-  static const SecretSchema s = {
-      "app.orvale.desktop.GenericPassword",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema s = {"app.orvale.desktop.GenericPassword",
+                                 SECRET_SCHEMA_DONT_MATCH_NAME,
+                                 {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 
@@ -44,11 +50,11 @@ Result<std::optional<std::string>> load(const std::string& key) {
   ORVALE_ASSIGN(SecretService * service, open_service());
   GHashTable* attrs = attributes(key);
   GError* error = nullptr;
-  SecretValue* value =
-      secret_service_lookup_sync(service, schema(), attrs, nullptr, &error);
+  SecretValue* value = secret_service_lookup_sync(service, schema(), attrs, nullptr, &error);
   g_hash_table_unref(attrs);
   g_object_unref(service);
-  if (error) return AppError("Falha ao ler segredo do armazenamento seguro: " + take_message(error));
+  if (error)
+    return AppError("Falha ao ler segredo do armazenamento seguro: " + take_message(error));
   if (!value) return std::optional<std::string>();
   gsize length = 0;
   const gchar* bytes = secret_value_get(value, &length);
@@ -63,7 +69,8 @@ Result<std::optional<std::string>> load(const std::string& key) {
 Result<void> save(const std::string& key, const std::string& secret) {
   ORVALE_ASSIGN(SecretService * service, open_service());
   GHashTable* attrs = attributes(key);
-  SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+  SecretValue* value =
+      secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
   std::string label = std::string(kService) + ": " + key;
   GError* error = nullptr;
   gboolean stored = secret_service_store_sync(service, schema(), attrs, SECRET_COLLECTION_DEFAULT,
@@ -71,7 +78,8 @@ Result<void> save(const std::string& key, const std::string& secret) {
   secret_value_unref(value);
   g_hash_table_unref(attrs);
   g_object_unref(service);
-  if (!stored) return AppError("Falha ao salvar segredo no armazenamento seguro: " + take_message(error));
+  if (!stored)
+    return AppError("Falha ao salvar segredo no armazenamento seguro: " + take_message(error));
   return {};
 }
 
@@ -82,7 +90,8 @@ Result<void> delete_(const std::string& key) {
   secret_service_clear_sync(service, schema(), attrs, nullptr, &error);  // false also when absent
   g_hash_table_unref(attrs);
   g_object_unref(service);
-  if (error) return AppError("Falha ao remover segredo do armazenamento seguro: " + take_message(error));
+  if (error)
+    return AppError("Falha ao remover segredo do armazenamento seguro: " + take_message(error));
   return {};
 }
 

@@ -11,8 +11,9 @@ std::string command_not_found(const std::string& name) { return "Command " + nam
 
 namespace {
 
-Result<nlohmann::ordered_json> run_guarded(const commands::Command& command, const nlohmann::ordered_json& args,
-                                   const AppHandle& app) {
+Result<nlohmann::ordered_json> run_guarded(const commands::Command& command,
+                                           const nlohmann::ordered_json& args,
+                                           const AppHandle& app) {
   try {
     return command.run(args, app);
   } catch (const std::exception& e) {
@@ -36,9 +37,8 @@ bool command_dispatcher(Invocation inv, const AppHandle& app) {
     return true;
   }
   auto owned = std::make_shared<Invocation>(std::move(inv));
-  async_runtime::spawn_detached([owned, command, &app] {
-    owned->respond(run_guarded(*command, owned->args, app));
-  });
+  async_runtime::spawn_detached(
+      [owned, command, &app] { owned->respond(run_guarded(*command, owned->args, app)); });
   return true;
 }
 

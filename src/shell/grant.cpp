@@ -10,10 +10,8 @@ namespace orvale_app_lib::shell {
 namespace {
 
 constexpr std::array<std::string_view, 7> kGranted = {
-    "plugin:event|listen",    "plugin:event|unlisten",
-    "plugin:dialog|message",  "plugin:dialog|ask",
-    "plugin:dialog|confirm",  "plugin:opener|open_url",
-    "plugin:shell|execute",
+    "plugin:event|listen",   "plugin:event|unlisten",  "plugin:dialog|message", "plugin:dialog|ask",
+    "plugin:dialog|confirm", "plugin:opener|open_url", "plugin:shell|execute",
 };
 
 AppError refused(const std::string& cmd, const std::string& why) {
@@ -43,7 +41,8 @@ Result<void> admit_service_command(const Caller& caller, const std::string& cmd,
   if (std::find(kGranted.begin(), kGranted.end(), cmd) == kGranted.end()) {
     return refused(cmd, "the command is not in the grant");
   }
-  if (caller.window_label != "main") return refused(cmd, "window " + caller.window_label + " has no grant");
+  if (caller.window_label != "main")
+    return refused(cmd, "window " + caller.window_label + " has no grant");
   if (!caller.local_content) return refused(cmd, "remote content has no grant");
   if (cmd == "plugin:opener|open_url") {
     auto url = args.find("url");
@@ -54,7 +53,8 @@ Result<void> admit_service_command(const Caller& caller, const std::string& cmd,
   }
   if (cmd == "plugin:shell|execute") {
     auto program = args.find("program");
-    if (program == args.end() || !program->is_string() || program->get<std::string>() != kCompanionYtDlp) {
+    if (program == args.end() || !program->is_string() ||
+        program->get<std::string>() != kCompanionYtDlp) {
       return refused(cmd, "program is outside the allowed scope");
     }
   }

@@ -57,7 +57,8 @@ context::AppContext generate_context_on_big_stack() {
 }  // namespace
 
 void on_run_event(const shell::AppHandle& app, platform::RunEvent event) {
-  if (event != platform::RunEvent::exit && event != platform::RunEvent::window_close_requested) return;
+  if (event != platform::RunEvent::exit && event != platform::RunEvent::window_close_requested)
+    return;
   auto state = app.states().get<download::SlskdState>();
   if (!state) return;
   (void)async_runtime::spawn([state] { state->stop(); }).join();

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "account/account_state.h"
-#include "secrets/secrets.h"
 #include "devservice/standin_service.h"
+#include "secrets/secrets.h"
 #include "support/account_session.h"
 #include "support/http_double.h"
 #include "support/loopback.h"

@@ -49,7 +49,8 @@ TEST(ConfigFile, SaveWritesTheExactFormAndCreatesParents) {
   auto back = cfg::load(dir);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, c);  // the empty installation id stays present
-  EXPECT_NE(read_text(dir / "config.json").find("\"music_library_path\": \"/música/ação\",\n"), std::string::npos);
+  EXPECT_NE(read_text(dir / "config.json").find("\"music_library_path\": \"/música/ação\",\n"),
+            std::string::npos);
 }
 
 TEST(ConfigFile, ReadRules) {

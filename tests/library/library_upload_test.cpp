@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "secrets/secrets.h"
 #include "devservice/standin_service.h"
+#include "secrets/secrets.h"
 #include "support/account_session.h"
 #include "support/loopback.h"
 #include "support/mp3_fixture.h"

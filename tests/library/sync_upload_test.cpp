@@ -7,8 +7,8 @@
 
 #include "account/account_state.h"
 #include "commands/command.h"
-#include "secrets/secrets.h"
 #include "devservice/standin_service.h"
+#include "secrets/secrets.h"
 #include "support/account_session.h"
 #include "support/loopback.h"
 #include "support/mp3_fixture.h"
@@ -51,7 +51,8 @@ class SyncUploadTest : public ::testing::Test {
   std::vector<nlohmann::json> wait_for_uploads(std::size_t n) {
     // A guard against a hang, not a measurement.
     const auto give_up = std::chrono::steady_clock::now() + 20s;
-    while (standin_.received().library_uploads.size() < n && std::chrono::steady_clock::now() < give_up) {
+    while (standin_.received().library_uploads.size() < n &&
+           std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(10ms);
     }
     return standin_.received().library_uploads;

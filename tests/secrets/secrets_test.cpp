@@ -10,7 +10,9 @@ namespace secrets = orvale_app_lib::secrets;
 namespace {
 
 // Runs against the real Secret Service of the test session.
-std::string unique_key(const char* base) { return std::string(base) + "_test_" + std::to_string(std::random_device{}()); }
+std::string unique_key(const char* base) {
+  return std::string(base) + "_test_" + std::to_string(std::random_device{}());
+}
 
 TEST(Secrets, LoadSaveDeleteAgainstTheSecretService) {
   auto key = unique_key("orvale_refresh_token");
@@ -48,9 +50,10 @@ TEST(SecretsDeathTest, UnreachableServiceGivesTheOpenMessage) {
     auto load = secrets::load("orvale_refresh_token");
     auto save = secrets::save("orvale_refresh_token", "x");
     auto del = secrets::delete_("orvale_refresh_token");
-    bool all = !load.ok() && !save.ok() && !del.ok() && load.error().message.rfind(prefix, 0) == 0 &&
-               save.error().message.rfind(prefix, 0) == 0 && del.error().message.rfind(prefix, 0) == 0 &&
-               load.error().message.size() > prefix.size();
+    bool all =
+        !load.ok() && !save.ok() && !del.ok() && load.error().message.rfind(prefix, 0) == 0 &&
+        save.error().message.rfind(prefix, 0) == 0 && del.error().message.rfind(prefix, 0) == 0 &&
+        load.error().message.size() > prefix.size();
     std::exit(all ? 0 : 1);
   };
   EXPECT_EXIT(probe(), testing::ExitedWithCode(0), "");

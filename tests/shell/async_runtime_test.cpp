@@ -11,8 +11,14 @@ TEST(AsyncRuntime, BlockedTasksDoNotStarveOthers) {
   // Two tasks parked on something that never comes must not stop a third.
   std::promise<void> gate;
   auto gate_future = gate.get_future().share();
-  auto a = rt::spawn([gate_future] { gate_future.wait(); return 1; });
-  auto b = rt::spawn([gate_future] { gate_future.wait(); return 2; });
+  auto a = rt::spawn([gate_future] {
+    gate_future.wait();
+    return 1;
+  });
+  auto b = rt::spawn([gate_future] {
+    gate_future.wait();
+    return 2;
+  });
   auto c = rt::spawn([] { return 3; });
   auto third = c.join();
   ASSERT_TRUE(third.ok());

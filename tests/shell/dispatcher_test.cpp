@@ -1,9 +1,8 @@
-#include "shell/command_dispatcher.h"
-
 #include <gtest/gtest.h>
 
 #include <future>
 
+#include "shell/command_dispatcher.h"
 #include "support/test_support.h"
 
 using orvale_app_lib::Result;
@@ -14,10 +13,12 @@ using json = nlohmann::ordered_json;
 namespace {
 
 // Dispatches and waits for the one answer; nothing when the name is unknown.
-std::optional<Result<json>> call(const orvale_test::FakeAppHandle& app, const std::string& cmd, json args) {
+std::optional<Result<json>> call(const orvale_test::FakeAppHandle& app, const std::string& cmd,
+                                 json args) {
   auto answered = std::make_shared<std::promise<Result<json>>>();
   auto future = answered->get_future();
-  Invocation inv{cmd, std::move(args), [answered](Result<json> r) { answered->set_value(std::move(r)); }};
+  Invocation inv{cmd, std::move(args),
+                 [answered](Result<json> r) { answered->set_value(std::move(r)); }};
   if (!command_dispatcher(std::move(inv), app)) return std::nullopt;
   return future.get();
 }
@@ -28,7 +29,8 @@ TEST(Dispatcher, NamesMatchExactly) {
   for (const char* name : {"Get_config", "get_config ", "GET_CONFIG", "nope"}) {
     EXPECT_FALSE(call(app, name, json::object()).has_value()) << name;
   }
-  EXPECT_EQ(orvale_app_lib::shell::command_not_found("get_config "), "Command get_config  not found");
+  EXPECT_EQ(orvale_app_lib::shell::command_not_found("get_config "),
+            "Command get_config  not found");
   EXPECT_TRUE(call(app, "get_config", json::object()).has_value());
 }
 
@@ -41,10 +43,15 @@ TEST(Dispatcher, ArgumentRefusals) {
     std::string prefix;
   } cases[] = {
       {"save_config", json::object(),
-       "invalid args `config` for command `save_config`: command save_config missing required key config"},
-      {"save_config", {{"Config", json::object()}},
-       "invalid args `config` for command `save_config`: command save_config missing required key config"},
-      {"save_config", {{"config", {{"slskd_port", 70000}}}}, "invalid args `config` for command `save_config`: "},
+       "invalid args `config` for command `save_config`: command save_config missing required key "
+       "config"},
+      {"save_config",
+       {{"Config", json::object()}},
+       "invalid args `config` for command `save_config`: command save_config missing required key "
+       "config"},
+      {"save_config",
+       {{"config", {{"slskd_port", 70000}}}},
+       "invalid args `config` for command `save_config`: "},
       {"save_config", {{"config", "text"}}, "invalid args `config` for command `save_config`: "},
   };
   for (const auto& c : cases) {
@@ -64,7 +71,8 @@ TEST(Dispatcher, SaveThenGetRoundTripsAndExtraKeysAreIgnored) {
   EXPECT_EQ((**first)["slskd_port"], 5030);
   EXPECT_FALSE(std::filesystem::exists(tmp / "cfg"));
 
-  auto saved = call(app, "save_config", {{"config", {{"music_library_path", "/m"}}}, {"extra", true}});
+  auto saved =
+      call(app, "save_config", {{"config", {{"music_library_path", "/m"}}}, {"extra", true}});
   ASSERT_TRUE(saved && saved->ok());
   EXPECT_TRUE((**saved).is_null());
   auto again = call(app, "get_config", json::object());

@@ -13,9 +13,15 @@ TEST(ResourceScope, RefusesEveryDotComponent) {
     const char* path;
     bool allowed;
   } cases[] = {
-      {"/home/dj/Music/a.mp3", true},  {"/home/dj/Música/x y.mp3", true}, {"/home/dj/a.b/c.mp3", true},
-      {"/home/dj/.cache/a.mp3", false}, {"/home/dj/Music/.a.mp3", false},  {"/home/dj/../etc/passwd", false},
-      {"/home/./dj/a.mp3", false},      {"relative/a.mp3", false},         {"", false},
+      {"/home/dj/Music/a.mp3", true},
+      {"/home/dj/Música/x y.mp3", true},
+      {"/home/dj/a.b/c.mp3", true},
+      {"/home/dj/.cache/a.mp3", false},
+      {"/home/dj/Music/.a.mp3", false},
+      {"/home/dj/../etc/passwd", false},
+      {"/home/./dj/a.mp3", false},
+      {"relative/a.mp3", false},
+      {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(sh::resource_path_allowed(c.path), c.allowed) << c.path;
 }
@@ -23,8 +29,10 @@ TEST(ResourceScope, RefusesEveryDotComponent) {
 TEST(Grant, AdmitsOnlyMainWindowLocalContentAndScopes) {
   sh::Caller main{"main", true};
   EXPECT_TRUE(sh::admit_service_command(main, "plugin:event|listen", {{"event", "x"}}).ok());
-  EXPECT_TRUE(sh::admit_service_command(main, "plugin:opener|open_url", {{"url", "https://a.b/c"}}).ok());
-  EXPECT_TRUE(sh::admit_service_command(main, "plugin:opener|open_url", {{"url", "mailto:a@b.c"}}).ok());
+  EXPECT_TRUE(
+      sh::admit_service_command(main, "plugin:opener|open_url", {{"url", "https://a.b/c"}}).ok());
+  EXPECT_TRUE(
+      sh::admit_service_command(main, "plugin:opener|open_url", {{"url", "mailto:a@b.c"}}).ok());
   EXPECT_TRUE(sh::admit_service_command(main, "plugin:shell|execute",
                                         {{"program", "binaries/yt-dlp"}, {"args", {"--version"}}})
                   .ok());

@@ -2,12 +2,11 @@
 
 #include <filesystem>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/app_handle.h"
 
@@ -34,11 +33,13 @@ std::string read_text(const std::filesystem::path& path);
 // picker answers what the test queued.
 class FakeAppHandle : public orvale_app_lib::shell::AppHandle {
  public:
-  explicit FakeAppHandle(std::filesystem::path config_dir = {}) : config_dir_(std::move(config_dir)) {}
+  explicit FakeAppHandle(std::filesystem::path config_dir = {})
+      : config_dir_(std::move(config_dir)) {}
 
   void emit(const std::string& event, const nlohmann::ordered_json& payload) const override;
   orvale_app_lib::Result<std::filesystem::path> app_config_dir() const override;
-  void pick_folder(const std::string& title, orvale_app_lib::shell::FolderPicked done) const override;
+  void pick_folder(const std::string& title,
+                   orvale_app_lib::shell::FolderPicked done) const override;
   orvale_app_lib::Result<void> open_url(const std::string& url) const override;
   std::filesystem::path executable_dir() const override { return executable_dir_; }
   std::string package_version() const override { return "0.1.1"; }

@@ -33,7 +33,8 @@ static std::string read_all(const fs::path& p) {
   return ss.str();
 }
 
-static void write_bytes(std::ostream& out, const std::string& name, const unsigned char* d, size_t n) {
+static void write_bytes(std::ostream& out, const std::string& name, const unsigned char* d,
+                        size_t n) {
   out << "alignas(16) const unsigned char " << name << "[] = {";
   for (size_t i = 0; i < n; ++i) {
     if (i % 24 == 0) out << "\n";
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> packed(cap ? cap : 16);
     size_t packed_size = packed.size();
     if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, 22, BROTLI_MODE_GENERIC, raw.size(),
-                               reinterpret_cast<const uint8_t*>(raw.data()), &packed_size, packed.data())) {
+                               reinterpret_cast<const uint8_t*>(raw.data()), &packed_size,
+                               packed.data())) {
       std::cerr << "embed_assets: cannot compress " << files[i] << "\n";
       return 1;
     }
@@ -88,12 +90,14 @@ int main(int argc, char** argv) {
   int stride = gdk_pixbuf_get_rowstride(rgba);
   const guchar* px = gdk_pixbuf_read_pixels(rgba);
   std::vector<unsigned char> icon_bytes;
-  for (int y = 0; y < h; ++y) icon_bytes.insert(icon_bytes.end(), px + y * stride, px + y * stride + w * 4);
+  for (int y = 0; y < h; ++y)
+    icon_bytes.insert(icon_bytes.end(), px + y * stride, px + y * stride + w * 4);
   write_bytes(out, "icon_rgba", icon_bytes.data(), icon_bytes.size());
-  out << "const Asset kAssets[] = {\n" << table.str() << "};\n}  // namespace\n"
+  out << "const Asset kAssets[] = {\n"
+      << table.str() << "};\n}  // namespace\n"
       << "AssetTable embedded_assets() { return AssetTable{kAssets}; }\n"
-      << "std::span<const unsigned char> window_icon_rgba() { return {icon_rgba, " << icon_bytes.size()
-      << "}; }\n}  // namespace orvale_app_lib::context\n";
+      << "std::span<const unsigned char> window_icon_rgba() { return {icon_rgba, "
+      << icon_bytes.size() << "}; }\n}  // namespace orvale_app_lib::context\n";
   std::string text = out.str();
   if (fs::exists(out_path) && read_all(out_path) == text) return 0;
   std::ofstream(out_path, std::ios::binary) << text;

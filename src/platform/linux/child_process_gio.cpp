@@ -1,5 +1,4 @@
 #include <gio/gio.h>
-
 #include <signal.h>
 
 #include "platform/child_process.h"
@@ -51,7 +50,8 @@ class GioChildProcess final : public ChildProcess {
 Result<std::unique_ptr<ChildProcess>> spawn_discarding_output(const std::vector<std::string>& argv,
                                                               const std::filesystem::path& cwd) {
   GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
-      G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+      G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+      G_SUBPROCESS_FLAGS_STDERR_SILENCE));
   if (!cwd.empty()) g_subprocess_launcher_set_cwd(launcher, cwd.c_str());
   std::vector<const char*> args;
   for (const auto& a : argv) args.push_back(a.c_str());

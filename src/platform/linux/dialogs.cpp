@@ -19,15 +19,14 @@ std::string valid_utf8(const char* raw) {
 
 void show_folder_dialog(const std::string& title, shell::FolderPicked done) {
   run_on_main([title, done = std::move(done)]() mutable {
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                    "_Cancelar", GTK_RESPONSE_CANCEL, "_Selecionar",
-                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancelar",
+        GTK_RESPONSE_CANCEL, "_Selecionar", GTK_RESPONSE_ACCEPT, nullptr);
     // Enter in the location field chooses the typed folder.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     auto* callback = new shell::FolderPicked(std::move(done));
     g_signal_connect_data(
-        dialog, "response",
-        G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
           auto* cb = static_cast<shell::FolderPicked*>(data);
           std::optional<std::string> picked;
           if (response == GTK_RESPONSE_ACCEPT) {
@@ -51,23 +50,25 @@ void show_folder_dialog(const std::string& title, shell::FolderPicked done) {
 
 void show_message_dialog(const std::string& title, const std::string& message) {
   run_on_main([title, message] {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
-                                               GTK_BUTTONS_OK, "%s", message.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
+                               GTK_BUTTONS_OK, "%s", message.c_str());
     if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     gtk_widget_show(dialog);
   });
 }
 
-void show_confirm_dialog(const std::string& title, const std::string& message, std::function<void(bool)> done) {
+void show_confirm_dialog(const std::string& title, const std::string& message,
+                         std::function<void(bool)> done) {
   run_on_main([title, message, done = std::move(done)]() mutable {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
-                                               GTK_BUTTONS_OK_CANCEL, "%s", message.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
+                               GTK_BUTTONS_OK_CANCEL, "%s", message.c_str());
     if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     auto* callback = new std::function<void(bool)>(std::move(done));
     g_signal_connect_data(
-        dialog, "response",
-        G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
           auto* cb = static_cast<std::function<void(bool)>*>(data);
           if (*cb) {
             auto fn = std::move(*cb);
@@ -76,7 +77,8 @@ void show_confirm_dialog(const std::string& title, const std::string& message, s
           }
           gtk_widget_destroy(GTK_WIDGET(d));
         }),
-        callback, [](gpointer data, GClosure*) {
+        callback,
+        [](gpointer data, GClosure*) {
           auto* cb = static_cast<std::function<void(bool)>*>(data);
           if (*cb) (*cb)(false);
           delete cb;

@@ -51,8 +51,8 @@ shell::StateRegistry& DesktopShellBuilder::states() { return impl_->staged; }
 Result<std::unique_ptr<DesktopApp>> DesktopShellBuilder::build(context::AppContext ctx) {
   if (!impl_->handler) return AppError("no command handler installed");
   if (!ctx.assets.find("/index.html")) return AppError("the asset table has no /index.html");
-  auto app = std::make_unique<GtkDesktopApp>(std::move(ctx), impl_->services, std::move(impl_->handler),
-                                             impl_->automation);
+  auto app = std::make_unique<GtkDesktopApp>(std::move(ctx), impl_->services,
+                                             std::move(impl_->handler), impl_->automation);
   app->states().adopt(impl_->staged);
   return std::unique_ptr<DesktopApp>(std::move(app));
 }
@@ -66,15 +66,16 @@ struct PendingReply {
   JSCContext* js;
 };
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) {
   auto* app = static_cast<GtkDesktopApp*>(data);
   gchar* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
   app->handle_message(text, [pending](Result<nlohmann::ordered_json> result) {
     // Answers from task threads are marshalled to the main loop.
-    std::string json = shell::bridge_reply(result).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string json =
+        shell::bridge_reply(result).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     run_on_main([pending, json] {
       // The reply's JSON text: the page parses it, keeping the result's key order.
       JSCValue* answer = jsc_value_new_string(pending->js, json.c_str());
@@ -99,9 +100,12 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-GtkDesktopApp::GtkDesktopApp(context::AppContext ctx, EnabledServices services, CommandHandler handler,
-                             bool automation)
-    : context_(std::move(ctx)), services_(services), handler_(std::move(handler)), automation_(automation) {}
+GtkDesktopApp::GtkDesktopApp(context::AppContext ctx, EnabledServices services,
+                             CommandHandler handler, bool automation)
+    : context_(std::move(ctx)),
+      services_(services),
+      handler_(std::move(handler)),
+      automation_(automation) {}
 
 GtkDesktopApp::~GtkDesktopApp() = default;
 
@@ -118,16 +122,21 @@ void GtkDesktopApp::create_window() {
   }
 
   content_ = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, "orvale", nullptr);
-  g_signal_connect(content_, "script-message-with-reply-received::orvale", G_CALLBACK(on_script_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, "orvale",
+                                                                         nullptr);
+  g_signal_connect(content_, "script-message-with-reply-received::orvale",
+                   G_CALLBACK(on_script_message), this);
 
   // The page's own previews start on a click whose play() comes after a read.
-  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                       content_, "is-controlled-by-automation", automation_ ? TRUE : FALSE,
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                       "user-content-manager", content_,
+                                       "is-controlled-by-automation", automation_ ? TRUE : FALSE,
                                        "website-policies", policies, nullptr));
   g_object_unref(policies);
-  if (automation_) g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), view_);
+  if (automation_)
+    g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), view_);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_zoom_text_only(settings, FALSE);
   webkit_settings_set_enable_media(settings, TRUE);
@@ -139,8 +148,8 @@ void GtkDesktopApp::create_window() {
   gtk_window_set_default_size(GTK_WINDOW(window_), context_.window.width, context_.window.height);
   gtk_window_set_resizable(GTK_WINDOW(window_), context_.window.resizable);
   if (context_.window_icon_rgba.size() == 32 * 32 * 4) {
-    GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.window_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32,
-                                               32, 32 * 4, nullptr, nullptr);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.window_icon_rgba.data(), GDK_COLORSPACE_RGB,
+                                               TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr);
     gtk_window_set_icon(GTK_WINDOW(window_), icon);
     g_object_unref(icon);
   }
@@ -152,9 +161,11 @@ void GtkDesktopApp::create_window() {
                    }),
                    window_);
 
-  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+  g_signal_connect(window_, "delete-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      auto* app = static_cast<GtkDesktopApp*>(data);
-                     if (app->on_run_event_) app->on_run_event_(*app, RunEvent::window_close_requested);
+                     if (app->on_run_event_)
+                       app->on_run_event_(*app, RunEvent::window_close_requested);
                      return FALSE;  // the close goes ahead
                    }),
                    this);
@@ -184,10 +195,13 @@ void GtkDesktopApp::handle_message(const char* json_text, Reply reply) {
   if (!handler_(std::move(inv), *this)) reply(AppError(shell::command_not_found(name)));
 }
 
-void GtkDesktopApp::handle_service_command(const std::string& cmd, const nlohmann::ordered_json& args, Reply reply) {
+void GtkDesktopApp::handle_service_command(const std::string& cmd,
+                                           const nlohmann::ordered_json& args, Reply reply) {
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-  shell::Caller caller{context_.window.label, uri && std::strncmp(uri, kPageOrigin, std::strlen(kPageOrigin)) == 0};
-  if (auto admitted = shell::admit_service_command(caller, cmd, args); !admitted) return reply(admitted.error());
+  shell::Caller caller{context_.window.label,
+                       uri && std::strncmp(uri, kPageOrigin, std::strlen(kPageOrigin)) == 0};
+  if (auto admitted = shell::admit_service_command(caller, cmd, args); !admitted)
+    return reply(admitted.error());
 
   auto text_arg = [&](const char* key) {
     auto it = args.find(key);
@@ -209,7 +223,8 @@ void GtkDesktopApp::handle_service_command(const std::string& cmd, const nlohman
   if (cmd == "plugin:opener|open_url") {
     if (!services_.url_opener) return reply(AppError(shell::command_not_found(cmd)));
     auto opened = open_in_default_browser(text_arg("url"));
-    return reply(opened ? Result<nlohmann::ordered_json>(nullptr) : Result<nlohmann::ordered_json>(opened.error()));
+    return reply(opened ? Result<nlohmann::ordered_json>(nullptr)
+                        : Result<nlohmann::ordered_json>(opened.error()));
   }
   if (cmd == "plugin:dialog|message") {
     if (!services_.dialog) return reply(AppError(shell::command_not_found(cmd)));
@@ -245,9 +260,10 @@ void GtkDesktopApp::deliver(const std::string& event, const nlohmann::ordered_js
   auto dump = [](const nlohmann::ordered_json& j) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   };
-  std::string script = "window.__orvale_bridge && window.__orvale_bridge.deliver(" + dump(event) + "," +
-                       dump(nlohmann::ordered_json(ids)) + "," + dump(payload) + ");";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  std::string script = "window.__orvale_bridge && window.__orvale_bridge.deliver(" + dump(event) +
+                       "," + dump(nlohmann::ordered_json(ids)) + "," + dump(payload) + ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 Result<std::filesystem::path> GtkDesktopApp::app_config_dir() const {

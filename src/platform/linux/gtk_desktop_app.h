@@ -42,7 +42,8 @@ class GtkDesktopApp final : public DesktopApp {
 
  private:
   void create_window();
-  void handle_service_command(const std::string& cmd, const nlohmann::ordered_json& args, Reply reply);
+  void handle_service_command(const std::string& cmd, const nlohmann::ordered_json& args,
+                              Reply reply);
   void deliver(const std::string& event, const nlohmann::ordered_json& payload) const;
 
   context::AppContext context_;

@@ -24,8 +24,8 @@ void finish_bytes(WebKitURISchemeRequest* request, std::string bytes, const char
                   SoupMessageHeaders* headers) {
   auto size = static_cast<gint64>(bytes.size());
   auto* owned = new std::string(std::move(bytes));
-  GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                    [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GBytes* data = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
   g_bytes_unref(data);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
@@ -80,9 +80,10 @@ std::string decoded_path(WebKitURISchemeRequest* request) {
 void serve_resource(WebKitURISchemeRequest* request, gpointer) {
   std::string path = decoded_path(request);
   if (!shell::resource_path_allowed(path)) {
-    return fail(request, G_IO_ERROR_PERMISSION_DENIED, "path not allowed on the configured scope: " + path);
+    return fail(request, G_IO_ERROR_PERMISSION_DENIED,
+                "path not allowed on the configured scope: " + path);
   }
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return fail(request, G_IO_ERROR_NOT_FOUND, "file not found: " + path);
   }
@@ -96,12 +97,13 @@ void serve_resource(WebKitURISchemeRequest* request, gpointer) {
   SoupMessageHeaders* req_headers = webkit_uri_scheme_request_get_http_headers(request);
   SoupRange* ranges = nullptr;
   int count = 0;
-  if (req_headers && total > 0 && soup_message_headers_get_ranges(req_headers, total, &ranges, &count) &&
-      count >= 1) {
+  if (req_headers && total > 0 &&
+      soup_message_headers_get_ranges(req_headers, total, &ranges, &count) && count >= 1) {
     goffset start = ranges[0].start, end = ranges[0].end;
     soup_message_headers_free_ranges(req_headers, ranges);
     soup_message_headers_set_content_range(headers, start, end, total);
-    std::string part = bytes->substr(static_cast<size_t>(start), static_cast<size_t>(end - start + 1));
+    std::string part =
+        bytes->substr(static_cast<size_t>(start), static_cast<size_t>(end - start + 1));
     return finish_bytes(request, std::move(part), audio_mime(path), 206, headers);
   }
   finish_bytes(request, std::move(*bytes), audio_mime(path), 200, headers);
@@ -110,8 +112,8 @@ void serve_resource(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void register_asset_scheme(WebKitWebContext* ctx, const context::AssetTable* assets) {
-  webkit_web_context_register_uri_scheme(ctx, kAssetScheme, serve_asset, const_cast<context::AssetTable*>(assets),
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(ctx, kAssetScheme, serve_asset,
+                                         const_cast<context::AssetTable*>(assets), nullptr);
   auto* security = webkit_web_context_get_security_manager(ctx);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);
