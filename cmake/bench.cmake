@@ -11,3 +11,5 @@ endfunction()
 orvale_bench(duplicates_scan
   SOURCES ${PROJECT_SOURCE_DIR}/tests/duplicates/audio_fixture.cpp
   DEPS orvale_commands orvale_duplicates PkgConfig::TAGLIB ${LAME_LIBRARY})
+
+orvale_bench(crate_roundtrip DEPS orvale_serato)

@@ -39,6 +39,8 @@ struct SeratoCrate {
 
 // A track path as crate files store it: forward slashes, no drive or /Volumes/<name>/ prefix.
 std::string uniform_track_name(std::string_view path);
+// The same form without a copy: a view of the path, or of storage when backslashes were replaced.
+std::string_view uniform_track_name(std::string_view path, std::string& storage);
 // Number of UTF-16 code units of a UTF-8 text.
 std::size_t utf16_len(std::string_view text);
 

@@ -1,6 +1,5 @@
 #include "serato/crate_file.h"
 #include "serato/crate_writer.h"
-#include "serato/utf16be.h"
 
 namespace orvale_app_lib::serato::crate_file {
 
@@ -8,15 +7,17 @@ namespace {
 
 using io::CrateWriter;
 
-// A value tag, the byte length of the text and the text itself.
-Result<void> write_text_value(CrateWriter& w, std::string_view tag, const std::string& utf16) {
-  ORVALE_TRY(w.write_ascii(tag));
-  ORVALE_TRY(w.write_u32_be(static_cast<std::uint32_t>(utf16.size())));
-  return w.write_bytes(utf16);
+// Byte length of a text in the file; the writer encodes it with the same steps.
+std::uint32_t utf16_bytes(std::string_view text) {
+  return static_cast<std::uint32_t>(2 * utf16_len(text));
 }
 
-std::uint32_t block_length(std::uint32_t fixed, const std::string& utf16) {
-  return fixed + static_cast<std::uint32_t>(utf16.size());
+// A value tag, the byte length of the text and the text itself.
+Result<void> write_text_value(CrateWriter& w, std::string_view tag, std::string_view text,
+                              std::uint32_t bytes) {
+  ORVALE_TRY(w.write_ascii(tag));
+  ORVALE_TRY(w.write_u32_be(bytes));
+  return w.write_utf16be(text);
 }
 
 Result<void> write_header(CrateWriter& w, std::string_view version) {
@@ -28,19 +29,19 @@ Result<void> write_header(CrateWriter& w, std::string_view version) {
 }
 
 Result<void> write_sort_block(CrateWriter& w, std::string_view column, std::uint64_t raw) {
-  const std::string text = io::string_to_utf16be_bytes(column);
+  const std::uint32_t bytes = utf16_bytes(column);
   ORVALE_TRY(w.write_ascii("osrt"));
-  ORVALE_TRY(w.write_u32_be(block_length(17, text)));
-  ORVALE_TRY(write_text_value(w, "tvcn", text));
+  ORVALE_TRY(w.write_u32_be(17 + bytes));
+  ORVALE_TRY(write_text_value(w, "tvcn", column, bytes));
   ORVALE_TRY(w.write_ascii("brev"));
   return w.write_u64_be(raw);
 }
 
 Result<void> write_column_block(CrateWriter& w, std::string_view name) {
-  const std::string text = io::string_to_utf16be_bytes(name);
+  const std::uint32_t bytes = utf16_bytes(name);
   ORVALE_TRY(w.write_ascii("ovct"));
-  ORVALE_TRY(w.write_u32_be(block_length(18, text)));
-  ORVALE_TRY(write_text_value(w, "tvcn", text));
+  ORVALE_TRY(w.write_u32_be(18 + bytes));
+  ORVALE_TRY(write_text_value(w, "tvcn", name, bytes));
   ORVALE_TRY(w.write_ascii("tvcw"));
   ORVALE_TRY(w.write_u32_be(2));
   ORVALE_TRY(w.write_u8(0x00));
@@ -48,10 +49,12 @@ Result<void> write_column_block(CrateWriter& w, std::string_view name) {
 }
 
 Result<void> write_track_block(CrateWriter& w, std::string_view track) {
-  const std::string text = io::string_to_utf16be_bytes(uniform_track_name(track));
+  std::string storage;
+  const std::string_view path = uniform_track_name(track, storage);
+  const std::uint32_t bytes = utf16_bytes(path);
   ORVALE_TRY(w.write_ascii("otrk"));
-  ORVALE_TRY(w.write_u32_be(block_length(8, text)));
-  return write_text_value(w, "ptrk", text);
+  ORVALE_TRY(w.write_u32_be(8 + bytes));
+  return write_text_value(w, "ptrk", path, bytes);
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ std::string quoted_expected(std::string_view expected) {
   return "Expected '" + std::string(expected) + "'";
 }
 
+std::uint64_t fold_be(std::string_view bytes) {
+  std::uint64_t v = 0;
+  for (char c : bytes) v = (v << 8) | static_cast<std::uint8_t>(c);
+  return v;
+}
+
 }  // namespace
 
 Result<CrateReader> CrateReader::open(const std::filesystem::path& path) {
@@ -48,6 +54,13 @@ Result<bool> CrateReader::fill() {
   }
 }
 
+const char* CrateReader::take_buffered(std::size_t n) {
+  if (end_ - pos_ < n) return nullptr;
+  const char* p = buffer_.data() + pos_;
+  pos_ += n;
+  return p;
+}
+
 Result<std::optional<std::string>> CrateReader::read_exact_or_eof(std::size_t n) {
   std::string out;
   out.reserve(std::min(n, kMaxUpfrontReserve));
@@ -66,26 +79,29 @@ Result<std::optional<std::string>> CrateReader::read_exact_or_eof(std::size_t n)
                   std::to_string(out.size()));
 }
 
+// The fast paths below take bytes the buffer already holds; whatever crosses
+// its end goes through read_exact_or_eof and its messages.
 Result<std::optional<std::string>> CrateReader::read_ascii_tag() {
+  if (const char* p = take_buffered(4))
+    return std::optional<std::string>(utf8_text::to_valid_lossy(std::string_view(p, 4)));
   ORVALE_ASSIGN(auto bytes, read_exact_or_eof(4));
   if (!bytes) return std::optional<std::string>();
   return std::optional<std::string>(utf8_text::to_valid_lossy(*bytes));
 }
 
 Result<std::uint32_t> CrateReader::read_u32_be() {
+  if (const char* p = take_buffered(4))
+    return static_cast<std::uint32_t>(fold_be(std::string_view(p, 4)));
   ORVALE_ASSIGN(auto bytes, read_exact_or_eof(4));
   if (!bytes) return AppError("Expected 4 bytes but found EOF");
-  std::uint32_t v = 0;
-  for (char c : *bytes) v = (v << 8) | static_cast<std::uint8_t>(c);
-  return v;
+  return static_cast<std::uint32_t>(fold_be(*bytes));
 }
 
 Result<std::uint64_t> CrateReader::read_u64_be() {
+  if (const char* p = take_buffered(5)) return fold_be(std::string_view(p, 5));
   ORVALE_ASSIGN(auto bytes, read_exact_or_eof(5));
   if (!bytes) return AppError("Expected bytes but found EOF");
-  std::uint64_t v = 0;
-  for (char c : *bytes) v = (v << 8) | static_cast<std::uint8_t>(c);
-  return v;
+  return fold_be(*bytes);
 }
 
 Result<void> CrateReader::skip_exact_byte(std::uint8_t expected) {
@@ -99,6 +115,13 @@ Result<void> CrateReader::skip_exact_byte(std::uint8_t expected) {
 }
 
 Result<void> CrateReader::skip_exact_string(std::string_view expected) {
+  if (const char* p = take_buffered(4)) {
+    const std::string_view bytes(p, 4);
+    if (bytes == expected) return {};
+    const std::string found = utf8_text::to_valid_lossy(bytes);
+    if (found == expected) return {};
+    return AppError(quoted_expected(expected) + " but found '" + found + "'");
+  }
   ORVALE_ASSIGN(auto tag, read_ascii_tag());
   if (!tag) return AppError(quoted_expected(expected) + ", but found EOF");
   if (*tag != expected) return AppError(quoted_expected(expected) + " but found '" + *tag + "'");
@@ -114,6 +137,7 @@ Result<void> CrateReader::skip_exact_utf16be(std::string_view expected) {
 }
 
 Result<std::string> CrateReader::read_utf16be_string(std::size_t n) {
+  if (const char* p = take_buffered(n)) return utf16be_bytes_to_string(std::string_view(p, n));
   ORVALE_ASSIGN(auto bytes, read_exact_or_eof(n));
   if (!bytes) return AppError("Expected UTF-16 bytes but found EOF");
   return utf16be_bytes_to_string(*bytes);

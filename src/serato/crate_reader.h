@@ -43,6 +43,8 @@ class CrateReader {
  private:
   // Refills the buffer; false at the end of the data.
   Result<bool> fill();
+  // The next n bytes, consumed, when the buffer already holds them all; else null.
+  const char* take_buffered(std::size_t n);
 
   UniqueFd fd_;
   std::vector<char> buffer_;

@@ -3,10 +3,28 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "serato/utf16be.h"
 
 namespace orvale_app_lib::serato::io {
+
+namespace {
+
+// Writes all the bytes; done counts those written before a failure.
+Result<void> write_all(int fd, std::string_view bytes, std::size_t& done) {
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return AppError::from_errno(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
 
 Result<CrateWriter> CrateWriter::create(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -14,57 +32,65 @@ Result<CrateWriter> CrateWriter::create(const std::filesystem::path& path) {
   return CrateWriter(UniqueFd(fd));
 }
 
-CrateWriter::CrateWriter(UniqueFd fd) : fd_(std::move(fd)) { buffer_.reserve(kBufferSize); }
+CrateWriter::CrateWriter(UniqueFd fd) : fd_(std::move(fd)), buffer_(kBufferSize) {}
+
+Result<char*> CrateWriter::room(std::size_t n) {
+  if (used_ + n > kBufferSize) ORVALE_TRY(flush());
+  return buffer_.data() + used_;
+}
 
 Result<void> CrateWriter::put(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBufferSize) ORVALE_TRY(flush());
   if (bytes.size() >= kBufferSize) {
-    buffer_.assign(bytes);
-    return flush();
+    // Too big for the buffer: written behind what it holds, without a copy.
+    ORVALE_TRY(flush());
+    std::size_t done = 0;
+    return write_all(fd_.get(), bytes, done);
   }
-  buffer_.append(bytes);
+  ORVALE_ASSIGN(char* p, room(bytes.size()));
+  std::memcpy(p, bytes.data(), bytes.size());
+  used_ += bytes.size();
   return {};
 }
 
 Result<void> CrateWriter::write_ascii(std::string_view tag) { return put(tag); }
 
 Result<void> CrateWriter::write_u32_be(std::uint32_t value) {
-  const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-                         static_cast<char>(value >> 8), static_cast<char>(value)};
-  return put(std::string_view(bytes, sizeof bytes));
+  ORVALE_ASSIGN(char* p, room(4));
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(value >> (8 * (3 - i)));
+  used_ += 4;
+  return {};
 }
 
 Result<void> CrateWriter::write_u64_be(std::uint64_t value) {
-  char bytes[5];
-  for (int i = 0; i < 5; ++i) bytes[i] = static_cast<char>(value >> (8 * (4 - i)));
-  return put(std::string_view(bytes, sizeof bytes));
+  ORVALE_ASSIGN(char* p, room(5));
+  for (int i = 0; i < 5; ++i) p[i] = static_cast<char>(value >> (8 * (4 - i)));
+  used_ += 5;
+  return {};
 }
 
 Result<void> CrateWriter::write_utf16be(std::string_view text) {
-  return put(string_to_utf16be_bytes(text));
+  // Encoded straight into the buffer unless the text might not fit in it.
+  const std::size_t most = 2 * text.size();
+  if (most >= kBufferSize) return put(string_to_utf16be_bytes(text));
+  ORVALE_ASSIGN(char* p, room(most));
+  used_ = static_cast<std::size_t>(encode_utf16be(text, p) - buffer_.data());
+  return {};
 }
 
 Result<void> CrateWriter::write_u8(std::uint8_t value) {
-  const char byte = static_cast<char>(value);
-  return put(std::string_view(&byte, 1));
+  ORVALE_ASSIGN(char* p, room(1));
+  *p = static_cast<char>(value);
+  ++used_;
+  return {};
 }
-
-Result<void> CrateWriter::write_bytes(std::string_view bytes) { return put(bytes); }
 
 Result<void> CrateWriter::flush() {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_.get(), buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      buffer_.erase(0, done);
-      return AppError::from_errno(err);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  buffer_.clear();
-  return {};
+  const Result<void> written = write_all(fd_.get(), std::string_view(buffer_.data(), used_), done);
+  // What was not written stays buffered.
+  std::memmove(buffer_.data(), buffer_.data() + done, used_ - done);
+  used_ -= done;
+  return written;
 }
 
 Result<void> CrateWriter::close() {

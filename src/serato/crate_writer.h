@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "error/result.h"
 #include "serato/unique_fd.h"
@@ -31,8 +32,6 @@ class CrateWriter {
   Result<void> write_utf16be(std::string_view text);
   // One byte.
   Result<void> write_u8(std::uint8_t value);
-  // Bytes already encoded, e.g. a text converted once for its length field.
-  Result<void> write_bytes(std::string_view bytes);
   // Hands the buffered bytes to the file system.
   Result<void> flush();
   // Flushes and closes the file, reporting a failed close.
@@ -40,9 +39,12 @@ class CrateWriter {
 
  private:
   Result<void> put(std::string_view bytes);
+  // Space for n (< kBufferSize) more bytes at the end of the buffer, flushing first if needed.
+  Result<char*> room(std::size_t n);
 
   UniqueFd fd_;
-  std::string buffer_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace orvale_app_lib::serato::io

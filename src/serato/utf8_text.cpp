@@ -1,7 +1,10 @@
 #include "serato/utf8_text.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvale_app_lib::serato::utf8_text {
 
@@ -41,6 +44,24 @@ Step decode_at(std::string_view s, std::size_t i) {
   return {k, cp};
 }
 
+std::size_t skip_ascii(std::string_view text, std::size_t i) {
+  // Sixteen or eight bytes at a time: track paths are mostly ASCII.
+#if defined(__SSE2__)
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (_mm_movemask_epi8(v) != 0) break;
+  }
+#endif
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (i < text.size() && static_cast<std::uint8_t>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 std::u32string decode_lossy(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
@@ -53,9 +74,7 @@ std::u32string decode_lossy(std::string_view text) {
 }
 
 std::string to_valid_lossy(std::string_view bytes) {
-  if (std::all_of(bytes.begin(), bytes.end(),
-                  [](char c) { return static_cast<std::uint8_t>(c) < 0x80; }))
-    return std::string(bytes);
+  if (skip_ascii(bytes, 0) == bytes.size()) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   for (char32_t cp : decode_lossy(bytes)) append(out, cp);

@@ -14,6 +14,8 @@ struct Step {
 
 // Decodes the sequence at byte i (< text.size()); an ill-formed one spans its longest valid prefix.
 Step decode_at(std::string_view text, std::size_t i);
+// Index of the first byte at or after i that is not ASCII (text.size() when none).
+std::size_t skip_ascii(std::string_view text, std::size_t i);
 // Code points of a UTF-8 text; each ill-formed sequence reads as one U+FFFD.
 std::u32string decode_lossy(std::string_view text);
 // The same text with every ill-formed sequence replaced by U+FFFD.

@@ -87,6 +87,21 @@ TEST(CrateFileWrite, ManyTracksCrossTheBufferSize) {
   EXPECT_EQ(back->tracks, crate.tracks);
 }
 
+TEST(CrateFileWrite, LengthFieldsMatchLongAndIllFormedPaths) {
+  // A path longer than the write buffer, and one with a stray byte that is
+  // stored as U+FFFD: each length field counts the bytes actually written.
+  TempDir dir;
+  SeratoCrate crate;
+  const std::string long_path = "/" + std::string(5000, 'x');
+  crate.tracks = {long_path, "/a\xFF"};
+  ASSERT_TRUE(crate.write_to_file(dir / "a.crate").ok());
+  const std::string long_utf16 = crate_bytes::u16(long_path);
+  const std::string stray = crate_bytes::u16("/a") + "\xFF\xFD";
+  EXPECT_EQ(read_text(dir / "a.crate").substr(243),
+            "otrk" + crate_bytes::be32(8 + 10002) + "ptrk" + crate_bytes::be32(10002) + long_utf16 +
+                "otrk" + crate_bytes::be32(8 + 6) + "ptrk" + crate_bytes::be32(6) + stray);
+}
+
 TEST(CrateFileWrite, OpenFailureReportsTheSystemText) {
   TempDir dir;
   auto written = SeratoCrate{}.write_to_file(dir / "missing" / "a.crate");
