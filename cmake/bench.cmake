@@ -13,3 +13,4 @@ orvale_bench(duplicates_scan
   DEPS orvale_commands orvale_duplicates PkgConfig::TAGLIB ${LAME_LIBRARY})
 
 orvale_bench(crate_roundtrip DEPS orvale_serato)
+orvale_bench(sync_library DEPS orvale_commands orvale_test_support)

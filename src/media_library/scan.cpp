@@ -14,28 +14,32 @@ namespace {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
+// Paths stay plain text during the walk: parsing each one into components
+// would cost more than listing the folders.
 struct Entry {
-  std::filesystem::path path;
+  std::string path;
+  std::string name;
   bool is_folder = false;
   FolderId id{};
 };
 
-std::filesystem::path join(const std::filesystem::path& folder, const char* name) {
-  std::string text = folder.native();
+std::string join(const std::string& folder, const char* name) {
+  std::string text = folder;
   if (!text.empty() && text.back() != '/') text.push_back('/');
   text.append(name);
   return text;
 }
 
 // Regular files and folders of one folder, links followed, in listing order.
-std::vector<Entry> list_folder(const std::filesystem::path& folder) {
+std::vector<Entry> list_folder(const std::string& folder) {
   std::vector<Entry> entries;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return entries;
   while (const dirent* found = ::readdir(dir)) {
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
-    Entry entry{join(folder, found->d_name)};
+    // An entry's own name is its path's last component.
+    Entry entry{join(folder, found->d_name), duplicates::lossy_utf8(name)};
     if (found->d_type != DT_REG) {
       struct stat st;
       if (::stat(entry.path.c_str(), &st) != 0) continue;
@@ -59,19 +63,19 @@ class Walk {
   // Only the folders on the current way down are remembered: a link back up
   // to one of them is left out, while a folder reached through two separate
   // routes is walked (and planned) twice.
-  void fill(MediaLibrary& node, const std::filesystem::path& folder, std::optional<FolderId> id) {
+  void fill(MediaLibrary& node, const std::string& folder, std::optional<FolderId> id) {
     if (id) way_down_.push_back(*id);
     const std::vector<Entry> entries = list_folder(folder);
     for (const Entry& entry : entries) {
       if (entry.is_folder) continue;
-      if (is_media(duplicates::unicode_lower(file_name_of(entry.path))))
+      if (is_media(duplicates::unicode_lower(entry.name)))
         node.tracks.push_back(track_text(entry.path));
     }
     if (sort_) std::stable_sort(node.tracks.begin(), node.tracks.end());
     for (const Entry& entry : entries) {
       if (!entry.is_folder || on_way_down(entry.id)) continue;
       MediaLibrary child;
-      child.name = file_name_of(entry.path);
+      child.name = entry.name;
       fill(child, entry.path, entry.id);
       node.children.push_back(std::move(child));
     }
@@ -88,14 +92,14 @@ class Walk {
     return std::find(way_down_.begin(), way_down_.end(), id) != way_down_.end();
   }
 
-  std::string track_text(const std::filesystem::path& path) {
-    if (path.is_absolute()) return duplicates::lossy_utf8(path.native());
+  std::string track_text(const std::string& path) {
+    if (path.starts_with('/')) return duplicates::lossy_utf8(path);
     if (!cwd_) {
       std::error_code ec;
       cwd_ = std::filesystem::current_path(ec);
       if (ec) cwd_ = std::filesystem::path();
     }
-    if (cwd_->empty()) return duplicates::lossy_utf8(path.native());
+    if (cwd_->empty()) return duplicates::lossy_utf8(path);
     return duplicates::lossy_utf8((*cwd_ / path).native());
   }
 
@@ -111,7 +115,7 @@ void collect_all(MediaLibrary& node, const std::filesystem::path& folder,
   struct stat st;
   std::optional<FolderId> id;
   if (::stat(folder.c_str(), &st) == 0) id = FolderId{st.st_dev, st.st_ino};
-  Walk(sort_alphabetically).fill(node, folder, id);
+  Walk(sort_alphabetically).fill(node, folder.native(), id);
 }
 
 MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically) {

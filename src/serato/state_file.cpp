@@ -25,7 +25,15 @@ Result<std::optional<nlohmann::json>> read_json(const std::filesystem::path& pat
 Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem::path& path,
                   const std::string& text) {
   ORVALE_TRY(fs::create_dir_all(orvale_dir(serato_dir)));
-  return fs::write_file(path, text);
+  // Written beside the file and renamed over it: a run killed part-way leaves
+  // the old record whole, never a truncated one that fails every later load.
+  const std::filesystem::path temp =
+      path.parent_path() / ("." + path.filename().string() + ".orvale-tmp");
+  ORVALE_TRY(fs::write_file(temp, text));
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) return AppError::from_io(ec);
+  return {};
 }
 
 std::string to_text(const nlohmann::ordered_json& value) {

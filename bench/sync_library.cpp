@@ -1,0 +1,173 @@
+// Planning and syncing a library of 100,000 empty tracks in 5,000 folders,
+// some nested five deep, beside `find -type f` over the same tree.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "commands/sync_commands.h"
+#include "commands/sync_json.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+namespace app = orvale_app_lib;
+
+namespace {
+
+constexpr int kGenres = 100;
+constexpr int kArtistsPerGenre = 9;
+constexpr int kAlbumsPerArtist = 4;
+// Every eighteenth album holds "CD1/Extras": folders four and five deep.
+constexpr int kDeepEvery = 18;
+constexpr int kTracksPerFolder = 20;
+constexpr std::size_t kFolders = 5000;
+constexpr std::size_t kTracks = kFolders * kTracksPerFolder;
+
+std::string numbered(const char* word, int n) {
+  return std::string(word) + " " + std::to_string(n);
+}
+
+void fill_folder(const fs::path& folder) {
+  fs::create_directories(folder);
+  for (int t = 0; t < kTracksPerFolder; ++t) {
+    const char* extension = t % 10 == 9 ? ".wav" : t % 10 == 8 ? ".m4a" : ".mp3";
+    std::ofstream(folder /
+                  (std::to_string(t + 1) + " - Track title " + std::to_string(t) + extension));
+  }
+}
+
+struct Library {
+  fs::path root = fs::temp_directory_path() / "orvale-bench-sync-100000";
+  fs::path music = root / "Music";
+
+  Library() {
+    if (fs::exists(root / "complete")) return;
+    fs::remove_all(root);
+    int album_count = 0;
+    for (int g = 0; g < kGenres; ++g) {
+      const fs::path genre = music / numbered("Genre", g);
+      fill_folder(genre);
+      for (int a = 0; a < kArtistsPerGenre; ++a) {
+        const fs::path artist = genre / numbered("Artist", a);
+        fill_folder(artist);
+        for (int b = 0; b < kAlbumsPerArtist; ++b) {
+          const fs::path album = artist / numbered("Album", b);
+          fill_folder(album);
+          if (album_count++ % kDeepEvery != 0) continue;
+          fill_folder(album / "CD1");
+          fill_folder(album / "CD1" / "Extras");
+        }
+      }
+    }
+    std::ofstream(root / "complete").put('\n');
+  }
+
+  // A Serato folder of its own for each benchmark; `fresh` empties it first.
+  app::commands::SyncRequest request(const std::string& name, bool fresh) const {
+    const fs::path serato = root / name;
+    if (fresh) fs::remove_all(serato);
+    fs::create_directories(serato);
+    return {music.string(), serato.string(), true};
+  }
+};
+
+const Library& library() {
+  static const Library lib;
+  return lib;
+}
+
+void count_items(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kTracks));
+}
+
+void BM_FindTypeF(benchmark::State& state) {
+  const std::string command = "find '" + library().music.string() + "' -type f";
+  for (auto _ : state) {
+    FILE* out = ::popen(command.c_str(), "r");
+    std::size_t lines = 0;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0)
+      for (std::size_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
+    ::pclose(out);
+    if (lines != kTracks) {
+      state.SkipWithError("find did not list every file");
+      break;
+    }
+  }
+  count_items(state);
+}
+
+// The command, into an empty Serato folder (arg 0) or one already synced
+// (arg 1); with the second arg 1 the plan is also made into the JSON record
+// that the dispatcher answers.
+void BM_PreviewSync(benchmark::State& state) {
+  const bool synced = state.range(0) == 1;
+  const bool answer_json = state.range(1) == 1;
+  const auto request = library().request(synced ? "serato-preview-synced" : "serato-preview",
+                                         /*fresh=*/false);
+  if (synced) {
+    orvale_test::FakeAppHandle app;
+    if (!app::commands::run_sync(app, request).ok()) state.SkipWithError("first sync failed");
+  }
+  for (auto _ : state) {
+    auto plan = app::commands::preview_sync(request);
+    if (!plan.ok() || plan->total_tracks_scanned != kTracks ||
+        plan->total_directories_scanned != kFolders) {
+      state.SkipWithError("the plan did not see every track");
+      break;
+    }
+    if (answer_json) {
+      auto answer = app::commands::sync_plan_to_json(*plan);
+      benchmark::DoNotOptimize(answer);
+    }
+    benchmark::DoNotOptimize(plan->changes.data());
+  }
+  count_items(state);
+}
+
+// A first sync into an empty Serato folder: 5,000 crates written.
+void BM_RunSyncFirst(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto request = library().request("serato-first", /*fresh=*/true);
+    orvale_test::FakeAppHandle app;
+    state.ResumeTiming();
+    auto summary = app::commands::run_sync(app, request);
+    if (!summary.ok() || summary->created != kFolders) {
+      state.SkipWithError("the first sync did not create every crate");
+      break;
+    }
+  }
+  count_items(state);
+}
+
+// A second sync with nothing to change: every crate read and found unchanged.
+void BM_RunSyncNoOp(benchmark::State& state) {
+  const auto request = library().request("serato-noop", /*fresh=*/true);
+  {
+    orvale_test::FakeAppHandle app;
+    if (!app::commands::run_sync(app, request).ok()) state.SkipWithError("first sync failed");
+  }
+  for (auto _ : state) {
+    orvale_test::FakeAppHandle app;
+    auto summary = app::commands::run_sync(app, request);
+    if (!summary.ok() || summary->unchanged != kFolders) {
+      state.SkipWithError("the second sync was not a no-op");
+      break;
+    }
+  }
+  count_items(state);
+}
+
+BENCHMARK(BM_FindTypeF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewSync)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"synced", "json"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunSyncFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunSyncNoOp)->Unit(benchmark::kMillisecond);
+
+}  // namespace
