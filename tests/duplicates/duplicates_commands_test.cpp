@@ -4,6 +4,7 @@
 
 #include "commands/command.h"
 #include "duplicates/audio_fixture.h"
+#include "support/command_lookup.h"
 #include "support/test_support.h"
 
 namespace cmd = orvale_app_lib::commands;
@@ -12,11 +13,7 @@ using Json = orvale_app_lib::commands::Json;
 
 namespace {
 
-const cmd::Command& command(const std::string& name) {
-  for (const auto& c : cmd::command_table())
-    if (c.name == name) return c;
-  throw std::runtime_error("no command " + name);
-}
+using orvale_test::command;
 
 TEST(DuplicatesCommands, BothRunOnTheMainThread) {
   EXPECT_EQ(command("scan_duplicates").runs, cmd::Runs::main);

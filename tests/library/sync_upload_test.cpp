@@ -10,6 +10,7 @@
 #include "devservice/standin_service.h"
 #include "secrets/secrets.h"
 #include "support/account_session.h"
+#include "support/command_lookup.h"
 #include "support/loopback.h"
 #include "support/mp3_fixture.h"
 #include "support/test_support.h"
@@ -19,11 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const commands::Command& command(const std::string& name) {
-  for (const auto& c : commands::command_table())
-    if (c.name == name) return c;
-  throw std::runtime_error("no command " + name);
-}
+using orvale_test::command;
 
 class SyncUploadTest : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include "commands/sync_json.h"
 #include "serato/crate_file.h"
 #include "serato/crate_references.h"
+#include "support/command_lookup.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -18,11 +19,7 @@ using orvale_app_lib::serato::crate_file::SeratoCrate;
 using orvale_test::FakeAppHandle;
 using ::testing::ElementsAre;
 
-const commands::Command& command(const std::string& name) {
-  for (const auto& c : commands::command_table())
-    if (c.name == name) return c;
-  throw std::runtime_error("no command " + name);
-}
+using orvale_test::command;
 
 commands::Json request_json(const SyncFixture& f) {
   return {{"music_library_path", f.music.string()},
