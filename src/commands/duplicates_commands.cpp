@@ -6,17 +6,14 @@
 #include "commands/command.h"
 #include "duplicates/duplicate_scan.h"
 #include "duplicates/trash_deletion.h"
+#include "json/json_write.h"
 
 namespace orvale_app_lib::commands {
 
 namespace {
 
 using OrderedJson = nlohmann::ordered_json;
-
-template <typename T>
-OrderedJson or_null(const std::optional<T>& value) {
-  return value ? OrderedJson(*value) : OrderedJson(nullptr);
-}
+using json_write::or_null;
 
 }  // namespace
 

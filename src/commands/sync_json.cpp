@@ -1,12 +1,14 @@
 #include "commands/sync_json.h"
 
 #include "json/json_read.h"
+#include "json/json_write.h"
 
 namespace orvale_app_lib::commands {
 
 namespace {
 
 namespace jr = json_read;
+using json_write::or_null;
 using OrderedJson = nlohmann::ordered_json;
 
 bool required_boolean(const nlohmann::json& obj, const std::string& key) {
@@ -40,11 +42,6 @@ sync::reorganize::CrateFileOperation operation_from_json(const nlohmann::json& v
 CrateReferenceAddition addition_from_json(const nlohmann::json& value) {
   const auto& obj = jr::require_object(value, "struct CrateReferenceAddition");
   return {jr::required_text(obj, "track_path"), jr::required_text(obj, "crate_file_name")};
-}
-
-template <typename T>
-OrderedJson or_null(const std::optional<T>& value) {
-  return value ? OrderedJson(*value) : OrderedJson(nullptr);
 }
 
 }  // namespace

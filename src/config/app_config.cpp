@@ -1,6 +1,7 @@
 #include "config/app_config.h"
 
 #include "json/json_read.h"
+#include "json/json_write.h"
 
 namespace orvale_app_lib::config {
 
@@ -24,24 +25,20 @@ AppConfig app_config_from_json(const nlohmann::json& value) {
   return c;
 }
 
-namespace {
-nlohmann::ordered_json optional(const std::optional<std::string>& v) {
-  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
-}
-}  // namespace
+using json_write::or_null;
 
 nlohmann::ordered_json app_config_to_json(const AppConfig& c) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["music_library_path"] = optional(c.music_library_path);
-  j["serato_library_path"] = optional(c.serato_library_path);
+  j["music_library_path"] = or_null(c.music_library_path);
+  j["serato_library_path"] = or_null(c.serato_library_path);
   j["sort_alphabetically"] = c.sort_alphabetically;
-  j["download_destination_path"] = optional(c.download_destination_path);
-  j["soulseek_username"] = optional(c.soulseek_username);
+  j["download_destination_path"] = or_null(c.download_destination_path);
+  j["soulseek_username"] = or_null(c.soulseek_username);
   j["slskd_port"] = c.slskd_port;
   j["slskd_host"] = c.slskd_host;
   j["soulseek_share_enabled"] = c.soulseek_share_enabled;
-  j["soulseek_share_path"] = optional(c.soulseek_share_path);
-  j["installation_id"] = optional(c.installation_id);
+  j["soulseek_share_path"] = or_null(c.soulseek_share_path);
+  j["installation_id"] = or_null(c.installation_id);
   j["onboarding_completed"] = c.onboarding_completed;
   return j;
 }

@@ -1,5 +1,7 @@
 #include "library/library_track_payload.h"
 
+#include "json/json_write.h"
+
 namespace orvale_app_lib::library {
 
 nlohmann::ordered_json library_track_to_service(const LibraryTrackPayload& t) {
@@ -7,9 +9,8 @@ nlohmann::ordered_json library_track_to_service(const LibraryTrackPayload& t) {
   j["path"] = t.path;
   j["title"] = t.title;
   j["artist"] = t.artist;
-  j["album"] = t.album ? nlohmann::ordered_json(*t.album) : nlohmann::ordered_json(nullptr);
-  j["durationSecs"] =
-      t.duration_secs ? nlohmann::ordered_json(*t.duration_secs) : nlohmann::ordered_json(nullptr);
+  j["album"] = json_write::or_null(t.album);
+  j["durationSecs"] = json_write::or_null(t.duration_secs);
   j["sourcePath"] = t.source_path;
   j["fileSize"] = t.file_size;
   return j;
