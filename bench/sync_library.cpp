@@ -101,7 +101,7 @@ void BM_FindTypeF(benchmark::State& state) {
 }
 
 // The command, into an empty Serato folder (arg 0) or one already synced
-// (arg 1); with the second arg 1 the plan is also made into the JSON record
+// (arg 1); with the second arg 1 the plan is also written as the JSON text
 // that the dispatcher answers.
 void BM_PreviewSync(benchmark::State& state) {
   const bool synced = state.range(0) == 1;
@@ -120,8 +120,8 @@ void BM_PreviewSync(benchmark::State& state) {
       break;
     }
     if (answer_json) {
-      auto answer = app::commands::sync_plan_to_json(*plan);
-      benchmark::DoNotOptimize(answer);
+      auto answer = app::commands::sync_plan_json_text(*plan);
+      benchmark::DoNotOptimize(answer.data());
     }
     benchmark::DoNotOptimize(plan->changes.data());
   }

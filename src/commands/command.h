@@ -15,16 +15,27 @@ namespace orvale_app_lib::commands {
 // Results keep their records' key order.
 using Json = nlohmann::ordered_json;
 
-enum class Runs { main, task };
+// serial: a task on the blocking pool, one at a time in the order the page
+// sent them, for the long file work that must not overlap itself.
+enum class Runs { main, task, serial };
 
 // Reads its own arguments, runs, and answers the result as JSON or an error.
 using Handler = std::function<Result<Json>(const Json& args, const shell::AppHandle& app)>;
+// The same for answers too large to build as a tree: answers the compact JSON
+// text of the result, written straight from the command's own record.
+using TextHandler =
+    std::function<Result<std::string>(const Json& args, const shell::AppHandle& app)>;
 
 struct Command {
   std::string name;
   Runs runs;
-  Handler run;
+  Handler run;  // unset when `write` answers instead
+  TextHandler write = {};
 };
+
+// Runs the command and answers its result as compact JSON text, or its error.
+Result<std::string> answer_text(const Command& command, const Json& args,
+                                const shell::AppHandle& app);
 
 // The dispatcher's table. Each subsystem adds its own commands.
 const std::vector<Command>& command_table();

@@ -1,4 +1,5 @@
 #include "commands/command.h"
+#include "json/json_write.h"
 
 namespace orvale_app_lib::commands {
 
@@ -9,6 +10,13 @@ std::string missing_key_message(std::string_view command, std::string_view key) 
 AppError invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
   return AppError("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
                   "`: " + std::string(reason));
+}
+
+Result<std::string> answer_text(const Command& command, const Json& args,
+                                const shell::AppHandle& app) {
+  if (command.write) return command.write(args, app);
+  ORVALE_ASSIGN(const auto value, command.run(args, app));
+  return json_write::compact_text(value);
 }
 
 const std::vector<Command>& command_table() {

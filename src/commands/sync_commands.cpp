@@ -69,18 +69,19 @@ void start_library_upload(const shell::AppHandle& app, const sync::engine::SyncP
 }
 
 void add_sync_commands(std::vector<Command>& t) {
+  t.push_back({"preview_sync", Runs::serial, nullptr,
+               [](const Json& args, const shell::AppHandle&) -> Result<std::string> {
+                 ORVALE_ASSIGN(auto request,
+                               read_arg(args, "request", "preview_sync", sync_request_from_json));
+                 ORVALE_ASSIGN(const auto plan, preview_sync(request));
+                 return sync_plan_json_text(plan);
+               }});
   t.push_back(
-      {"preview_sync", Runs::main, [](const Json& args, const shell::AppHandle&) -> Result<Json> {
-         ORVALE_ASSIGN(auto request,
-                       read_arg(args, "request", "preview_sync", sync_request_from_json));
-         return answer(preview_sync(request), sync_plan_to_json);
-       }});
-  t.push_back(
-      {"run_sync", Runs::main, [](const Json& args, const shell::AppHandle& app) -> Result<Json> {
+      {"run_sync", Runs::serial, [](const Json& args, const shell::AppHandle& app) -> Result<Json> {
          ORVALE_ASSIGN(auto request, read_arg(args, "request", "run_sync", sync_request_from_json));
          return answer(run_sync(app, request), sync_summary_to_json);
        }});
-  t.push_back({"apply_crate_changes", Runs::main,
+  t.push_back({"apply_crate_changes", Runs::serial,
                [](const Json& args, const shell::AppHandle& app) -> Result<Json> {
                  ORVALE_ASSIGN(auto request, read_arg(args, "request", "apply_crate_changes",
                                                       apply_crate_changes_request_from_json));

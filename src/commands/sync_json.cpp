@@ -1,6 +1,7 @@
 #include "commands/sync_json.h"
 
 #include "json/json_read.h"
+#include "json/json_text_writer.h"
 #include "json/json_write.h"
 
 namespace orvale_app_lib::commands {
@@ -44,6 +45,46 @@ CrateReferenceAddition addition_from_json(const nlohmann::json& value) {
   return {jr::required_text(obj, "track_path"), jr::required_text(obj, "crate_file_name")};
 }
 
+void write_change(json_write::TextWriter& w, const sync::engine::CrateChange& c) {
+  w.begin_object();
+  w.key("kind");
+  w.text(sync::engine::kind_name(c.kind));
+  w.key("file_name");
+  w.text(c.file_name);
+  w.key("source_path");
+  w.text_list(c.source_path);
+  w.key("tracks_before");
+  w.text_list(c.tracks_before);
+  w.key("tracks_after");
+  w.text_list(c.tracks_after);
+  w.key("added_tracks");
+  w.text_list(c.added_tracks);
+  w.key("removed_tracks");
+  w.text_list(c.removed_tracks);
+  w.key("order_changed");
+  w.boolean(c.order_changed);
+  w.key("extra_tracks");
+  w.text_list(c.extra_tracks);
+  w.end_object();
+}
+
+std::size_t text_bytes(const std::vector<std::string>& list) {
+  std::size_t bytes = 2;
+  for (const auto& text : list) bytes += text.size() + 3;
+  return bytes;
+}
+
+// Nearly the exact size, so the buffer is allocated once.
+std::size_t expected_size(const sync::engine::SyncPlan& plan) {
+  std::size_t bytes = 128;
+  for (const auto& c : plan.changes) {
+    bytes += 192 + c.file_name.size() + text_bytes(c.source_path) + text_bytes(c.tracks_before) +
+             text_bytes(c.tracks_after) + text_bytes(c.added_tracks) +
+             text_bytes(c.removed_tracks) + text_bytes(c.extra_tracks);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 SyncRequest sync_request_from_json(const nlohmann::json& value) {
@@ -59,29 +100,23 @@ ApplyCrateChangesRequest apply_crate_changes_request_from_json(const nlohmann::j
   return r;
 }
 
-OrderedJson crate_change_to_json(const sync::engine::CrateChange& c) {
-  OrderedJson j;
-  j["kind"] = sync::engine::kind_name(c.kind);
-  j["file_name"] = c.file_name;
-  j["source_path"] = c.source_path;
-  j["tracks_before"] = c.tracks_before;
-  j["tracks_after"] = c.tracks_after;
-  j["added_tracks"] = c.added_tracks;
-  j["removed_tracks"] = c.removed_tracks;
-  j["order_changed"] = c.order_changed;
-  j["extra_tracks"] = c.extra_tracks;
-  return j;
-}
-
-OrderedJson sync_plan_to_json(const sync::engine::SyncPlan& plan) {
-  OrderedJson changes = OrderedJson::array();
-  for (const auto& c : plan.changes) changes.push_back(crate_change_to_json(c));
-  OrderedJson j;
-  j["changes"] = std::move(changes);
-  j["total_tracks_scanned"] = plan.total_tracks_scanned;
-  j["total_directories_scanned"] = plan.total_directories_scanned;
-  j["root_level_track_count"] = plan.root_level_track_count;
-  return j;
+std::string sync_plan_json_text(const sync::engine::SyncPlan& plan) {
+  std::string out;
+  out.reserve(expected_size(plan));
+  json_write::TextWriter w(out);
+  w.begin_object();
+  w.key("changes");
+  w.begin_array();
+  for (const auto& c : plan.changes) write_change(w, c);
+  w.end_array();
+  w.key("total_tracks_scanned");
+  w.number(plan.total_tracks_scanned);
+  w.key("total_directories_scanned");
+  w.number(plan.total_directories_scanned);
+  w.key("root_level_track_count");
+  w.number(plan.root_level_track_count);
+  w.end_object();
+  return out;
 }
 
 OrderedJson sync_summary_to_json(const sync::engine::SyncSummary& s) {

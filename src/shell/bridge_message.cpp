@@ -1,5 +1,7 @@
 #include "shell/bridge_message.h"
 
+#include "json/json_write.h"
+
 namespace orvale_app_lib::shell {
 
 Result<BridgeMessage> parse_bridge_message(const char* json_text) {
@@ -20,9 +22,15 @@ Result<BridgeMessage> parse_bridge_message(const char* json_text) {
   return out;
 }
 
-nlohmann::ordered_json bridge_reply(const Result<nlohmann::ordered_json>& result) {
-  if (result) return {{"ok", true}, {"value", *result}};
-  return {{"ok", false}, {"error", result.error().message}};
+std::string bridge_reply(Result<std::string> result) {
+  if (!result) {
+    return json_write::compact_text({{"ok", false}, {"error", result.error().message}});
+  }
+  std::string text = std::move(result).value();
+  constexpr std::string_view kOk = R"({"ok":true,"value":)";
+  text.insert(0, kOk);
+  text.push_back('}');
+  return text;
 }
 
 }  // namespace orvale_app_lib::shell

@@ -16,7 +16,8 @@ struct BridgeMessage {
 // command. `json_text` is null when the page posted something JSON cannot hold.
 Result<BridgeMessage> parse_bridge_message(const char* json_text);
 
-// The reply object the page receives: {ok, value} or {ok, error}.
-nlohmann::ordered_json bridge_reply(const Result<nlohmann::ordered_json>& result);
+// The text of the reply object the page receives, {ok, value} or {ok, error},
+// made from the result's JSON text in place: a large answer is not copied.
+std::string bridge_reply(Result<std::string> result);
 
 }  // namespace orvale_app_lib::shell

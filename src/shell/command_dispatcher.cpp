@@ -4,6 +4,7 @@
 
 #include "commands/command.h"
 #include "shell/async_runtime.h"
+#include "shell/serial_queue.h"
 
 namespace orvale_app_lib::shell {
 
@@ -11,14 +12,22 @@ std::string command_not_found(const std::string& name) { return "Command " + nam
 
 namespace {
 
-Result<nlohmann::ordered_json> run_guarded(const commands::Command& command,
-                                           const nlohmann::ordered_json& args,
-                                           const AppHandle& app) {
+Result<std::string> run_guarded(const commands::Command& command,
+                                const nlohmann::ordered_json& args, const AppHandle& app) {
   try {
-    return command.run(args, app);
+    return commands::answer_text(command, args, app);
   } catch (const std::exception& e) {
     return AppError(e.what());
   }
+}
+
+// The commands that rewrite the Serato folder or walk the whole library run
+// here: off the main loop, so the window keeps drawing their progress, and
+// one at a time, as they ran when they held the main thread.
+SerialQueue& serial_commands() {
+  // Leaked on purpose: a job may still be running at exit.
+  static SerialQueue* queue = new SerialQueue();
+  return *queue;
 }
 
 }  // namespace
@@ -37,8 +46,12 @@ bool command_dispatcher(Invocation inv, const AppHandle& app) {
     return true;
   }
   auto owned = std::make_shared<Invocation>(std::move(inv));
-  async_runtime::spawn_detached(
-      [owned, command, &app] { owned->respond(run_guarded(*command, owned->args, app)); });
+  auto job = [owned, command, &app] { owned->respond(run_guarded(*command, owned->args, app)); };
+  if (command->runs == commands::Runs::serial) {
+    serial_commands().post(std::move(job));
+  } else {
+    async_runtime::spawn_detached(std::move(job));
+  }
   return true;
 }
 

@@ -10,11 +10,12 @@
 namespace orvale_app_lib::shell {
 
 // One invocation from the page; `respond` must be called exactly once and may
-// be called from any thread (the shell marshals it to the main thread).
+// be called from any thread (the shell marshals it to the main thread). It
+// takes the result's compact JSON text, which the shell hands on as it is.
 struct Invocation {
   std::string cmd;
   nlohmann::ordered_json args;
-  std::function<void(Result<nlohmann::ordered_json>)> respond;
+  std::function<void(Result<std::string>)> respond;
 };
 
 // Answers or starts the command; false when the name is not one of ours.

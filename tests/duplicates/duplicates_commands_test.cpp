@@ -15,9 +15,9 @@ namespace {
 
 using orvale_test::command;
 
-TEST(DuplicatesCommands, BothRunOnTheMainThread) {
-  EXPECT_EQ(command("scan_duplicates").runs, cmd::Runs::main);
-  EXPECT_EQ(command("delete_duplicate_tracks").runs, cmd::Runs::main);
+TEST(DuplicatesCommands, BothRunOneAtATimeOffTheMainThread) {
+  EXPECT_EQ(command("scan_duplicates").runs, cmd::Runs::serial);
+  EXPECT_EQ(command("delete_duplicate_tracks").runs, cmd::Runs::serial);
 }
 
 TEST(DuplicatesCommands, ScanRefusesWhatIsNotAFolderWithoutEvents) {

@@ -29,7 +29,7 @@ struct Bridge {
   }
   bool run(orvale_app_lib::shell::Invocation inv) {
     ran.push_back(inv.cmd);
-    inv.respond(json(nullptr));
+    inv.respond(std::string("null"));
     return true;
   }
   Answer post(const char* page_uri, const json& message) {

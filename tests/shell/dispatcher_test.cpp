@@ -1,26 +1,73 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <mutex>
 
 #include "shell/command_dispatcher.h"
 #include "support/test_support.h"
+#include "sync/sync_fixture.h"
 
 using orvale_app_lib::Result;
 using orvale_app_lib::shell::command_dispatcher;
 using orvale_app_lib::shell::Invocation;
 using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
 namespace {
+
+Result<json> parsed(Result<std::string> text) {
+  if (!text) return std::move(text).error();
+  return json::parse(*text);
+}
+
+// Dispatches; the answer arrives through the future.
+std::optional<std::future<Result<json>>> start(const orvale_test::FakeAppHandle& app,
+                                               const std::string& cmd, json args) {
+  auto answered = std::make_shared<std::promise<Result<json>>>();
+  auto future = answered->get_future();
+  Invocation inv{cmd, std::move(args),
+                 [answered](Result<std::string> r) { answered->set_value(parsed(std::move(r))); }};
+  if (!command_dispatcher(std::move(inv), app)) return std::nullopt;
+  return future;
+}
 
 // Dispatches and waits for the one answer; nothing when the name is unknown.
 std::optional<Result<json>> call(const orvale_test::FakeAppHandle& app, const std::string& cmd,
                                  json args) {
-  auto answered = std::make_shared<std::promise<Result<json>>>();
-  auto future = answered->get_future();
-  Invocation inv{cmd, std::move(args),
-                 [answered](Result<json> r) { answered->set_value(std::move(r)); }};
-  if (!command_dispatcher(std::move(inv), app)) return std::nullopt;
-  return future.get();
+  auto future = start(app, cmd, std::move(args));
+  if (!future) return std::nullopt;
+  return future->get();
+}
+
+// Holds the first event it is given until the test lets it go, so a command
+// can be caught in the middle of its run.
+class HeldAppHandle : public orvale_test::FakeAppHandle {
+ public:
+  using FakeAppHandle::FakeAppHandle;
+
+  void emit(const std::string& event, const json& payload) const override {
+    FakeAppHandle::emit(event, payload);
+    std::call_once(first_, [this] {
+      reached_.set_value();
+      // Bounded, so a command that holds the caller fails the test instead of hanging it.
+      (void)released_.wait_for(10s);
+    });
+  }
+
+  bool reached() const { return reached_future_.wait_for(10s) == std::future_status::ready; }
+  void release() { release_.set_value(); }
+
+ private:
+  mutable std::once_flag first_;
+  mutable std::promise<void> reached_;
+  std::future<void> reached_future_ = reached_.get_future();
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+};
+
+bool answered(const std::future<Result<json>>& f) {
+  return f.wait_for(0s) == std::future_status::ready;
 }
 
 TEST(Dispatcher, NamesMatchExactly) {
@@ -101,6 +148,41 @@ TEST(Dispatcher, PickersAnswerFromTasks) {
   EXPECT_EQ(**picked, "/home/dj/Música");
   EXPECT_EQ(app.picker_titles(),
             (std::vector<std::string>{"Selecionar pasta _Serato_", "Selecionar pasta de músicas"}));
+}
+
+TEST(Dispatcher, LongFileWorkRunsOffTheCallerOneAtATimeInOrder) {
+  SyncFixture f;
+  f.example();
+  HeldAppHandle app(f.dir / "cfg");
+  const json request = {{"request",
+                         {{"music_library_path", f.music.string()},
+                          {"serato_library_path", f.serato.string()},
+                          {"sort_alphabetically", true}}}};
+
+  auto sync = start(app, "run_sync", request);
+  ASSERT_TRUE(sync);
+  // The sync is held at its first event, and the caller is free meanwhile.
+  ASSERT_TRUE(app.reached());
+  EXPECT_FALSE(answered(*sync));
+  auto config = call(app, "get_config", json::object());
+  ASSERT_TRUE(config && config->ok());
+  auto preview = start(app, "preview_sync", request);
+  auto deletion = start(app, "delete_duplicate_tracks", {{"paths", json::array()}});
+  ASSERT_TRUE(preview && deletion);
+  EXPECT_FALSE(answered(*preview));
+  EXPECT_FALSE(answered(*deletion));
+
+  app.release();
+  const auto summary = sync->get();
+  ASSERT_TRUE(summary.ok()) << summary.error().message;
+  EXPECT_EQ((*summary)["created"], 3);
+  EXPECT_EQ(app.events().size(), 3u);
+  // The preview waited for the whole sync: it finds every crate written.
+  const auto plan = preview->get();
+  ASSERT_TRUE(plan.ok()) << plan.error().message;
+  ASSERT_EQ((*plan)["changes"].size(), 3u);
+  for (const auto& change : (*plan)["changes"]) EXPECT_EQ(change["kind"], "unchanged");
+  EXPECT_EQ(deletion->get().value(), json::array());
 }
 
 }  // namespace

@@ -71,7 +71,10 @@ TEST(BridgeMessage, RefusesMalformedMessages) {
   ASSERT_TRUE(ok.ok());
   EXPECT_EQ(ok->cmd, "get_config");
   EXPECT_TRUE(ok->args.is_object());
-  EXPECT_EQ(sh::bridge_reply(orvale_app_lib::AppError("x")), json({{"ok", false}, {"error", "x"}}));
+  EXPECT_EQ(sh::bridge_reply(orvale_app_lib::AppError("x \"y\"")),
+            R"({"ok":false,"error":"x \"y\""})");
+  EXPECT_EQ(sh::bridge_reply(std::string(R"({"a":[1,null]})")),
+            R"({"ok":true,"value":{"a":[1,null]}})");
 }
 
 TEST(EventHub, DeliversToListenersOfThatMoment) {

@@ -20,6 +20,7 @@ using orvale_test::FakeAppHandle;
 using ::testing::ElementsAre;
 
 using orvale_test::command;
+using orvale_test::run_command;
 
 commands::Json request_json(const SyncFixture& f) {
   return {{"music_library_path", f.music.string()},
@@ -33,9 +34,9 @@ std::vector<std::string> keys(const commands::Json& object) {
   return out;
 }
 
-TEST(SyncCommands, RunOnTheMainThreadAndRefuseBadArguments) {
+TEST(SyncCommands, RunOneAtATimeOffTheMainThreadAndRefuseBadArguments) {
   for (const char* name : {"preview_sync", "run_sync", "apply_crate_changes"})
-    EXPECT_EQ(command(name).runs, commands::Runs::main) << name;
+    EXPECT_EQ(command(name).runs, commands::Runs::serial) << name;
 
   SyncFixture f;
   FakeAppHandle app;
@@ -47,7 +48,7 @@ TEST(SyncCommands, RunOnTheMainThreadAndRefuseBadArguments) {
 
   auto no_flag = request_json(f);
   no_flag.erase("sort_alphabetically");
-  const auto refused = command("preview_sync").run({{"request", no_flag}}, app);
+  const auto refused = run_command("preview_sync", {{"request", no_flag}}, app);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(
       refused.error().message,
@@ -68,7 +69,7 @@ TEST(SyncCommands, AnswersCarryTheRecordKeysInOrder) {
   SyncFixture f;
   f.example();
   FakeAppHandle app;
-  const auto plan = command("preview_sync").run({{"request", request_json(f)}}, app);
+  const auto plan = run_command("preview_sync", {{"request", request_json(f)}}, app);
   ASSERT_TRUE(plan.ok()) << plan.error().message;
   EXPECT_THAT(keys(*plan), ElementsAre("changes", "total_tracks_scanned",
                                        "total_directories_scanned", "root_level_track_count"));

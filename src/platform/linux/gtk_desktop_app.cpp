@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "json/json_write.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/page_guard.h"
 #include "platform/linux/uri_schemes.h"
@@ -73,11 +74,10 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   gchar* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
-  app->handle_message(text, [pending](Result<nlohmann::ordered_json> result) {
-    // Answers from task threads are marshalled to the main loop.
-    std::string json =
-        shell::bridge_reply(result).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    run_on_main([pending, json] {
+  app->handle_message(text, [pending](Result<std::string> result) {
+    // Answers from task threads are marshalled to the main loop; the text
+    // moves along, a large answer is never copied on the way.
+    run_on_main([pending, json = shell::bridge_reply(std::move(result))] {
       // The reply's JSON text: the page parses it, keeping the result's key order.
       JSCValue* answer = jsc_value_new_string(pending->js, json.c_str());
       webkit_script_message_reply_return_value(pending->reply, answer);
@@ -186,18 +186,23 @@ int GtkDesktopApp::run(RunEventHandler on_run_event) {
   return 0;
 }
 
-void GtkDesktopApp::handle_message(const char* json_text, Reply reply) {
+void GtkDesktopApp::handle_message(const char* json_text, TextReply reply) {
   // The page the message came from is the one the view shows now.
   handle_message_from(view_ ? webkit_web_view_get_uri(view_) : nullptr, json_text,
                       std::move(reply));
 }
 
-void GtkDesktopApp::handle_message_from(const char* page_uri, const char* json_text, Reply reply) {
+void GtkDesktopApp::handle_message_from(const char* page_uri, const char* json_text,
+                                        TextReply reply) {
   auto message = shell::parse_bridge_message(json_text);
   if (!message) return reply(message.error());
   shell::Caller caller{context_.window.label, is_own_page(page_uri)};
   if (shell::is_service_command(message->cmd)) {
-    return handle_service_command(caller, message->cmd, message->args, std::move(reply));
+    Reply service_reply = [reply](Result<nlohmann::ordered_json> result) {
+      if (!result) return reply(std::move(result).error());
+      reply(json_write::compact_text(*result));
+    };
+    return handle_service_command(caller, message->cmd, message->args, std::move(service_reply));
   }
   if (auto admitted = shell::admit_caller(caller, message->cmd); !admitted)
     return reply(admitted.error());

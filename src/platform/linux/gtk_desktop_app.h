@@ -20,6 +20,9 @@ struct EnabledServices {
   bool helper_runner = false;
 };
 
+// Answers one message: with the result's compact JSON text, or for the
+// shell's own services with the result itself.
+using TextReply = std::function<void(Result<std::string>)>;
 using Reply = std::function<void(Result<nlohmann::ordered_json>)>;
 
 class GtkDesktopApp final : public DesktopApp {
@@ -39,9 +42,9 @@ class GtkDesktopApp final : public DesktopApp {
   int run(RunEventHandler on_run_event) override;
 
   // The bridge: one message from the page, answered once through `reply`.
-  void handle_message(const char* json_text, Reply reply);
+  void handle_message(const char* json_text, TextReply reply);
   // The same for a message from the page at `page_uri` (null: no page).
-  void handle_message_from(const char* page_uri, const char* json_text, Reply reply);
+  void handle_message_from(const char* page_uri, const char* json_text, TextReply reply);
 
  private:
   void create_window();
