@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "fs/file_io.h"
+
 namespace orvale_app_lib::json_write {
 
 TextWriter::TextWriter(std::string& out)
@@ -20,9 +22,32 @@ void TextWriter::before_value() {
   empty_.back() = false;
 }
 
-// The one scratch string is reused, so a text costs a copy into it and no
-// allocation once it has grown.
+namespace {
+
+// Text that JSON holds byte for byte: valid UTF-8 with no quote, backslash or
+// control character. Paths nearly always are, and copying them whole is many
+// times faster than the serializer's walk through each byte.
+bool written_as_is(std::string_view text) {
+  bool ascii = true;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == '"' || byte == '\\') return false;
+    ascii = ascii && byte < 0x80;
+  }
+  return ascii || fs::is_valid_utf8(text);
+}
+
+}  // namespace
+
+// Anything else goes through the serializer; its one scratch string is
+// reused, so a text costs a copy into it and no allocation once it has grown.
 void TextWriter::escaped(std::string_view value) {
+  if (written_as_is(value)) {
+    out_.push_back('"');
+    out_.append(value);
+    out_.push_back('"');
+    return;
+  }
   scratch_.get_ref<std::string&>().assign(value);
   serializer_.dump(scratch_, false, false, 0);
 }

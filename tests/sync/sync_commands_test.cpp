@@ -117,7 +117,7 @@ TEST(SyncCommands, PathsHoldingNulAreRefusedBeforeAnythingRuns) {
   };
   for (const auto& c : cases) {
     FakeAppHandle app;
-    const auto answer = command(c.command).run({{"request", c.request}}, app);
+    const auto answer = run_command(c.command, {{"request", c.request}}, app);
     ASSERT_FALSE(answer.ok()) << c.command << " " << c.key;
     EXPECT_EQ(answer.error().message,
               std::string("invalid args `request` for command `") + c.command +

@@ -79,7 +79,11 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
     // moves along, a large answer is never copied on the way.
     run_on_main([pending, json = shell::bridge_reply(std::move(result))] {
       // The reply's JSON text: the page parses it, keeping the result's key order.
-      JSCValue* answer = jsc_value_new_string(pending->js, json.c_str());
+      // Made from the bytes with their length: WebKit then copies plain ASCII
+      // once, where from a C string it first converts the whole text to UTF-16.
+      GBytes* bytes = g_bytes_new_static(json.data(), json.size());
+      JSCValue* answer = jsc_value_new_string_from_bytes(pending->js, bytes);
+      g_bytes_unref(bytes);
       webkit_script_message_reply_return_value(pending->reply, answer);
       g_object_unref(answer);
       webkit_script_message_reply_unref(pending->reply);
