@@ -1,6 +1,8 @@
 #include "json/json_text_writer.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "fs/file_io.h"
 
@@ -24,17 +26,42 @@ void TextWriter::before_value() {
 
 namespace {
 
+// Whether any of the eight bytes is a control character, a quote or a
+// backslash, and which have their high bit set; exact, word-wide bit tests.
+struct WordScan {
+  bool special;
+  std::uint64_t high_bits;
+};
+
+WordScan scan_word(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const std::uint64_t below_space = (x - kOnes * 0x20) & ~x & kHigh;
+  const std::uint64_t quote = has_zero(x ^ (kOnes * '"'));
+  const std::uint64_t backslash = has_zero(x ^ (kOnes * '\\'));
+  return {(below_space | quote | backslash) != 0, x & kHigh};
+}
+
 // Text that JSON holds byte for byte: valid UTF-8 with no quote, backslash or
 // control character. Paths nearly always are, and copying them whole is many
 // times faster than the serializer's walk through each byte.
 bool written_as_is(std::string_view text) {
-  bool ascii = true;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == '"' || byte == '\\') return false;
-    ascii = ascii && byte < 0x80;
+  std::uint64_t high_bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const WordScan scan = scan_word(word);
+    if (scan.special) return false;
+    high_bits |= scan.high_bits;
   }
-  return ascii || fs::is_valid_utf8(text);
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == '"' || byte == '\\') return false;
+    high_bits |= byte & 0x80;
+  }
+  return high_bits == 0 || fs::is_valid_utf8(text);
 }
 
 }  // namespace

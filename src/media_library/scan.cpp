@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "duplicates/unicode_text.h"
+#include "fs/file_io.h"
 #include "media_library/media_library.h"
 
 namespace orvale_app_lib::media_library {
@@ -65,11 +66,11 @@ class Walk {
   // routes is walked (and planned) twice.
   void fill(MediaLibrary& node, const std::string& folder, std::optional<FolderId> id) {
     if (id) way_down_.push_back(*id);
-    const std::vector<Entry> entries = list_folder(folder);
-    for (const Entry& entry : entries) {
+    std::vector<Entry> entries = list_folder(folder);
+    for (Entry& entry : entries) {
       if (entry.is_folder) continue;
       if (is_media(duplicates::unicode_lower(entry.name)))
-        node.tracks.push_back(track_text(entry.path));
+        node.tracks.push_back(track_text(std::move(entry.path)));
     }
     if (sort_) std::stable_sort(node.tracks.begin(), node.tracks.end());
     for (const Entry& entry : entries) {
@@ -92,8 +93,10 @@ class Walk {
     return std::find(way_down_.begin(), way_down_.end(), id) != way_down_.end();
   }
 
-  std::string track_text(const std::string& path) {
-    if (path.starts_with('/')) return duplicates::lossy_utf8(path);
+  // The listed path itself when it is absolute and valid UTF-8, as it nearly always is.
+  std::string track_text(std::string path) {
+    if (path.starts_with('/'))
+      return fs::is_valid_utf8(path) ? std::move(path) : duplicates::lossy_utf8(path);
     if (!cwd_) {
       std::error_code ec;
       cwd_ = std::filesystem::current_path(ec);

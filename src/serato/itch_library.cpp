@@ -11,16 +11,16 @@ std::string crate_file_name(const std::vector<std::string>& segments) {
   return name + ".crate";
 }
 
-void collect(const media_library::MediaLibrary& node, const std::vector<std::string>& segments,
+void collect(media_library::MediaLibrary&& node, const std::vector<std::string>& segments,
              std::vector<PlannedCrate>& out) {
   std::vector<std::string> child_segments = segments;
-  for (const auto& child : node.children) {
+  for (auto& child : node.children) {
     child_segments.push_back(child.name);
-    collect(child, child_segments, out);
+    collect(std::move(child), child_segments, out);
     child_segments.pop_back();
   }
   if (segments.empty()) return;
-  out.push_back({crate_file_name(segments), segments, node.tracks});
+  out.push_back({crate_file_name(segments), segments, std::move(node.tracks)});
 }
 
 }  // namespace orvale_app_lib::serato::itch_library

@@ -21,7 +21,8 @@ std::string crate_file_name(const std::vector<std::string>& segments);
 
 // Appends the planned crates of the node's subtree in post-order: sub-folders
 // before their folder. The node itself gets a crate unless `segments` is empty.
-void collect(const media_library::MediaLibrary& node, const std::vector<std::string>& segments,
+// The tracks move from the tree into the crates.
+void collect(media_library::MediaLibrary&& node, const std::vector<std::string>& segments,
              std::vector<PlannedCrate>& out);
 
 }  // namespace orvale_app_lib::serato::itch_library

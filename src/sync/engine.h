@@ -28,7 +28,8 @@ struct PlannedTracks {
   // The crate's references that are not among its folder tracks, in reference order.
   std::vector<std::string> extra_tracks;
 };
-PlannedTracks diff_planned_crate(const serato::itch_library::PlannedCrate& crate,
+// Takes the folder's tracks and turns each into its crate form in place.
+PlannedTracks diff_planned_crate(std::vector<std::string> folder_tracks,
                                  const std::vector<std::string>& references);
 // The entries of `list` that `others` lacks, in list order, repeats kept.
 std::vector<std::string> diff_tracks(const std::vector<std::string>& list,

@@ -21,27 +21,31 @@ std::vector<std::string> existing_tracks(const std::filesystem::path& subcrates,
   return std::move(crate->tracks);
 }
 
-CrateChange plan_change(const serato::itch_library::PlannedCrate& crate,
+// The crate's tracks move into the change.
+CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
                         const serato::manifest::Manifest& manifest,
                         const serato::crate_references::CrateReferences& references,
                         const std::filesystem::path& subcrates) {
   const auto listed = references.references.find(crate.file_name);
-  PlannedTracks planned = diff_planned_crate(
-      crate, listed == references.references.end() ? kNoReferences : listed->second);
+  PlannedTracks planned =
+      diff_planned_crate(std::move(crate.tracks),
+                         listed == references.references.end() ? kNoReferences : listed->second);
 
   CrateChange change;
   change.file_name = crate.file_name;
   change.source_path = crate.segments;
-  change.tracks_after = planned.folder_tracks;
+  change.tracks_after = std::move(planned.folder_tracks);
   change.tracks_after.insert(change.tracks_after.end(), planned.extra_tracks.begin(),
                              planned.extra_tracks.end());
   change.extra_tracks = std::move(planned.extra_tracks);
   change.tracks_before = existing_tracks(subcrates, crate.file_name);
 
   const StringSet before(change.tracks_before.begin(), change.tracks_before.end());
-  const StringSet after(change.tracks_after.begin(), change.tracks_after.end());
   change.added_tracks = diff_tracks(change.tracks_after, before);
-  change.removed_tracks = diff_tracks(change.tracks_before, after);
+  if (!change.tracks_before.empty()) {
+    const StringSet after(change.tracks_after.begin(), change.tracks_after.end());
+    change.removed_tracks = diff_tracks(change.tracks_before, after);
+  }
   change.order_changed = change.added_tracks.empty() && change.removed_tracks.empty() &&
                          change.tracks_before != change.tracks_after;
 
@@ -62,7 +66,7 @@ CrateChange plan_change(const serato::itch_library::PlannedCrate& crate,
 
 Result<SyncPlan> plan_sync(const SyncOptions& options) {
   ORVALE_TRY(validate_paths(options));
-  const media_library::MediaLibrary tree =
+  media_library::MediaLibrary tree =
       media_library::scan(options.music_library_path, options.sort_alphabetically);
   const std::size_t total_tracks = tree.total_number_of_tracks();
   if (total_tracks == 0)
@@ -71,14 +75,20 @@ Result<SyncPlan> plan_sync(const SyncOptions& options) {
   ORVALE_ASSIGN(const auto manifest, serato::manifest::load(options.serato_library_path));
   ORVALE_ASSIGN(const auto references, serato::crate_references::load(options.serato_library_path));
 
+  SyncPlan plan;
+  plan.total_tracks_scanned = total_tracks;
+  plan.total_directories_scanned = tree.total_number_of_directories();
+  plan.root_level_track_count = tree.tracks.size();
+
+  // The tracks move from the tree through the crates into the changes.
   std::vector<serato::itch_library::PlannedCrate> crates;
-  serato::itch_library::collect(tree, {}, crates);
+  serato::itch_library::collect(std::move(tree), {}, crates);
   const std::filesystem::path subcrates =
       std::filesystem::path(options.serato_library_path) / "Subcrates";
 
-  SyncPlan plan;
+  plan.changes.reserve(crates.size() + manifest.managed_crates.size());
   StringSet planned_names;
-  for (const auto& crate : crates) {
+  for (auto& crate : crates) {
     planned_names.insert(crate.file_name);
     plan.changes.push_back(plan_change(crate, manifest, references, subcrates));
   }
@@ -97,10 +107,6 @@ Result<SyncPlan> plan_sync(const SyncOptions& options) {
   std::stable_sort(
       plan.changes.begin(), plan.changes.end(),
       [](const CrateChange& a, const CrateChange& b) { return a.file_name < b.file_name; });
-
-  plan.total_tracks_scanned = total_tracks;
-  plan.total_directories_scanned = tree.total_number_of_directories();
-  plan.root_level_track_count = tree.tracks.size();
   return plan;
 }
 

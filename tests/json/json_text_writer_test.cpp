@@ -76,6 +76,22 @@ TEST(TextWriter, WritesWhatTheTreeDumps) {
   EXPECT_TRUE(Json::accept(out));
 }
 
+TEST(TextWriter, FindsWhatNeedsEscapingAtEveryPlaceInAText) {
+  // Plain texts are copied whole after a word-wide test: each byte that needs
+  // the serializer must be found wherever it sits.
+  for (const std::string& odd :
+       {std::string(1, '\0'), std::string("\x1f"), std::string("\x20"), std::string("\""),
+        std::string("\\"), std::string("\x7f"), std::string("\x80"), std::string("\xff"),
+        std::string("é"), std::string("\xe2\x82")}) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      const std::string text = std::string(at, 'a') + odd + std::string(17 - at, '!');
+      std::string out;
+      jw::TextWriter(out).text(text);
+      EXPECT_EQ(out, dumped(text)) << at;
+    }
+  }
+}
+
 TEST(TextWriter, AppendsToWhatTheBufferHolds) {
   std::string out = "[1,";
   jw::TextWriter w(out);
