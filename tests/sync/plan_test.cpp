@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "serato/crate_bytes.h"
+#include "serato/crate_file.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
 #include "sync/engine.h"
@@ -239,3 +240,15 @@ TEST(PlanSync, DiffTracksKeepsListOrderAndRepeats) {
 }
 
 }  // namespace
+
+TEST(PlanSync, FolderTracksTakeTheirCrateFormInPlace) {
+  // Each form the crate files store: kept whole, a drive's path dropped, a
+  // drive letter dropped, backslashes made slashes.
+  const std::vector<std::string> paths = {
+      "/home/dj/Música/a.mp3", "/media/dj/USB/Sets/b.mp3", "C:\\Music\\c.mp3",
+      "/run/media/dj/Disk/d.mp3", "/home/dj/back\\slash.mp3", "", "C:\\"};
+  std::vector<std::string> expected;
+  for (const auto& path : paths)
+    expected.push_back(orvale_app_lib::serato::crate_file::uniform_track_name(path));
+  EXPECT_EQ(engine::diff_planned_crate(paths, {}).folder_tracks, expected);
+}
