@@ -126,6 +126,51 @@ test("sync: run_sync delivers sync-progress to a subscribed callback", async () 
   ]);
 });
 
+test("sync: a long sync keeps drawing its progress and other commands are answered meanwhile", async () => {
+  // Ten thousand one-track folders: a sync that writes as many crates.
+  for (let g = 0; g < 100; g++) {
+    for (let a = 0; a < 100; a++) {
+      const folder = path.join(music, "Longa", `G${g}`, `A${a}`);
+      fs.mkdirSync(folder, { recursive: true });
+      fs.writeFileSync(path.join(folder, "t.mp3"), "");
+    }
+  }
+  await openRoute(app, "Sincronização");
+  // Notes the order in which answers reach the page.
+  await app.execute(`
+    const handler = window.webkit.messageHandlers.orvale;
+    const post = handler.postMessage.bind(handler);
+    window.__answered = [];
+    handler.postMessage = (m) => post(m).then((r) => (window.__answered.push(m.cmd), r));`);
+  const running = () =>
+    app.execute(`const p = document.querySelector(".progress-section progress");
+                 return p && p.value > 0 && p.value < p.max ? p.value : null;`);
+  const ended = () => app.execute("return !!document.querySelector('.banner-success')");
+  await app.clickButton("Sincronizar com o Serato");
+
+  // A screenshot is drawn by the window's own loop: two taken mid-sync, at
+  // different points of the progress, show the window drawing it.
+  const drawn = [];
+  while (drawn.length < 2) {
+    assert.equal(await ended(), false, "the sync ended before its progress was drawn twice");
+    if ((await running()) === null) continue;
+    const shot = await app.screenshot();
+    const value = await running();
+    if (value !== null && (drawn.length === 0 || value > drawn[0].value)) drawn.push({ value, shot });
+  }
+  const config = await app.invoke("get_config");
+  assert.equal(config.ok, true);
+  assert.equal(config.value.music_library_path, music);
+  assert.notEqual(drawn[0].shot, drawn[1].shot);
+  fs.mkdirSync(path.join(root, "artifacts", "screenshots"), { recursive: true });
+  fs.writeFileSync(path.join(root, "artifacts", "screenshots", "sync-progress.png"), Buffer.from(drawn[1].shot, "base64"));
+
+  await app.waitFor(ended, { what: "the summary banner", timeoutMs: 120000 });
+  const answered = await app.execute("return window.__answered");
+  assert.ok(answered.indexOf("get_config") < answered.indexOf("run_sync"), answered.join(", "));
+  assert.ok(fs.existsSync(path.join(serato, "Subcrates", "Longa%%G99%%A99.crate")));
+});
+
 test("duplicates: scan, preview plays, deletion moves the file to the Trash", async () => {
   await openRoute(app, "Duplicados");
   await app.clickButton("Escolher…");
