@@ -81,11 +81,11 @@ CrateReferences crate_references_from_json(const nlohmann::json& value) {
 }
 
 std::string serialize(const CrateReferences& refs) {
-  nlohmann::ordered_json map = nlohmann::ordered_json::object();
-  for (const auto& [name, list] : refs.references) map[name] = list;
   nlohmann::ordered_json root = nlohmann::ordered_json::object();
   root["schema_version"] = refs.schema_version;
-  root["references"] = std::move(map);
+  root["references"] = state_file::object_of(
+      refs.references,
+      [](const std::vector<std::string>& list) { return nlohmann::ordered_json(list); });
   return state_file::to_text(root);
 }
 

@@ -35,15 +35,14 @@ Manifest manifest_from_json(const nlohmann::json& value) {
 }
 
 std::string serialize(const Manifest& manifest) {
-  nlohmann::ordered_json crates = nlohmann::ordered_json::object();
-  for (const auto& [name, entry] : manifest.managed_crates) {
-    nlohmann::ordered_json value = nlohmann::ordered_json::object();
-    value["source_path"] = entry.source_path;
-    crates[name] = std::move(value);
-  }
   nlohmann::ordered_json root = nlohmann::ordered_json::object();
   root["schema_version"] = manifest.schema_version;
-  root["managed_crates"] = std::move(crates);
+  root["managed_crates"] =
+      state_file::object_of(manifest.managed_crates, [](const ManagedCrateEntry& entry) {
+        nlohmann::ordered_json value = nlohmann::ordered_json::object();
+        value["source_path"] = entry.source_path;
+        return value;
+      });
   return state_file::to_text(root);
 }
 

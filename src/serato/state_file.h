@@ -21,6 +21,17 @@ Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem
                   const std::string& text);
 // The written form: two-space pretty JSON without a final line feed.
 std::string to_text(const nlohmann::ordered_json& value);
+// A map's entries as one object, in the map's own order (byte order for the
+// state files' maps). Appended as they come: the ordered object's search for
+// an existing key on each insert would make saving a large map quadratic.
+template <typename Map, typename ToJson>
+nlohmann::ordered_json object_of(const Map& map, ToJson to_json) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  auto& entries = object.get_ref<nlohmann::ordered_json::object_t&>();
+  entries.reserve(map.size());
+  for (const auto& [key, value] : map) entries.emplace_back(key, to_json(value));
+  return object;
+}
 // `schema_version`: 1 when absent; anything but an unsigned 32-bit number throws.
 std::uint32_t read_schema_version(const nlohmann::json& object);
 

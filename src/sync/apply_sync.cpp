@@ -29,11 +29,6 @@ std::string progress_message(const CrateChange& change) {
   return std::string(verb_of(change.kind)) + " playlist \"" + change.file_name + "\"";
 }
 
-bool is_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 // The run's state between the first and the last change.
 struct Run {
   std::filesystem::path serato_dir;
@@ -53,9 +48,13 @@ struct Run {
   Result<void> apply(const CrateChange& change) {
     const std::filesystem::path relative = std::filesystem::path("Subcrates") / change.file_name;
     const std::filesystem::path target = serato_dir / relative;
-    ORVALE_TRY(backups.copy(relative));
+    // One look at the target: most crates of a first sync have nothing to back up.
+    std::error_code unknown;
+    const std::filesystem::file_status found = std::filesystem::status(target, unknown);
+    const bool existed = std::filesystem::is_regular_file(found);
+    if (std::filesystem::exists(found)) ORVALE_TRY(backups.copy(relative));
     if (change.kind == CrateChangeKind::removed) {
-      if (is_file(target)) {
+      if (existed) {
         std::error_code ec;
         std::filesystem::remove(target, ec);
         if (ec) return AppError::from_io(ec);
@@ -66,7 +65,6 @@ struct Run {
       backed_up = true;
       return {};
     }
-    const bool existed = is_file(target);
     ORVALE_TRY(write_crate_safely(target, change.tracks_after));
     manifest.register_crate(change.file_name, change.source_path);
     if (existed) backed_up = true;
