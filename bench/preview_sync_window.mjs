@@ -1,6 +1,7 @@
 // preview_sync at 100,000 tracks through the real window, beside the same
-// planning in its own process (bench_sync_library), with the program's memory.
-// Run under tools/with-session.sh --x11 node bench/preview_sync_window.mjs [runs]
+// planning in its own process (bench_sync_library), with the memory of the
+// program and of its web process after each preview.
+// Run under tools/with-session.sh --x11 node bench/preview_sync_window.mjs [previews]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -11,30 +12,42 @@ const benchBinary = path.join(root, "build", "bench_sync_library");
 // bench_sync_library builds this library on its first run and keeps it.
 const libraryRoot = path.join("/tmp", "orvale-bench-sync-100000");
 
-function inProcessPlanning() {
+// The median of bench_sync_library's own repetitions of the planning alone.
+function inProcessPlanningMs() {
   const out = execFileSync(
     benchBinary,
     ["--benchmark_filter=BM_PreviewSync/synced:0/json:0$", `--benchmark_repetitions=${runs}`,
       "--benchmark_format=json"],
     { encoding: "utf8", maxBuffer: 1 << 24 },
   );
-  const rows = JSON.parse(out).benchmarks.filter((b) => b.aggregate_name === "median");
-  return rows[0].real_time;
+  return JSON.parse(out).benchmarks.find((b) => b.aggregate_name === "median").real_time;
 }
 
-// The program itself, not the driver or WebKit's own processes.
-function programPid() {
-  const binary = fs.realpathSync(path.join(root, "build", "orvale"));
+function processes() {
+  const found = [];
   for (const entry of fs.readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if (fs.readlinkSync(`/proc/${entry}/exe`) === binary) return Number(entry);
+      const status = fs.readFileSync(`/proc/${entry}/status`, "utf8");
+      found.push({ pid: Number(entry), exe: fs.readlinkSync(`/proc/${entry}/exe`),
+        ppid: Number(status.match(/^PPid:\s+(\d+)/m)[1]) });
     } catch {}
   }
-  throw new Error("the program is not running");
+  return found;
+}
+
+// The program itself and the web process it started for the window.
+function programPids() {
+  const binary = fs.realpathSync(path.join(root, "build", "orvale"));
+  const all = processes();
+  const program = all.find((p) => p.exe === binary);
+  if (!program) throw new Error("the program is not running");
+  const web = all.find((p) => p.ppid === program.pid && p.exe.endsWith("WebKitWebProcess"));
+  return { program: program.pid, web: web?.pid };
 }
 
 function memoryMb(pid) {
+  if (!pid) return null;
   const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
   const kb = (key) => Number(status.match(new RegExp(`^${key}:\\s+(\\d+)`, "m"))[1]);
   return { rss: Math.round(kb("VmRSS") / 1024), peak: Math.round(kb("VmHWM") / 1024) };
@@ -42,7 +55,7 @@ function memoryMb(pid) {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-const planningMs = inProcessPlanning();
+const planningMs = inProcessPlanningMs();
 const serato = path.join(libraryRoot, "serato-preview");
 fs.mkdirSync(serato, { recursive: true });
 const request = { music_library_path: path.join(libraryRoot, "Music"), serato_library_path: serato,
@@ -50,11 +63,11 @@ const request = { music_library_path: path.join(libraryRoot, "Music"), serato_li
 
 const app = await startApp();
 try {
-  const pid = programPid();
-  const before = memoryMb(pid);
+  const pids = programPids();
+  const before = { program: memoryMb(pids.program), web: memoryMb(pids.web) };
   const samples = [];
   for (let i = 0; i < runs; i++) {
-    // As the page does it: the command, then its reply parsed.
+    // As the page does it: the command, then its answer parsed.
     const sample = await app.executeAsync(
       `const done = arguments[arguments.length - 1];
        const t = performance.now();
@@ -62,24 +75,26 @@ try {
          .then((text) => {
            const received = performance.now() - t;
            const reply = JSON.parse(text);
-           done({ ms: performance.now() - t, received, bytes: text.length, ok: reply.ok,
-                  changes: reply.ok ? reply.value.changes.length : reply.error });
+           done({ ms: performance.now() - t, received, chars: text.length, ok: reply.ok,
+                  error: reply.ok ? null : reply.error });
          });`,
       [request],
     );
-    if (sample.ok !== true) throw new Error(`preview_sync failed: ${sample.changes}`);
-    samples.push({ ...sample, memory: memoryMb(pid) });
+    if (sample.ok !== true) throw new Error(`preview_sync failed: ${sample.error}`);
+    samples.push({ ...sample, program: memoryMb(pids.program), web: memoryMb(pids.web) });
   }
   const windowMs = median(samples.map((s) => s.ms));
   console.log(JSON.stringify({
     tracks: 100000,
-    answer_chars: samples[0].bytes,
+    answer_chars: samples[0].chars,
     in_process_planning_ms: +planningMs.toFixed(1),
-    window_preview_ms: { median: +windowMs.toFixed(1), each: samples.map((s) => Math.round(s.ms)),
-      reply_received_at: samples.map((s) => Math.round(s.received)) },
+    window_preview_ms: +windowMs.toFixed(1),
     window_over_in_process: +(windowMs / planningMs).toFixed(2),
-    program_memory_mb: { before, after_each: samples.map((s) => s.memory) },
-  }, null, 2));
+    window_each_ms: samples.map((s) => Math.round(s.ms)),
+    of_which_answer_received_ms: samples.map((s) => Math.round(s.received)),
+    program_mb: { before: before.program, after_each: samples.map((s) => s.program) },
+    web_process_mb: { before: before.web, after_each: samples.map((s) => s.web) },
+  }));
 } finally {
   await app.close();
 }
