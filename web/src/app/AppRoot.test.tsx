@@ -269,6 +269,21 @@ describe("main layout", () => {
     expect(screen.getByRole("button", { name: "Crates" }).className).toBe("app-sidebar-link active");
   });
 
+  it("opens each route at the top of the content area", async () => {
+    startWith(bootstrapResult());
+    const nav = await sidebar();
+    const content = document.querySelector<HTMLElement>(".app-content")!;
+    for (const [from, to] of [
+      ["Configurações", "Perfil"],
+      ["Perfil", "Início"],
+    ]) {
+      await userEvent.click(within(nav).getByRole("button", { name: from }));
+      content.scrollTop = 640;
+      await userEvent.click(within(nav).getByRole("button", { name: to }));
+      expect(content.scrollTop).toBe(0);
+    }
+  });
+
   it("opens the downloads screen, whose settings button leads to the settings", async () => {
     installFakeCore({ bootstrap_app: () => bootstrapResult(), get_config: () => appConfig() });
     render(<AppRoot />);
