@@ -1,21 +1,21 @@
-import { readdirSync, readFileSync, statSync } from "node:fs";
+/// <reference types="node" />
+import { readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 
+// Read from disk: the test runner hands stylesheets to tests emptied.
+const css = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), "../styles.css"), "utf8");
+
 // Desktop fonts lack some of the signs the screens show, so the page ships
 // them in its own font; a sign the font does not cover would render as a box.
-const src = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const sources = import.meta.glob<string>(["../**/*.{ts,tsx}", "!../**/*.test.{ts,tsx}", "!../test/**"], {
+  query: "?raw",
+  import: "default",
+  eager: true,
+});
 
-function sourceFiles(dir: string): string[] {
-  return readdirSync(dir).flatMap((name) => {
-    const file = path.join(dir, name);
-    if (statSync(file).isDirectory()) return sourceFiles(file);
-    return /\.tsx?$/.test(name) && !/\.test\.tsx?$/.test(name) ? [file] : [];
-  });
-}
-
-function coveredCodePoints(css: string): Set<number> {
+function coveredCodePoints(): Set<number> {
   const ranges = [...css.matchAll(/unicode-range:([^;]+);/g)].map((m) => m[1]);
   expect(ranges.length).toBeGreaterThan(0);
   const points = new Set<number>();
@@ -27,15 +27,13 @@ function coveredCodePoints(css: string): Set<number> {
 
 describe("symbol font", () => {
   it("covers every sign the screens show and comes first in the font stack", () => {
-    const css = readFileSync(path.join(src, "styles.css"), "utf8");
-    const covered = coveredCodePoints(css);
+    const covered = coveredCodePoints();
     const signs = new Set<string>();
-    for (const file of sourceFiles(src)) {
-      for (const ch of readFileSync(file, "utf8").match(/[^\p{ASCII}\p{L}\p{M}\s]/gu) ?? []) signs.add(ch);
+    for (const text of Object.values(sources)) {
+      for (const ch of text.match(/[^\p{ASCII}\p{L}\p{M}\s]/gu) ?? []) signs.add(ch);
     }
-    expect(signs.size).toBeGreaterThan(0);
-    const missing = [...signs].filter((ch) => !covered.has(ch.codePointAt(0)!));
-    expect(missing).toEqual([]);
+    expect([...signs].sort()).toEqual(expect.arrayContaining(["⏸", "▶", "✓", "…"]));
+    expect([...signs].filter((ch) => !covered.has(ch.codePointAt(0)!))).toEqual([]);
     expect(css).toMatch(/:root\s*{[^}]*font-family: "Orvale Symbols",/);
   });
 });
