@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "download/white_space.h"
+#include "download/finishing/white_space.h"
 #include "download/youtube/command_lines.h"
 #include "download/youtube/error_line.h"
 #include "download/youtube/progress_line.h"

@@ -1,6 +1,6 @@
 #include "download/youtube/error_line.h"
 
-#include "download/white_space.h"
+#include "download/finishing/white_space.h"
 
 namespace orvale_app_lib::download::youtube {
 

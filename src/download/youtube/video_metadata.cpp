@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "download/white_space.h"
+#include "download/finishing/white_space.h"
 
 namespace orvale_app_lib::download::youtube {
 
