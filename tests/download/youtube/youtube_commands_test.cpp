@@ -3,6 +3,8 @@
 #include "commands/youtube_commands.h"
 
 #include <gtest/gtest.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tag.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -158,7 +160,12 @@ TEST_F(YoutubeCommands, DownloadRunsBothCommandLinesAndReportsEachStage) {
                              {"artist", "Rick Astley"},
                              {"mp3_bitrate_kbps", 192}})
                            .dump());
-  EXPECT_TRUE(fs::is_regular_file(mp3));
+  // Encoded at the planned bit rate and tagged from the metadata.
+  TagLib::MPEG::File file(mp3.c_str());
+  ASSERT_TRUE(file.isValid());
+  EXPECT_EQ(file.audioProperties()->bitrate(), 192);
+  EXPECT_EQ(file.tag()->title().to8Bit(true), "Never Gonna Give You Up");
+  EXPECT_EQ(file.tag()->artist().to8Bit(true), "Rick Astley");
 }
 
 TEST_F(YoutubeCommands, QualityCheckAnswersWhatADownloadWouldGive) {
