@@ -104,6 +104,14 @@ std::size_t expected_samples(const AVFormatContext* fmt, const AVStream* st, int
       std::min(samples + samples / 100 + 8192, info.st_size * kMaxReservedSamplesPerByte));
 }
 
+// What the decoder says about one packet's data is not fatal: FFmpeg's
+// decoders report malformed input as AVERROR_INVALIDDATA, but some use codes
+// of their own. Only these say that decoding cannot go on.
+bool ends_decoding(int error) {
+  return error == AVERROR(ENOMEM) || error == AVERROR_PATCHWELCOME || error == AVERROR(ENOSYS) ||
+         error == AVERROR_BUG || error == AVERROR_BUG2 || error == AVERROR_EXTERNAL;
+}
+
 AppError decode_error(int error) {
   return AppError("Erro ao decodificar o áudio: " + describe_ffmpeg_error(error));
 }
@@ -114,8 +122,8 @@ Result<void> drain_decoder(AVCodecContext* dec, AVFrame* frame, S16Converter& co
   for (;;) {
     const int ret = avcodec_receive_frame(dec, frame);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return ok();
-    if (ret == AVERROR_INVALIDDATA) continue;
-    if (ret < 0) return decode_error(ret);
+    if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
+    if (ret < 0) continue;
     auto appended = converter.append(frame, pcm);
     av_frame_unref(frame);
     if (!appended) return appended;
@@ -188,12 +196,12 @@ Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
     }
     ret = avcodec_send_packet(dec.get(), packet.get());
     av_packet_unref(packet.get());
-    if (ret < 0 && ret != AVERROR_INVALIDDATA) return decode_error(ret);
+    if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
     ORVALE_TRY(drain_decoder(dec.get(), frame.get(), converter, pcm));
   }
   // Frames the decoder still holds back.
   ret = avcodec_send_packet(dec.get(), nullptr);
-  if (ret < 0 && ret != AVERROR_EOF) return decode_error(ret);
+  if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
   ORVALE_TRY(drain_decoder(dec.get(), frame.get(), converter, pcm));
 
   if (pcm.samples.empty())
