@@ -89,9 +89,16 @@ std::string probe_hint(const std::filesystem::path& path) {
   return "input" + ext;
 }
 
+// A downloaded file is read on its own: playlists, manifests and references
+// inside containers must not make FFmpeg open other files or URLs.
+int refuse_other_resources(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+  return AVERROR(EPERM);
+}
+
 // A close guess of the decoded size, so that the sample buffer rarely grows.
 std::size_t expected_samples(const AVFormatContext* fmt, const AVStream* st, int fd) {
   const AVCodecParameters* par = st->codecpar;
+  if (par->sample_rate <= 0) return 0;
   std::int64_t frames = 0;
   if (st->duration > 0)
     frames = av_rescale_q(st->duration, st->time_base, AVRational{1, par->sample_rate});
@@ -151,6 +158,7 @@ Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
   if (!raw_fmt)
     return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(AVERROR(ENOMEM)));
   raw_fmt->pb = io.get();
+  raw_fmt->io_open = refuse_other_resources;
   // On failure avformat_open_input frees the context itself.
   int ret = avformat_open_input(&raw_fmt, probe_hint(path).c_str(), nullptr, nullptr);
   if (ret < 0) return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(ret));

@@ -130,4 +130,14 @@ TEST(DecodeToPcm, SkipsMalformedPacketsAndKeepsTheRest) {
   EXPECT_LT(seconds, 2.1);
 }
 
+// A playlist naming another file must not get that file decoded in its place.
+TEST(DecodeToPcm, OpensNothingButTheFileItself) {
+  TempDir dir;
+  orvale_test::write_tone(dir / "elsewhere.flac", {"flac", "flac", 2, 44100, 0.5});
+  write_bytes(dir / "list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" +
+                                     (dir / "elsewhere.flac").string() + "\n#EXT-X-ENDLIST\n");
+  auto pcm = audio::decode_to_pcm(dir / "list.m3u8");
+  EXPECT_FALSE(pcm.ok()) << "decoded the file the playlist names";
+}
+
 }  // namespace
