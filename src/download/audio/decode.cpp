@@ -119,6 +119,23 @@ bool ends_decoding(int error) {
          error == AVERROR_BUG || error == AVERROR_BUG2 || error == AVERROR_EXTERNAL;
 }
 
+AppError probe_error(int error) {
+  return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(error));
+}
+
+AppError decoder_error(int error) {
+  return AppError("Não foi possível decodificar o áudio: " + describe_ffmpeg_error(error));
+}
+
+// FFmpeg's pick passes over audio streams whose codec, rate or channel count
+// it could not learn; those are audio without parameters, not no audio.
+AppError no_usable_stream(const AVFormatContext* fmt) {
+  for (unsigned i = 0; i < fmt->nb_streams; ++i)
+    if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+      return AppError("Parâmetros de áudio ausentes no arquivo baixado.");
+  return AppError("Nenhuma faixa de áudio encontrada no arquivo baixado.");
+}
+
 AppError decode_error(int error) {
   return AppError("Erro ao decodificar o áudio: " + describe_ffmpeg_error(error));
 }
@@ -145,29 +162,27 @@ Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
   int fd = file.get();
 
   auto* io_buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-  if (!io_buffer)
-    return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(AVERROR(ENOMEM)));
+  if (!io_buffer) return probe_error(AVERROR(ENOMEM));
   std::unique_ptr<AVIOContext, IoContextDeleter> io(
       avio_alloc_context(io_buffer, kIoBufferSize, 0, &fd, read_from_fd, nullptr, seek_in_fd));
   if (!io) {
     av_free(io_buffer);
-    return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(AVERROR(ENOMEM)));
+    return probe_error(AVERROR(ENOMEM));
   }
 
   AVFormatContext* raw_fmt = avformat_alloc_context();
-  if (!raw_fmt)
-    return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(AVERROR(ENOMEM)));
+  if (!raw_fmt) return probe_error(AVERROR(ENOMEM));
   raw_fmt->pb = io.get();
   raw_fmt->io_open = refuse_other_resources;
   // On failure avformat_open_input frees the context itself.
   int ret = avformat_open_input(&raw_fmt, probe_hint(path).c_str(), nullptr, nullptr);
-  if (ret < 0) return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(ret));
+  if (ret < 0) return probe_error(ret);
   std::unique_ptr<AVFormatContext, FormatDeleter> fmt(raw_fmt);
   ret = avformat_find_stream_info(fmt.get(), nullptr);
-  if (ret < 0) return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(ret));
+  if (ret < 0) return probe_error(ret);
 
   const int stream_index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (stream_index < 0) return AppError("Nenhuma faixa de áudio encontrada no arquivo baixado.");
+  if (stream_index < 0) return no_usable_stream(fmt.get());
   AVStream* stream = fmt->streams[stream_index];
   if (stream->codecpar->codec_id == AV_CODEC_ID_NONE)
     return AppError("Parâmetros de áudio ausentes no arquivo baixado.");
@@ -175,17 +190,12 @@ Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
     if (static_cast<int>(i) != stream_index) fmt->streams[i]->discard = AVDISCARD_ALL;
 
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec)
-    return AppError("Não foi possível decodificar o áudio: " +
-                    describe_ffmpeg_error(AVERROR_DECODER_NOT_FOUND));
+  if (!codec) return decoder_error(AVERROR_DECODER_NOT_FOUND);
   std::unique_ptr<AVCodecContext, CodecDeleter> dec(avcodec_alloc_context3(codec));
-  if (!dec)
-    return AppError("Não foi possível decodificar o áudio: " +
-                    describe_ffmpeg_error(AVERROR(ENOMEM)));
+  if (!dec) return decoder_error(AVERROR(ENOMEM));
   ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
   if (ret >= 0) ret = avcodec_open2(dec.get(), codec, nullptr);
-  if (ret < 0)
-    return AppError("Não foi possível decodificar o áudio: " + describe_ffmpeg_error(ret));
+  if (ret < 0) return decoder_error(ret);
 
   std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());

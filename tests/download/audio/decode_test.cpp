@@ -77,14 +77,15 @@ void scribble_over_audio(const std::filesystem::path& path, std::size_t offset, 
   write_bytes(path, bytes);
 }
 
-// A PCM WAV header whose data chunk holds `data_bytes` of silence.
-std::string wav_with_data(std::uint32_t data_bytes) {
+// A WAV header whose data chunk holds `data_bytes` of silence; format tag 1
+// is PCM.
+std::string wav_with_data(std::uint32_t data_bytes, std::uint16_t format_tag = 1) {
   auto le = [](std::uint32_t v, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     return s;
   };
-  return "RIFF" + le(36 + data_bytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) +
+  return "RIFF" + le(36 + data_bytes, 4) + "WAVEfmt " + le(16, 4) + le(format_tag, 2) + le(2, 2) +
          le(44100, 4) + le(44100 * 4, 4) + le(4, 2) + le(16, 2) + "data" + le(data_bytes, 4) +
          std::string(data_bytes, '\0');
 }
@@ -94,6 +95,7 @@ TEST(DecodeToPcm, FailuresCarryTheirOwnMessage) {
   write_bytes(dir / "notes.bin", std::string(4096, 'x'));
   orvale_test::write_video_only(dir / "video.mkv");
   write_bytes(dir / "empty.wav", wav_with_data(0));
+  write_bytes(dir / "unknown-codec.wav", wav_with_data(4096, 0x7A7A));
   orvale_test::write_tone(dir / "scribbled.m4a", {"ipod", "aac", 2, 44100, 0.5});
   scribble_over_audio(dir / "scribbled.m4a", 0, std::string::npos);
 
@@ -106,6 +108,7 @@ TEST(DecodeToPcm, FailuresCarryTheirOwnMessage) {
        "Formato de áudio não reconhecido: malformed stream: Invalid data found when "
        "processing input"},
       {"video.mkv", "Nenhuma faixa de áudio encontrada no arquivo baixado."},
+      {"unknown-codec.wav", "Parâmetros de áudio ausentes no arquivo baixado."},
       {"empty.wav", "O áudio baixado não contém nenhuma amostra decodificável."},
       {"scribbled.m4a", "O áudio baixado não contém nenhuma amostra decodificável."},
   };
