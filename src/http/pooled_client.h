@@ -20,6 +20,8 @@ struct PooledRequest {
   std::optional<std::string> json_body;
   // Limit for the whole exchange; zero means none.
   std::chrono::milliseconds timeout{0};
+  // Limit on making the connection; zero means libcurl's own (300 s).
+  std::chrono::seconds connect_timeout{0};
   // Gives up on an answer that stays below 1 KiB/s for this long; zero means
   // never. For large bodies, where a whole-exchange limit cannot be chosen.
   std::chrono::seconds stall_limit{0};

@@ -7,6 +7,12 @@
 
 namespace orvale_app_lib::download::slskd {
 
+// The keychain entries of the Soulseek password and of the daemon's API key.
+struct SecretKeys {
+  std::string password = "soulseek_password";
+  std::string api_key = "slskd_api_key";
+};
+
 // Everything needed to launch or attach slskd; built afresh before every
 // connect and only read afterwards.
 struct SlskdConnectConfig {

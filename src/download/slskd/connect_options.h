@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "download/slskd/connect_config.h"
 #include "download/slskd/release_source.h"
 
 namespace orvale_app_lib::download::slskd {
@@ -13,10 +14,12 @@ struct ReadinessTimings {
 };
 
 // What a connect needs besides the settings; tests shorten the waits and
-// point the installation at a local release host.
+// point the installation at a local release host and the keychain at entries
+// of their own.
 struct ConnectOptions {
   ReleaseSource release = ReleaseSource::built_in();
   ReadinessTimings readiness;
+  SecretKeys keys;
 };
 
 }  // namespace orvale_app_lib::download::slskd

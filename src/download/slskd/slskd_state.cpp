@@ -46,6 +46,12 @@ void SlskdState::replace(SlskdSession session) {
   // The replaced daemon's handle goes here, outside the lock.
 }
 
+std::optional<int> SlskdState::daemon_pid() const {
+  std::lock_guard lock(session_mu_);
+  if (!session_ || !session_->child) return std::nullopt;
+  return session_->child->pid();
+}
+
 bool SlskdState::has_session() const {
   std::lock_guard lock(session_mu_);
   return session_.has_value();

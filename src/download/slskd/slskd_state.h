@@ -43,10 +43,15 @@ class SlskdState {
   // goes, without waiting for it.
   void replace(SlskdSession session);
   bool has_session() const;
+  // The pid of the stored session's local daemon, if it has one.
+  std::optional<int> daemon_pid() const;
 
  private:
-  Result<void> connect_local(const shell::AppHandle& app, const SlskdConnectConfig& config,
-                             const ProgressReporter& on_progress, const ConnectOptions& options);
+  // Stops the stored session, installs when needed, starts the daemon and
+  // stores its session.
+  Result<Connection> connect_local(const shell::AppHandle& app, const SlskdConnectConfig& config,
+                                   const ProgressReporter& on_progress,
+                                   const ConnectOptions& options);
 
   mutable std::mutex session_mu_;
   std::optional<SlskdSession> session_;
