@@ -21,3 +21,11 @@ target_link_libraries(orvale_release_host PUBLIC PkgConfig::HTTPLIB nlohmann_jso
 add_executable(orvale-release-host ${PROJECT_SOURCE_DIR}/devservice/release_host/main.cpp)
 target_link_libraries(orvale-release-host PRIVATE orvale_release_host)
 set_target_properties(orvale-release-host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
+# The tests start the daemon stand-in as slskd and serve it from the release host.
+if(TARGET test_download)
+  target_link_libraries(test_download PRIVATE orvale_release_host)
+  add_dependencies(test_download orvale-slskd-standin)
+  target_compile_definitions(test_download PRIVATE
+    ORVALE_SLSKD_STANDIN="$<TARGET_FILE:orvale-slskd-standin>")
+endif()

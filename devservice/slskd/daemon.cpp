@@ -16,6 +16,12 @@ std::string ServerState::flags() const {
 
 Daemon::Daemon(DaemonOptions options, Scenario scenario)
     : options_(std::move(options)), scenario_(scenario) {
+  // As a server normally binds: a restarted daemon may take the port while
+  // the connections of the previous one are still closing.
+  server_.set_socket_options([](socket_t sock) {
+    int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind("/api/", 0) == 0 && !authorised(req)) {
       res.status = 401;
