@@ -96,6 +96,12 @@ TEST(SlskdConnect, LocalDaemonWithExecutableReportsFivePhasesAndGetsNoSecretOnIt
   }
   EXPECT_TRUE(contains(args, "--slsk-username") && contains(args, "ana_dj"));
   EXPECT_TRUE(contains(args, "--no-share-scan"));
+  // No standard streams; its own folder as working folder.
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (const char* fd : {"/fd/0", "/fd/1", "/fd/2"}) {
+    EXPECT_EQ(std::filesystem::read_symlink(proc + fd), "/dev/null") << fd;
+  }
+  EXPECT_EQ(std::filesystem::read_symlink(proc + "/cwd"), f.binary().parent_path());
   // The daemon learned both secrets: it logged in and it accepts our key.
   const auto launch =
       nlohmann::json::parse(orvale_test::read_text(f.app_dir() / "standin-launch.json"));
