@@ -81,26 +81,26 @@ TEST(SlskdInstall, ReleaseHostFaultsGiveTheirMessageAndLeaveNoWorkFolder) {
   }
 }
 
-TEST(SlskdInstall, WrongDigestNamesTheExpectedThenTheComputedDigest) {
+TEST(SlskdInstall, WrongDigestNamesTheListedThenTheComputedDigest) {
   SlskdFixture f;
   rh::ReleaseHost host(ORVALE_SLSKD_STANDIN, rh::Scenario::wrong_digest);
   std::string error;
   ASSERT_TRUE(host.start(0, error)) << error;
-  // The archive's real digest, as a release without the fault lists it.
-  rh::ReleaseHost honest(ORVALE_SLSKD_STANDIN);
-  ASSERT_TRUE(honest.start(0, error)) << error;
+  // What the host lists and what it serves.
   orvale_app_lib::http::PooledClient client("");
   orvale_app_lib::http::PooledRequest ask;
-  ask.url = honest.base_url() + "/repos/slskd/slskd/releases/tags/0.26.0";
+  ask.url = host.base_url() + "/repos/slskd/slskd/releases/tags/0.26.0";
   ask.headers = {"User-Agent: test"};
-  auto meta = client.send(ask);
-  const std::string real = nlohmann::json::parse(meta.body)["assets"][0]["digest"];
+  const auto asset = nlohmann::json::parse(client.send(ask).body)["assets"][0];
+  ask.url = asset["browser_download_url"];
+  const std::string served = slskd::sha256_digest(client.send(ask).body);
+  const std::string listed = asset["digest"];
+  ASSERT_NE(listed, served);
 
   auto r = slskd::install(f.binary(), nullptr, {host.base_url(), ""});
   ASSERT_FALSE(r.ok());
-  const std::string& m = r.error().message;
-  EXPECT_NE(m.find(", obtido " + real + ")."), std::string::npos) << m;
-  EXPECT_EQ(m.find("esperado " + real), std::string::npos) << m;
+  EXPECT_EQ(r.error().message, "Falha ao baixar o slskd: checksum não confere (esperado " + listed +
+                                   ", obtido " + served + ").");
 }
 
 TEST(SlskdInstall, AnAssetWithoutDigestIsInstalled) {
