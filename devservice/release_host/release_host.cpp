@@ -78,7 +78,8 @@ struct ReleaseHost::Impl {
   bool build_archive(std::string& error) {
     std::error_code ec;
     const stdfs::path work =
-        stdfs::temp_directory_path() / ("orvale-release-host-" + std::to_string(getpid()) + "-" + std::to_string(next_work_id++));
+        stdfs::temp_directory_path() /
+        ("orvale-release-host-" + std::to_string(getpid()) + "-" + std::to_string(next_work_id++));
     const stdfs::path content = work / "content";
     stdfs::remove_all(work, ec);
     const stdfs::path target = scenario == Scenario::no_executable
