@@ -1,11 +1,11 @@
-#include "download/slskd_state.h"
+#include "download/slskd/slskd_state.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cerrno>
 
-namespace dl = orvale_app_lib::download;
+namespace dl = orvale_app_lib::download::slskd;
 namespace platform = orvale_app_lib::platform;
 
 TEST(SlskdState, StopKillsAndReapsTheChildOnce) {
@@ -15,7 +15,7 @@ TEST(SlskdState, StopKillsAndReapsTheChildOnce) {
   ASSERT_GT(pid, 0);
 
   dl::SlskdState state;
-  state.store(dl::SlskdSession{std::move(*child), {"http://127.0.0.1:5030", "key"}});
+  state.replace(dl::SlskdSession{std::move(*child), {"http://127.0.0.1:5030", "key", nullptr}});
   ASSERT_TRUE(state.has_session());
   state.stop();
   EXPECT_FALSE(state.has_session());
@@ -27,7 +27,7 @@ TEST(SlskdState, StopKillsAndReapsTheChildOnce) {
 
 TEST(SlskdState, StopOfAnAttachedSessionKillsNothing) {
   dl::SlskdState state;
-  state.store(dl::SlskdSession{nullptr, {"http://10.0.0.2:5030", ""}});
+  state.replace(dl::SlskdSession{nullptr, {"http://10.0.0.2:5030", "", nullptr}});
   state.stop();
   EXPECT_FALSE(state.has_session());
 }

@@ -1,0 +1,12 @@
+# The stand-ins for slskd and for its release host: libraries that tests run
+# in-process, and the programs that `./dev run` and the tests start.
+file(GLOB orvale_slskd_standin_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/devservice/slskd/*.cpp)
+list(FILTER orvale_slskd_standin_srcs EXCLUDE REGEX "/main\\.cpp$")
+add_library(orvale_slskd_standin STATIC ${orvale_slskd_standin_srcs})
+target_include_directories(orvale_slskd_standin PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(orvale_slskd_standin PUBLIC PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
+                      Threads::Threads)
+
+add_executable(orvale-slskd-standin ${PROJECT_SOURCE_DIR}/devservice/slskd/main.cpp)
+target_link_libraries(orvale-slskd-standin PRIVATE orvale_slskd_standin)
+set_target_properties(orvale-slskd-standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
