@@ -20,7 +20,7 @@ namespace orvale_slskd_standin {
 // taken there gets "_<ticks>" before its extension).
 class TransferBook {
  public:
-  static constexpr std::chrono::milliseconds kStep{100};
+  static constexpr std::chrono::milliseconds kStep{50};
 
   TransferBook(const Catalogue& catalogue, std::filesystem::path downloads,
                std::filesystem::path incomplete);

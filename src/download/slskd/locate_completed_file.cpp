@@ -41,6 +41,21 @@ std::vector<stdfs::path> files_below(const stdfs::path& root) {
   return files;
 }
 
+// slskd does not overwrite: when the name is taken in its downloads folder it
+// stores the file as "<stem>_<ticks><extension>" instead.
+bool is_sought_name(const std::string& name, std::string_view sought) {
+  if (name == sought) return true;
+  const stdfs::path sought_path{std::string(sought)};
+  const std::string stem = sought_path.stem().string() + "_";
+  const std::string extension = sought_path.extension().string();
+  if (name.size() <= stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
+      name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+    return false;
+  for (std::size_t i = stem.size(); i < name.size() - extension.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
 }  // namespace
 
 std::string_view remote_base_name(std::string_view remote_filename) {
@@ -56,7 +71,7 @@ std::optional<stdfs::path> locate_completed_file(const stdfs::path& folder,
   stdfs::file_time_type best_time{};
   for (const stdfs::path& file : files_below(folder)) {
     const std::string name = file.filename().string();
-    if (name != sought || !fs::is_valid_utf8(name)) continue;
+    if (sought.empty() || !is_sought_name(name, sought) || !fs::is_valid_utf8(name)) continue;
     std::error_code ec;
     // Only plain files: a fifo or device of that name is never opened.
     if (!stdfs::is_regular_file(file, ec) || ec) continue;

@@ -27,6 +27,8 @@ TEST(LocateCompletedFile, PicksTheNewestOfTheExactNameSinceTheRequest) {
   file_at(dir / "a/Song.mp3", requested + 1s);
   file_at(dir / "a/song.mp3", requested + 5s);  // letter case matters
   file_at(dir / "Song.mp3.part", requested + 5s);
+  file_at(dir / "Song_x1.mp3", requested + 5s);
+  file_at(dir / "Song_.mp3", requested + 5s);
 
   EXPECT_EQ(sl::locate_completed_file(dir.path(), "@@peer\\Music\\Album/Song.mp3", requested),
             newer);
@@ -49,4 +51,12 @@ TEST(LocateCompletedFile, SurvivesLinkLoopsAndSkipsWhatIsNotAPlainFile) {
   // A peer's name cannot point outside the tree.
   EXPECT_EQ(sl::locate_completed_file(dir / "b", "x\\..", requested), std::nullopt);
   EXPECT_EQ(sl::locate_completed_file(dir / "b", "x\\", requested), std::nullopt);
+}
+
+TEST(LocateCompletedFile, FindsTheNameSlskdGivesWhenTheFileAlreadyExists) {
+  orvale_test::TempDir dir;
+  const auto requested = stdfs::file_time_type::clock::now();
+  file_at(dir / "Album/Song.mp3", requested - 10s);  // an earlier download's
+  const auto renamed = file_at(dir / "Album/Song_638700000000000000.mp3", requested + 1s);
+  EXPECT_EQ(sl::locate_completed_file(dir.path(), "x\\Album\\Song.mp3", requested), renamed);
 }
