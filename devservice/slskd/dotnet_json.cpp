@@ -61,6 +61,19 @@ std::string new_guid() {
   return text;
 }
 
+std::string problem_json(int status) {
+  const char* title = status == 404   ? "Not Found"
+                      : status == 400 ? "One or more validation errors occurred."
+                                      : "An error occurred while processing your request.";
+  const char* section = status == 404 ? "6.5.4" : status == 400 ? "6.5.1" : "6.6.1";
+  char text[256];
+  std::snprintf(text, sizeof text,
+                R"({"type":"https://tools.ietf.org/html/rfc7231#section-%s","title":"%s",)"
+                R"("status":%d,"traceId":"00-%s-00"})",
+                section, title, status, new_guid().substr(0, 8).c_str());
+  return text;
+}
+
 bool is_guid(const std::string& text) {
   if (text.size() != 36) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -18,6 +18,9 @@ long long dotnet_ticks(std::chrono::system_clock::time_point t);
 // A random version 4 UUID, hyphenated and lower case.
 std::string new_guid();
 
+// ASP.NET's ProblemDetails body for a client error of an API controller.
+std::string problem_json(int status);
+
 // True for the 8-4-4-4-12 hexadecimal form that ASP.NET binds to a Guid.
 bool is_guid(const std::string& text);
 

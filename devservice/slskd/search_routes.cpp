@@ -105,6 +105,11 @@ void text_answer(httplib::Response& res, int status, const std::string& text) {
   res.set_content(text, "text/plain; charset=utf-8");
 }
 
+void problem_answer(httplib::Response& res, int status) {
+  res.status = status;
+  res.set_content(problem_json(status), "application/problem+json; charset=utf-8");
+}
+
 }  // namespace
 
 void add_search_routes(Daemon& daemon) {
@@ -116,9 +121,9 @@ void add_search_routes(Daemon& daemon) {
     try {
       body = nlohmann::json::parse(req.body);
     } catch (const nlohmann::json::exception&) {
-      return text_answer(res, 400, "The request body is not valid JSON.");
+      return problem_answer(res, 400);
     }
-    if (!body.is_object()) return text_answer(res, 400, "The request body is not an object.");
+    if (!body.is_object()) return problem_answer(res, 400);
     auto text = body.find("searchText");
     if (text == body.end() || !text->is_string() ||
         text->get<std::string>().find_first_not_of(" \t\r\n") == std::string::npos)
@@ -126,7 +131,7 @@ void add_search_routes(Daemon& daemon) {
     std::string id = new_guid();
     if (auto given = body.find("id"); given != body.end() && !given->is_null()) {
       if (!given->is_string() || !is_guid(given->get<std::string>()))
-        return text_answer(res, 400, "The id field is not a valid Guid.");
+        return problem_answer(res, 400);
       id = given->get<std::string>();
     }
 

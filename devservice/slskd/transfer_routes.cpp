@@ -4,6 +4,7 @@
 
 #include "devservice/slskd/catalogue.h"
 #include "devservice/slskd/daemon.h"
+#include "devservice/slskd/dotnet_json.h"
 #include "devservice/slskd/routes.h"
 #include "devservice/slskd/transfer_book.h"
 
@@ -13,6 +14,11 @@ namespace {
 
 void json_answer(httplib::Response& res, const nlohmann::ordered_json& body) {
   res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void problem_answer(httplib::Response& res, int status) {
+  res.status = status;
+  res.set_content(problem_json(status), "application/problem+json; charset=utf-8");
 }
 
 }  // namespace
@@ -53,10 +59,7 @@ void add_transfer_routes(Daemon& daemon) {
   server.Get(R"(/api/v0/transfers/downloads/(.+))",
              [book](const httplib::Request& req, httplib::Response& res) {
                auto user = book->user_downloads(req.matches[1]);
-               if (!user) {
-                 res.status = 404;
-                 return;
-               }
+               if (!user) return problem_answer(res, 404);
                json_answer(res, *user);
              });
 

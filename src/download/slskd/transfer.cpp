@@ -68,9 +68,13 @@ Result<CompletedDownload> Connection::download(const std::string& username,
   const std::optional<stdfs::path> folder = own_folder(root, filename);
   std::error_code ec;
   const bool folder_was_there = folder && stdfs::exists(*folder, ec);
-  // Noted before the request: the file system's clock may lag the wall clock
-  // by a tick, and nothing written before the request can be this download.
-  const auto earliest = stdfs::file_time_type::clock::now();
+  // Nothing written before the request can be this download. File times
+  // come from the kernel's coarse clock (a tick behind the wall clock) and
+  // some file systems keep whole seconds only, so the bound is taken before
+  // the request, on the whole second, less one.
+  const auto earliest =
+      std::chrono::floor<std::chrono::seconds>(stdfs::file_time_type::clock::now()) -
+      std::chrono::seconds(1);
 
   const nlohmann::json request = nlohmann::json::array({{{"filename", filename}, {"size", size}}});
   const http::Exchange queued = post_json(downloads_path(username), request);

@@ -3,6 +3,7 @@
 
 #include "download/slskd/slskd_standin_fixture.h"
 #include "download/slskd/slskd_state.h"
+#include "support/http_double.h"
 
 namespace sl = orvale_app_lib::download::slskd;
 using namespace std::chrono_literals;
@@ -106,4 +107,54 @@ TEST(SlskdDownload, NoSessionMeansNoRequest) {
   auto search = state.search({"x"}, kFast);
   ASSERT_FALSE(search.ok());
   EXPECT_EQ(search.error().message, "O slskd ainda não foi conectado.");
+}
+
+TEST(SlskdDownload, APeersNameNeverLeadsOutsideTheDownloadsFolder) {
+  orvale_test::TempDir base;
+  // A daemon that reports any requested file as finished.
+  orvale_test::HttpDouble fake;
+  std::string requested;
+  std::filesystem::path store_at;  // where the daemon writes the file, if anywhere
+  fake.server().Post(R"(/api/v0/transfers/downloads/(.*))",
+                     [&](const httplib::Request& req, httplib::Response& res) {
+                       requested = nlohmann::json::parse(req.body)[0]["filename"];
+                       // Files outside the downloads folder, fresh as a download.
+                       orvale_test::write_text(base / "victim.mp3", "not a download");
+                       orvale_test::write_text(base / "inside" / "victim.mp3", "not either");
+                       if (!store_at.empty()) orvale_test::write_text(store_at, "the download");
+                       res.status = 201;
+                     });
+  fake.server().Get(
+      R"(/api/v0/transfers/downloads/(.*))", [&](const httplib::Request&, httplib::Response& res) {
+        const nlohmann::json user = {
+            {"username", "peer"},
+            {"directories",
+             {{{"files", {{{"filename", requested}, {"state", "Completed, Succeeded"}}}}}}}};
+        res.set_content(user.dump(), "application/json");
+      });
+  fake.start();
+
+  const auto downloads = base / "downloads";
+  std::filesystem::create_directories(downloads / "inside");
+  auto c = sl::make_connection("127.0.0.1", static_cast<std::uint16_t>(fake.port()), "k");
+  c.downloads_dir = downloads;
+
+  for (const char* name : {"@@x\\..\\victim.mp3", "..\\victim.mp3", "x/../../victim.mp3",
+                           "@@x\\..\\..\\inside\\victim.mp3"}) {
+    auto done = c.download("peer", name, 1, base / "staging", kFast);
+    EXPECT_FALSE(done.ok()) << name;
+  }
+  // A file the daemon really stored under that name is found, and only it
+  // would be removed: the folder is not this download's.
+  const auto stored = downloads / "victim.mp3";
+  store_at = stored;
+  auto done = c.download("peer", "@@x\\..\\victim.mp3", 1, base / "staging", kFast);
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(done->file, stored);
+  EXPECT_TRUE(done->created_folder.empty());
+  sl::remove_completed_download(*done);
+  EXPECT_FALSE(std::filesystem::exists(stored));
+  EXPECT_EQ(orvale_test::read_text(base / "victim.mp3"), "not a download");
+  EXPECT_EQ(orvale_test::read_text(base / "inside" / "victim.mp3"), "not either");
+  EXPECT_TRUE(std::filesystem::is_directory(downloads / "inside"));
 }
