@@ -54,13 +54,17 @@ TEST(SlskdDownload, ReportsEachWayATransferEnds) {
   EXPECT_EQ(errored.error().message,
             "Download de '" + flaky + "' de flaky_peer falhou no Soulseek (Completed, Errored).");
 
-  // A user name with a blank reaches the daemon percent-encoded; a file the
-  // peer does not share is rejected.
+  // A file the peer does not share is rejected; a user name with a blank
+  // reaches the daemon percent-encoded, and the peer's file arrives.
   auto rejected = local.download("old laptop", "@@mp3s\\nothing.mp3", 10, staging.path(), kFast);
   ASSERT_FALSE(rejected.ok());
   EXPECT_EQ(rejected.error().message,
             "Download de '@@mp3s\\nothing.mp3' de old laptop falhou no Soulseek "
             "(Completed, Rejected).");
+  auto spaced = local.download("old laptop", "@@mp3s\\Maré Alta - Noite em Lisboa.mp3", 0,
+                               staging.path(), kFast);
+  ASSERT_TRUE(spaced.ok()) << spaced.error().message;
+  EXPECT_EQ(spaced->file, daemon.downloads() / "@@mp3s" / "Maré Alta - Noite em Lisboa.mp3");
 
   const std::string slow = "@@slow\\Maré Alta\\Costa Azul\\03 - Maré Alta - Areia Quente.mp3";
   auto stalled = local.download("stalled_peer", slow, 0, staging.path(), {20ms, 200ms, 20ms});
