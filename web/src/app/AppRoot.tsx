@@ -5,6 +5,7 @@ import { RetryActions } from "../components/RetryActions";
 import { errorText } from "../core/client";
 import { bootstrapApp, getConfig } from "../core/commands";
 import type { AccountUser, BootstrapResult } from "../core/types";
+import { DownloadsScreen } from "../screens/downloads/DownloadsScreen";
 import { DuplicatesScreen } from "../screens/duplicates/DuplicatesScreen";
 import { IntegrationsScreen } from "../screens/integrations/IntegrationsScreen";
 import { ProfileScreen } from "../screens/profile/ProfileScreen";
@@ -38,6 +39,8 @@ function routeScreen(route: RouteKey, { user, navigate, recheck }: RouteInputs) 
       return <SearchScreen />;
     case "sync":
       return <SyncScreen onOpenSettings={() => navigate("settings")} />;
+    case "download":
+      return <DownloadsScreen onOpenSettings={() => navigate("settings")} />;
     case "duplicates":
       return <DuplicatesScreen />;
     case "integrations":
@@ -47,7 +50,6 @@ function routeScreen(route: RouteKey, { user, navigate, recheck }: RouteInputs) 
     case "settings":
       return <SettingsScreen onLoggedOut={recheck} />;
     case "crates":
-    case "download":
       return null;
   }
 }
