@@ -5,7 +5,7 @@ list(FILTER orvale_slskd_standin_srcs EXCLUDE REGEX "/main\\.cpp$")
 add_library(orvale_slskd_standin STATIC ${orvale_slskd_standin_srcs})
 target_include_directories(orvale_slskd_standin PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(orvale_slskd_standin PUBLIC PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
-                      Threads::Threads)
+                      Threads::Threads PkgConfig::FFMPEG ${LAME_LIBRARY})
 
 add_executable(orvale-slskd-standin ${PROJECT_SOURCE_DIR}/devservice/slskd/main.cpp)
 target_link_libraries(orvale-slskd-standin PRIVATE orvale_slskd_standin)

@@ -47,6 +47,8 @@ Result<Connection> SlskdState::connect_local(const shell::AppHandle& app,
   report(on_progress, ConnectPhase::starting_service);
   ORVALE_ASSIGN(auto child, spawn_local(binary, config));
   auto c = make_connection(config.host, config.port, config.api_key);
+  // Finished files are looked for in the daemon's own downloads folder.
+  c.downloads_dir = config.downloads_dir;
   replace(SlskdSession{std::move(child), c});
   return c;
 }

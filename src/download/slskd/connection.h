@@ -2,11 +2,18 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "download/matching/candidates.h"
+#include "download/slskd/completed_download.h"
+#include "download/slskd/soulseek_timings.h"
+#include "error/result.h"
 #include "http/pooled_client.h"
 
 namespace orvale_app_lib::download::slskd {
@@ -23,10 +30,24 @@ struct Connection {
   std::string base_url;  // "http://{host}:{port}", no trailing slash
   std::string api_key;   // sent as X-API-Key on every request, even when empty
   std::shared_ptr<http::PooledClient> client;
+  // Where a local daemon stores finished downloads; empty for a remote one,
+  // whose files stay on its own host.
+  std::filesystem::path downloads_dir = {};
 
   // base_url + path, where path begins with "/api/v0/".
   http::Exchange get(std::string_view path) const;
   http::Exchange post_json(std::string_view path, const nlohmann::json& body) const;
+
+  // Starts one search, waits, and reads what the daemon gathered meanwhile.
+  Result<std::vector<matching::SearchCandidate>> search_one(
+      const std::string& search_text, const SoulseekTimings& timings = {}) const;
+  // Requests one file, polls its transfer until it ends and finds the file.
+  Result<CompletedDownload> download(const std::string& username, const std::string& filename,
+                                     std::uint64_t size, const std::filesystem::path& staging,
+                                     const SoulseekTimings& timings = {}) const;
+  // The daemon's state text for that file, if it lists one.
+  Result<std::optional<std::string>> transfer_state(const std::string& username,
+                                                    const std::string& filename) const;
 };
 
 // A connection with a client of its own.

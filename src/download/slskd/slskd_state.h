@@ -32,6 +32,12 @@ class SlskdState {
   void stop();
   // Asks the daemon whether it is logged in; changes nothing.
   Result<void> test_connection() const;
+  // Tries the search texts in order; the first that finds anything answers.
+  Result<std::vector<matching::SearchCandidate>> search(const std::vector<std::string>& texts,
+                                                        const SoulseekTimings& timings = {}) const;
+  Result<CompletedDownload> download(const std::string& username, const std::string& filename,
+                                     std::uint64_t size, const std::filesystem::path& staging,
+                                     const SoulseekTimings& timings = {}) const;
 
   // Installs, starts or attaches a daemon and waits until it is logged in.
   Result<void> connect(const shell::AppHandle& app, SlskdConnectConfig config,
