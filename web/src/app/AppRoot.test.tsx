@@ -265,7 +265,7 @@ describe("main layout", () => {
     expect(within(content as HTMLElement).getByRole("heading", { name: "Pesquisa" })).toBeTruthy();
 
     await userEvent.click(screen.getByRole("button", { name: "Crates" }));
-    expect(content.childElementCount).toBe(0);
+    expect(within(content as HTMLElement).getByRole("heading", { name: "Crates" })).toBeTruthy();
     expect(screen.getByRole("button", { name: "Crates" }).className).toBe("app-sidebar-link active");
   });
 
@@ -284,7 +284,9 @@ describe("main layout", () => {
       },
     });
     render(<AppRoot />);
-    await userEvent.click(within(await sidebar()).getByRole("button", { name: "Sincronização" }));
+    await userEvent.click(within(await sidebar()).getByRole("button", { name: "Crates" }));
+    await userEvent.click(await screen.findByRole("button", { name: "Ir para Sincronização" }));
+    expect(screen.getByRole("button", { name: "Sincronização" }).className).toBe("app-sidebar-link active");
     await userEvent.click(await screen.findByRole("button", { name: "Ir para Configurações" }));
     expect(screen.getByRole("button", { name: "Configurações" }).className).toBe("app-sidebar-link active");
     await heading("Configurações");

@@ -5,6 +5,7 @@ import { RetryActions } from "../components/RetryActions";
 import { errorText } from "../core/client";
 import { bootstrapApp, getConfig } from "../core/commands";
 import type { AccountUser, BootstrapResult } from "../core/types";
+import { CrateTreeEditor } from "../screens/crates/CrateTreeEditor";
 import { DuplicatesScreen } from "../screens/duplicates/DuplicatesScreen";
 import { IntegrationsScreen } from "../screens/integrations/IntegrationsScreen";
 import { ProfileScreen } from "../screens/profile/ProfileScreen";
@@ -47,6 +48,7 @@ function routeScreen(route: RouteKey, { user, navigate, recheck }: RouteInputs) 
     case "settings":
       return <SettingsScreen onLoggedOut={recheck} />;
     case "crates":
+      return <CrateTreeEditor onOpenSync={() => navigate("sync")} />;
     case "download":
       return null;
   }

@@ -68,7 +68,7 @@ describe("moveNodes", () => {
       { trackPath: path, targetId: idAt(start.tree, "House") },
     ]);
     expect(edits.changed).toEqual([]);
-    const reference = locateNode(edits.tree, idAt(edits.tree, "Techno")).node.children![1];
+    const reference = locateNode(edits.tree, idAt(edits.tree, "Techno"))!.node.children![1];
     expect(reference).toMatchObject({ name: "x.mp3", isTrack: true, isReference: true, originalPath: path });
     expect(reference.id).not.toBe(x);
   });
@@ -98,6 +98,6 @@ describe("dropRefused", () => {
     ["a crate into a crate below it", "House/Deep", ["Disco", "House"], true],
     ["a track to the top level", null, ["Disco", "Techno/t.mp3"], true],
   ])("%s: refused %s", (_, target, dragged, refused) => {
-    expect(dropRefused(target && node(target), target ? lineage(target) : [], dragged.map(node))).toBe(refused);
+    expect(dropRefused(target ? node(target) : null, target ? lineage(target) : [], dragged.map(node))).toBe(refused);
   });
 });
