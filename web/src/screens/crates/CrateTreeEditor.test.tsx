@@ -95,6 +95,13 @@ describe("crate editor tree", () => {
     expect(document.querySelector(".crate-tree-row.selected")).toBeNull();
   });
 
+  it("draws only the rows in view of a large tree", async () => {
+    const changes = Array.from({ length: 400 }, (_, i) => change([`Crate ${i}`], { tracks_after: ["a.mp3", "b.mp3"] }));
+    open({ preview_sync: () => ({ ...PLAN, changes }) });
+    await screen.findByText("Crate 0");
+    expect(document.querySelectorAll(".crate-tree-row").length).toBeLessThan(30);
+  });
+
   it("selects rows with a click, Ctrl-click and Shift-click", async () => {
     open();
     const user = userEvent.setup();

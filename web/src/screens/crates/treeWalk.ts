@@ -20,21 +20,38 @@ export function locateNode(tree: CrateTreeNode[], id: string): LocatedNode | nul
   return walk(tree, []);
 }
 
-/** A copy of the tree with the node `id` replaced by what `change` makes of it. */
+/** The tree with the node `id` replaced by what `change` makes of it; untouched branches are kept as they are. */
 export function replaceNode(
   tree: CrateTreeNode[],
   id: string,
   change: (node: CrateTreeNode) => CrateTreeNode,
 ): CrateTreeNode[] {
-  return tree.map((node) => {
-    if (node.id === id) return change(node);
-    return node.children ? { ...node, children: replaceNode(node.children, id, change) } : node;
+  return mapBranches(tree, (nodes) => {
+    const at = nodes.findIndex((node) => node.id === id);
+    return at < 0 ? nodes : nodes.map((node, i) => (i === at ? change(node) : node));
   });
 }
 
-/** A copy of the tree without the node `id`. */
+/** The tree without the node `id`. */
 export function removeNode(tree: CrateTreeNode[], id: string): CrateTreeNode[] {
-  return tree
-    .filter((node) => node.id !== id)
-    .map((node) => (node.children ? { ...node, children: removeNode(node.children, id) } : node));
+  return mapBranches(tree, (nodes) =>
+    nodes.some((node) => node.id === id) ? nodes.filter((node) => node.id !== id) : nodes,
+  );
+}
+
+// Applies `edit` to every list of siblings, copying only the crates above a list it changed.
+function mapBranches(
+  nodes: CrateTreeNode[],
+  edit: (nodes: CrateTreeNode[]) => CrateTreeNode[],
+): CrateTreeNode[] {
+  const edited = edit(nodes);
+  let changed = edited !== nodes;
+  const next = edited.map((node) => {
+    if (!node.children) return node;
+    const children = mapBranches(node.children, edit);
+    if (children === node.children) return node;
+    changed = true;
+    return { ...node, children };
+  });
+  return changed ? next : nodes;
 }
