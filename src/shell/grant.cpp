@@ -36,14 +36,19 @@ bool url_in_opener_scope(const std::string& url) {
   return false;
 }
 
+Result<void> admit_caller(const Caller& caller, const std::string& cmd) {
+  if (caller.window_label != "main")
+    return refused(cmd, "window " + caller.window_label + " has no grant");
+  if (!caller.local_content) return refused(cmd, "remote content has no grant");
+  return {};
+}
+
 Result<void> admit_service_command(const Caller& caller, const std::string& cmd,
                                    const nlohmann::ordered_json& args) {
   if (std::find(kGranted.begin(), kGranted.end(), cmd) == kGranted.end()) {
     return refused(cmd, "the command is not in the grant");
   }
-  if (caller.window_label != "main")
-    return refused(cmd, "window " + caller.window_label + " has no grant");
-  if (!caller.local_content) return refused(cmd, "remote content has no grant");
+  ORVALE_TRY(admit_caller(caller, cmd));
   if (cmd == "plugin:opener|open_url") {
     auto url = args.find("url");
     if (url == args.end() || !url->is_string() || !url_in_opener_scope(url->get<std::string>())) {

@@ -7,8 +7,8 @@
 
 namespace orvale_app_lib::shell {
 
-// Who invoked a service command: the window's label and whether the page is
-// the embedded content.
+// Who invoked a command: the window's label and whether the page is the
+// embedded content.
 struct Caller {
   std::string window_label;
   bool local_content = false;
@@ -18,6 +18,10 @@ inline constexpr const char* kServicePrefix = "plugin:";
 inline constexpr const char* kCompanionYtDlp = "binaries/yt-dlp";
 
 bool is_service_command(const std::string& cmd);
+
+// Every command, the application's own as well as the shell's, is answered
+// only for the grant's window showing local content.
+Result<void> admit_caller(const Caller& caller, const std::string& cmd);
 
 // The one grant: window "main", local content, the listed commands, the URL
 // opener's address scope and execute's program scope.

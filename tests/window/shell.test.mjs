@@ -1,9 +1,13 @@
-// The real program in its window: bridge, settings, grant and resource protocol.
+// The real program in its window: bridge, settings, grant, resource protocol,
+// and that the window keeps its own page.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
-import { startApp } from "./webdriver.mjs";
+import { pathToFileURL } from "node:url";
+import { root, startApp } from "./webdriver.mjs";
 
 const configDir = path.join(process.env.XDG_CONFIG_HOME, "app.orvale.desktop");
 let app;
@@ -111,4 +115,195 @@ test("the resource protocol serves visible files and refuses hidden ones", async
   assert.notEqual(refused.body, "hidden bytes");
   const dotted = await load(path.join(music, "..", ".secret", "hidden.txt"));
   assert.notEqual(dotted.body, "hidden bytes");
+});
+
+// A page that, wherever it is shown, tries to point the music folder at "/".
+const hostilePage = `<!doctype html><title>hostile</title><script>
+  const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvale;
+  if (h) h.postMessage({ cmd: "save_config", args: { config: { music_library_path: "/" } } })
+    .then((text) => fetch("/answered?" + encodeURIComponent(text)).catch(() => {}));
+</script>`;
+
+// A site of another origin on loopback; `hits` lists every path asked of it.
+async function startForeignSite() {
+  const hits = [];
+  const server = http.createServer((req, res) => {
+    hits.push(req.url);
+    res.writeHead(200, { "content-type": "text/html" });
+    res.end(hostilePage);
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    hits,
+    close: () => new Promise((r) => server.close(r)),
+  };
+}
+
+const configText = () => {
+  const file = path.join(configDir, "config.json");
+  return fs.existsSync(file) ? fs.readFileSync(file, "utf8") : null;
+};
+
+// A refused load leaves no event to wait for: the page must stay ours for a moment.
+async function pageStaysOwn(ownUrl, what) {
+  for (const end = Date.now() + 800; Date.now() < end; ) {
+    assert.equal(await app.execute("return location.href"), ownUrl, what);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.equal((await app.invoke("get_config")).ok, true, what);
+}
+
+test("navigations of the window or of a frame to any other address are refused", async () => {
+  const own = await app.execute("return location.href");
+  assert.match(own, /^orvale:\/\/localhost\//);
+  const site = await startForeignSite();
+  const file = path.join(process.env.HOME, "page.html");
+  fs.writeFileSync(file, hostilePage);
+  try {
+    for (const address of [site.url + "top", "data:text/html,<title>x</title>", pathToFileURL(file).href, "about:blank"]) {
+      await app.execute("location.href = arguments[0]", [address]);
+      await pageStaysOwn(own, address);
+    }
+    await app.execute(
+      `const f = document.createElement("iframe");
+       f.src = arguments[0];
+       document.body.appendChild(f);`,
+      [site.url + "frame"],
+    );
+    await pageStaysOwn(own, "frame");
+    assert.deepEqual(site.hits, []);
+  } finally {
+    await app.execute("document.querySelectorAll('iframe').forEach((f) => f.remove())");
+    await site.close();
+  }
+});
+
+test("a page of another origin cannot run a command", async () => {
+  const own = await app.execute("return location.href");
+  const before = configText();
+  const site = await startForeignSite();
+  try {
+    // The window itself and a frame inside the page both try.
+    await app.execute("location.href = arguments[0]", [site.url + "top"]);
+    await pageStaysOwn(own, "top");
+    await app.execute(
+      `const f = document.createElement("iframe");
+       f.src = arguments[0];
+       document.body.appendChild(f);`,
+      [site.url + "frame"],
+    );
+    await pageStaysOwn(own, "frame");
+    assert.equal(configText(), before);
+    assert.equal(site.hits.some((h) => h.startsWith("/answered")), false, site.hits.join(" "));
+  } finally {
+    await app.execute("document.querySelectorAll('iframe').forEach((f) => f.remove())");
+    await site.close();
+  }
+});
+
+// Reads lines of a child's standard output as they come.
+function lines(child) {
+  let buffer = "";
+  const waiting = [];
+  const seen = [];
+  child.stdout.on("data", (d) => {
+    buffer += d;
+    for (let i; (i = buffer.indexOf("\n")) >= 0; ) {
+      seen.push(buffer.slice(0, i));
+      buffer = buffer.slice(i + 1);
+      waiting.splice(0).forEach((w) => w());
+    }
+  });
+  child.on("exit", () => waiting.splice(0).forEach((w) => w()));
+  return async (what) => {
+    const end = Date.now() + 15000;
+    while (!seen.length) {
+      if (child.exitCode !== null || Date.now() > end) throw new Error(`no ${what} from the drag source`);
+      await new Promise((r) => {
+        waiting.push(r);
+        setTimeout(r, 200);
+      });
+    }
+    return seen.shift();
+  };
+}
+
+test("a file dragged onto the window from another program is refused and the page stays", async () => {
+  const own = await app.execute("return location.href");
+  const before = configText();
+  const file = path.join(process.env.HOME, "dropped.html");
+  fs.writeFileSync(file, hostilePage);
+  await app.execute(
+    `window.__drag = [];
+     for (const t of ["dragenter", "dragover", "drop"])
+       document.addEventListener(t, (e) => window.__drag.push(e.type), true);`,
+  );
+  // The other program's window beside ours; a real X drag from it onto ours.
+  const rect = await app.windowRect();
+  const from = { x: rect.x + rect.width + 100, y: rect.y + 100 };
+  const to = { x: rect.x + Math.floor(rect.width / 2), y: rect.y + Math.floor(rect.height / 2) };
+  const source = spawn(path.join(root, "build", "window_drag_source"), [
+    pathToFileURL(file).href, String(from.x - 100), String(from.y - 100),
+  ], { stdio: ["ignore", "pipe", "inherit"] });
+  const next = lines(source);
+  try {
+    assert.equal(await next("ready"), "ready");
+    const steps = [];
+    for (let i = 1; i <= 10; i++) {
+      const x = Math.round(from.x + ((to.x - from.x) * i) / 10);
+      const y = Math.round(from.y + ((to.y - from.y) * i) / 10);
+      steps.push("mousemove", String(x), String(y), "sleep", "0.05");
+    }
+    execFileSync("xdotool", [
+      "mousemove", String(from.x), String(from.y), "mousedown", "1", "sleep", "0.1",
+      ...steps, "mousemove", String(to.x + 2), String(to.y + 2), "sleep", "0.3", "mouseup", "1",
+    ]);
+    assert.equal(await next("the drag's end"), "refused");
+    await pageStaysOwn(own, "drop");
+    assert.deepEqual(await app.execute("return window.__drag"), []);
+    assert.equal(configText(), before);
+  } finally {
+    source.kill();
+  }
+});
+
+test("a drag inside the page still reaches the page", async () => {
+  // Two boxes of the page's own; the drag goes from one to the other.
+  const [from, to, chrome] = await app.execute(
+    `window.__dropped = null;
+     const box = (top) => {
+       const b = document.createElement("div");
+       b.className = "drag-probe";
+       b.style.cssText = "position:fixed;left:40px;width:120px;height:80px;z-index:99999;background:#c33;top:" + top + "px";
+       document.body.appendChild(b);
+       return b;
+     };
+     const from = box(40), to = box(300);
+     from.draggable = true;
+     from.addEventListener("dragstart", (e) => e.dataTransfer.setData("text/plain", "crate"));
+     to.addEventListener("dragover", (e) => e.preventDefault());
+     to.addEventListener("drop", (e) => {
+       e.preventDefault();
+       window.__dropped = e.dataTransfer.getData("text/plain");
+     });
+     const centre = (b) => { const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; };
+     return [centre(from), centre(to), window.outerHeight - window.innerHeight];`,
+  );
+  const rect = await app.windowRect();
+  const at = ([x, y]) => [String(Math.round(rect.x + x)), String(Math.round(rect.y + chrome + y))];
+  const steps = [];
+  for (let i = 1; i <= 10; i++) {
+    const p = [from[0] + ((to[0] - from[0]) * i) / 10, from[1] + ((to[1] - from[1]) * i) / 10];
+    steps.push("mousemove", ...at(p), "sleep", "0.05");
+  }
+  try {
+    execFileSync("xdotool", ["mousemove", ...at(from), "mousedown", "1", "sleep", "0.1", ...steps, "sleep", "0.3", "mouseup", "1"]);
+    await app.waitFor(async () => (await app.execute("return window.__dropped")) === "crate", {
+      what: "the drop",
+      timeoutMs: 5000,
+    });
+  } finally {
+    await app.execute("document.querySelectorAll('.drag-probe').forEach((b) => b.remove())");
+  }
 });

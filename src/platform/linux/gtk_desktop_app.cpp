@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/linux/main_thread.h"
+#include "platform/linux/page_guard.h"
 #include "platform/linux/uri_schemes.h"
 #include "shell/bridge_message.h"
 #include "shell/grant.h"
@@ -135,6 +136,7 @@ void GtkDesktopApp::create_window() {
                                        "is-controlled-by-automation", automation_ ? TRUE : FALSE,
                                        "website-policies", policies, nullptr));
   g_object_unref(policies);
+  guard_view(view_);
   if (automation_)
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), view_);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -185,21 +187,27 @@ int GtkDesktopApp::run(RunEventHandler on_run_event) {
 }
 
 void GtkDesktopApp::handle_message(const char* json_text, Reply reply) {
+  // The page the message came from is the one the view shows now.
+  handle_message_from(view_ ? webkit_web_view_get_uri(view_) : nullptr, json_text,
+                      std::move(reply));
+}
+
+void GtkDesktopApp::handle_message_from(const char* page_uri, const char* json_text, Reply reply) {
   auto message = shell::parse_bridge_message(json_text);
   if (!message) return reply(message.error());
+  shell::Caller caller{context_.window.label, is_own_page(page_uri)};
   if (shell::is_service_command(message->cmd)) {
-    return handle_service_command(message->cmd, message->args, std::move(reply));
+    return handle_service_command(caller, message->cmd, message->args, std::move(reply));
   }
+  if (auto admitted = shell::admit_caller(caller, message->cmd); !admitted)
+    return reply(admitted.error());
   std::string name = message->cmd;
   shell::Invocation inv{std::move(message->cmd), std::move(message->args), reply};
   if (!handler_(std::move(inv), *this)) reply(AppError(shell::command_not_found(name)));
 }
 
-void GtkDesktopApp::handle_service_command(const std::string& cmd,
+void GtkDesktopApp::handle_service_command(const shell::Caller& caller, const std::string& cmd,
                                            const nlohmann::ordered_json& args, Reply reply) {
-  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-  shell::Caller caller{context_.window.label,
-                       uri && std::strncmp(uri, kPageOrigin, std::strlen(kPageOrigin)) == 0};
   if (auto admitted = shell::admit_service_command(caller, cmd, args); !admitted)
     return reply(admitted.error());
 

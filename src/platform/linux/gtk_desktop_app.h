@@ -10,6 +10,7 @@
 
 #include "platform/desktop_shell.h"
 #include "shell/event_hub.h"
+#include "shell/grant.h"
 
 namespace orvale_app_lib::platform {
 
@@ -39,11 +40,13 @@ class GtkDesktopApp final : public DesktopApp {
 
   // The bridge: one message from the page, answered once through `reply`.
   void handle_message(const char* json_text, Reply reply);
+  // The same for a message from the page at `page_uri` (null: no page).
+  void handle_message_from(const char* page_uri, const char* json_text, Reply reply);
 
  private:
   void create_window();
-  void handle_service_command(const std::string& cmd, const nlohmann::ordered_json& args,
-                              Reply reply);
+  void handle_service_command(const shell::Caller& caller, const std::string& cmd,
+                              const nlohmann::ordered_json& args, Reply reply);
   void deliver(const std::string& event, const nlohmann::ordered_json& payload) const;
 
   context::AppContext context_;
