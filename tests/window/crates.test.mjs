@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { configureFileChooser, installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
-import { chooseSettingsFolder, configDir, openRoute, reachReady } from "./flows.mjs";
+import { installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
+import { configDir, openRoute, reachReady } from "./flows.mjs";
 
 const home = process.env.HOME;
 const music = path.join(home, "Música");
@@ -130,13 +130,13 @@ before(async () => {
   mp3("Acid", "a.mp3");
   fs.mkdirSync(subcrates, { recursive: true });
   installFakeBrowser();
-  configureFileChooser();
   standin = await startStandin();
   app = await startApp();
   await reachReady(app);
-  await openRoute(app, "Configurações");
-  await chooseSettingsFolder(app, "Pasta das músicas", "Selecionar pasta de músicas", music);
-  await chooseSettingsFolder(app, "Pasta do Serato (_Serato_)", "Selecionar pasta _Serato_", serato);
+  // The folders as the settings screen saves them (its dialogs are tried in screens.test.mjs).
+  const config = (await app.invoke("get_config")).value;
+  const saved = await app.invoke("save_config", { config: { ...config, music_library_path: music, serato_library_path: serato } });
+  assert.equal(saved.ok, true, JSON.stringify(saved));
   await openRoute(app, "Sincronização");
   await app.clickButton("Sincronizar com o Serato");
   await app.waitFor(() => app.execute("return !!document.querySelector('.banner-success')"), { what: "the first sync" });
@@ -171,8 +171,8 @@ test("a rename, a crate moved and a track added, applied together", async () => 
   const idle = () => app.execute("return [...document.querySelectorAll('.actions button')].map((b) => b.innerText + (b.disabled ? ' (off)' : ''))");
   await app.waitFor(async () => (await idle()).join() === "Atualizar,Aplicar (off)", { what: "the reloaded tree", timeoutMs: 30000 });
 
-  assert.ok(!fs.existsSync(path.join(music, "House")));
-  assert.ok(!fs.existsSync(path.join(music, "Deep")));
+  assert.ok(!fs.existsSync(path.join(music, "House")) && fs.existsSync(path.join(music, "Casa", "x.mp3")));
+  assert.ok(!fs.existsSync(path.join(music, "Deep")) && fs.existsSync(path.join(music, "Techno", "Deep", "y.mp3")));
   assert.ok(fs.existsSync(path.join(music, "Techno", "t.mp3")), "the dragged track stays where it was");
   assert.deepEqual(crateTracks("Casa.crate"), [path.join(music, "Casa", "x.mp3")]);
   assert.deepEqual(crateTracks("Techno%%Deep.crate"), [path.join(music, "Techno", "Deep", "y.mp3")]);
