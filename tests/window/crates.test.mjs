@@ -9,9 +9,10 @@ import path from "node:path";
 import { installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
 import { configDir, openRoute, reachReady } from "./flows.mjs";
 
-const home = process.env.HOME;
-const music = path.join(home, "Música");
-const serato = path.join(home, "Serato", "_Serato_");
+// A library of its own: the window tests share one throwaway HOME.
+const library = path.join(process.env.HOME, "crate-editor");
+const music = path.join(library, "Música");
+const serato = path.join(library, "_Serato_");
 const subcrates = path.join(serato, "Subcrates");
 const fixture = path.join(root, "build", "window_audio_fixture");
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
