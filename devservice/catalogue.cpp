@@ -11,7 +11,7 @@ struct Track {
   const char* id;
   const char* title;
   std::vector<const char*> artists;
-  const char* album;
+  const char* album;  // null leaves the key out, as a broken answer would
   unsigned duration_ms;
   std::optional<unsigned> track_number;
   std::optional<int> year;
@@ -60,6 +60,7 @@ const std::vector<Track>& tracks() {
        std::nullopt,
        std::nullopt,
        nullptr},
+      {"0StandInTrack000000006", "Faixa Perdida", {"Vila Neon"}, nullptr, 200000, 1, 2024, nullptr},
   };
   return all;
 }
@@ -68,12 +69,16 @@ struct Collection {
   const char* kind;
   const char* id;
   std::vector<int> track_indexes;
+  bool readable = true;  // a private playlist is refused without a reason
 };
 
 const std::vector<Collection>& collections() {
   static const std::vector<Collection> all = {
       {"album", "0StandInAlbum000000001", {0, 1, 2}},
       {"playlist", "0StandInPlaylist000001", {3, 1, 4}},
+      {"playlist", "0StandInPlaylist000002", {}},
+      {"album", "0StandInAlbum000000002", {3, 5}},
+      {"playlist", "0StandInPlaylist000003", {0}, false},
   };
   return all;
 }
@@ -84,7 +89,7 @@ nlohmann::ordered_json track_json(const Track& t) {
   j["title"] = t.title;
   j["artists"] = nlohmann::ordered_json::array();
   for (const char* a : t.artists) j["artists"].push_back(a);
-  j["album"] = t.album;
+  if (t.album) j["album"] = t.album;
   j["durationMs"] = t.duration_ms;
   j["trackNumber"] = t.track_number ? nlohmann::ordered_json(*t.track_number) : nullptr;
   j["year"] = t.year ? nlohmann::ordered_json(*t.year) : nullptr;
@@ -99,15 +104,19 @@ const std::regex& link_pattern() {
   return re;
 }
 
+nlohmann::ordered_json refusal(const char* message) {
+  return nlohmann::ordered_json{{"error", message}};
+}
+
 }  // namespace
 
-bool is_spotify_link(const std::string& url) { return std::regex_match(url, link_pattern()); }
-
-std::optional<nlohmann::ordered_json> resolve_link(const std::string& url) {
+ResolveAnswer resolve(const std::string& url) {
   std::smatch m;
-  if (!std::regex_match(url, m, link_pattern())) return std::nullopt;
+  if (!std::regex_match(url, m, link_pattern()))
+    return {400, refusal("Link do Spotify inv\xC3\xA1lido.")};
   const std::string kind = m[1];
   const std::string id = m[2];
+  const ResolveAnswer not_found{404, refusal("N\xC3\xA3o encontramos esse link no Spotify.")};
   nlohmann::ordered_json data;
   data["kind"] = kind;
   data["tracks"] = nlohmann::ordered_json::array();
@@ -115,18 +124,18 @@ std::optional<nlohmann::ordered_json> resolve_link(const std::string& url) {
     for (const auto& t : tracks()) {
       if (id == t.id) {
         data["tracks"].push_back(track_json(t));
-        return data;
+        return {200, {{"data", data}}};
       }
     }
-    return std::nullopt;
+    return not_found;
   }
   for (const auto& c : collections()) {
-    if (kind == c.kind && id == c.id) {
-      for (int i : c.track_indexes) data["tracks"].push_back(track_json(tracks()[i]));
-      return data;
-    }
+    if (kind != c.kind || id != c.id) continue;
+    if (!c.readable) return {403, nlohmann::ordered_json::object()};
+    for (int i : c.track_indexes) data["tracks"].push_back(track_json(tracks()[i]));
+    return {200, {{"data", data}}};
   }
-  return std::nullopt;
+  return not_found;
 }
 
 }  // namespace orvale_standin

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 
 namespace orvale_standin {
 
-// The `data` of a resolve answer for a Spotify link of the made-up
-// catalogue, or nothing when the link names nothing in it.
-std::optional<nlohmann::ordered_json> resolve_link(const std::string& url);
+// The stand-in's whole answer to a resolve request: its status and body.
+struct ResolveAnswer {
+  int status;
+  nlohmann::ordered_json body;
+};
 
-// Whether the text looks like a Spotify track, album or playlist link.
-bool is_spotify_link(const std::string& url);
+// Resolves a link of the made-up catalogue: `{"data": …}` for a known link;
+// a refusal with an "error" text for a link that is not Spotify's or names
+// nothing; a bare refusal for a private playlist.
+ResolveAnswer resolve(const std::string& url);
 
 }  // namespace orvale_standin

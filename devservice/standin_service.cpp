@@ -81,6 +81,18 @@ std::optional<std::string> text_member(const Json& body, const char* key) {
   return it->get<std::string>();
 }
 
+// The query string exactly as it came, without the "?".
+std::string raw_query(const httplib::Request& req) {
+  const auto mark = req.target.find('?');
+  return mark == std::string::npos ? std::string() : req.target.substr(mark + 1);
+}
+
+struct CannedReply {
+  int status;
+  std::string body;
+  std::string content_type;
+};
+
 struct Profile {
   std::map<std::string, Json> members;  // camelCase key -> value
 };
@@ -106,6 +118,7 @@ struct StandinService::Impl {
   std::string last_login_at;
   Received received;
   std::map<std::string, int> refusals;
+  std::map<std::string, CannedReply> canned_replies;
   std::map<std::string, std::function<void()>> hooks;
   std::map<std::string, std::function<void()>> after_hooks;
 
@@ -218,13 +231,21 @@ struct StandinService::Impl {
       std::function<void()> hook;
       std::function<void()> after_hook;
       int refusal = 0;
+      std::optional<CannedReply> canned;
       {
         std::lock_guard lock(mu);
         if (auto it = hooks.find(path); it != hooks.end()) hook = it->second;
         if (auto it = after_hooks.find(path); it != after_hooks.end()) after_hook = it->second;
         if (auto it = refusals.find(path); it != refusals.end()) refusal = it->second;
+        if (auto it = canned_replies.find(path); it != canned_replies.end()) canned = it->second;
+        if (path == "/api/spotify/resolve") received.resolve_queries.push_back(raw_query(req));
       }
       if (hook) hook();
+      if (canned) {
+        res.status = canned->status;
+        res.set_content(canned->body, canned->content_type);
+        return;
+      }
       if (refusal != 0) {
         if (path == "/api/auth/refresh") {
           std::lock_guard lock(mu);
@@ -320,10 +341,7 @@ struct StandinService::Impl {
                guarded("/api/app-config/bootstrap", [this](auto& req, auto& res) {
                  std::lock_guard lock(mu);
                  const bool signed_in = authorised(req);
-                 const std::string query = req.target.find('?') == std::string::npos
-                                               ? std::string()
-                                               : req.target.substr(req.target.find('?') + 1);
-                 received.bootstrap_queries.push_back(query);
+                 received.bootstrap_queries.push_back(raw_query(req));
                  received.bootstrap_authorised.push_back(signed_in);
                  send_data(res, bootstrap_data(req.get_param_value("version"), signed_in));
                }));
@@ -373,13 +391,8 @@ struct StandinService::Impl {
                    if (!authorised(req))
                      return send_error(res, 401, "Sess\xC3\xA3o inv\xC3\xA1lida.");
                  }
-                 const std::string url = req.get_param_value("url");
-                 if (!is_spotify_link(url))
-                   return send_error(res, 400, "Link do Spotify inv\xC3\xA1lido.");
-                 auto data = resolve_link(url);
-                 if (!data)
-                   return send_error(res, 404, "N\xC3\xA3o encontramos esse link no Spotify.");
-                 send_data(res, *data);
+                 const auto answer = resolve(req.get_param_value("url"));
+                 send_json(res, answer.status, answer.body);
                }));
 
     // The pages the bootstrap's links lead to.
@@ -456,6 +469,16 @@ void StandinService::refuse(const std::string& path, int status) {
     impl_->refusals.erase(path);
   } else {
     impl_->refusals[path] = status;
+  }
+}
+
+void StandinService::reply(const std::string& path, int status, std::string body,
+                           std::string content_type) {
+  std::lock_guard lock(impl_->mu);
+  if (status == 0) {
+    impl_->canned_replies.erase(path);
+  } else {
+    impl_->canned_replies[path] = {status, std::move(body), std::move(content_type)};
   }
 }
 

@@ -18,6 +18,7 @@ struct Received {
   std::vector<nlohmann::json> profile_updates;  // bodies of PATCH /users/me
   std::vector<std::string> bootstrap_queries;   // raw query strings
   std::vector<bool> bootstrap_authorised;       // whether each carried a valid token
+  std::vector<std::string> resolve_queries;     // raw query strings of /spotify/resolve
   int refreshes = 0;
   int logouts = 0;
   bool terms_accepted = false;
@@ -49,6 +50,10 @@ class StandinService {
   // error body until cleared with 0; hooks run before a path is handled and
   // after it was handled but before its answer goes out.
   void refuse(const std::string& path, int status);
+  // Answers a path with exactly this status and body, whatever was asked,
+  // until cleared with 0; for answers the real service would never give.
+  void reply(const std::string& path, int status, std::string body,
+             std::string content_type = "application/json");
   void before(const std::string& path, std::function<void()> hook);
   void after(const std::string& path, std::function<void()> hook);
 

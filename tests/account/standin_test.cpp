@@ -36,6 +36,9 @@ TEST(Standin, ResolvesItsCatalogueForSignedInCallers) {
       {"https://open.spotify.com/album/0StandInAlbum000000001", 200, "album", 3},
       {"https://open.spotify.com/playlist/0StandInPlaylist000001?si=x", 200, "playlist", 3},
       {"https://open.spotify.com/intl-pt/track/0StandInTrack000000005", 200, "track", 1},
+      {"https://open.spotify.com/playlist/0StandInPlaylist000002", 200, "playlist", 0},
+      {"https://open.spotify.com/album/0StandInAlbum000000002", 200, "album", 2},
+      {"https://open.spotify.com/playlist/0StandInPlaylist000003", 403, "", 0},
       {"https://open.spotify.com/track/unknown", 404, "", 0},
       {"https://example.com/x", 400, "", 0},
   };
@@ -45,12 +48,17 @@ TEST(Standin, ResolvesItsCatalogueForSignedInCallers) {
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, c.status);
     const auto body = Json::parse(res->body);
+    if (c.status == 403) {
+      EXPECT_EQ(body, Json::object());  // refused without a reason
+      continue;
+    }
     if (c.status != 200) {
       EXPECT_FALSE(body["error"].get<std::string>().empty());
       continue;
     }
     EXPECT_EQ(body["data"]["kind"], c.kind);
     ASSERT_EQ(body["data"]["tracks"].size(), c.tracks);
+    if (c.tracks == 0) continue;
     const auto& t = body["data"]["tracks"][0];
     for (const char* key : {"id", "title", "artists", "album", "durationMs", "trackNumber", "year",
                             "isrc", "coverUrl"}) {

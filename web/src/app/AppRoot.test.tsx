@@ -269,6 +269,16 @@ describe("main layout", () => {
     expect(screen.getByRole("button", { name: "Crates" }).className).toBe("app-sidebar-link active");
   });
 
+  it("opens the downloads screen, whose settings button leads to the settings", async () => {
+    installFakeCore({ bootstrap_app: () => bootstrapResult(), get_config: () => appConfig() });
+    render(<AppRoot />);
+    await userEvent.click(within(await sidebar()).getByRole("button", { name: "Downloads" }));
+    await heading("Baixar músicas");
+    await userEvent.click(await screen.findByRole("button", { name: "Ir para Configurações" }));
+    await heading("Configurações");
+    expect(screen.getByRole("button", { name: "Configurações" }).className).toBe("app-sidebar-link active");
+  });
+
   it("hands each screen its inputs: settings route, user, and the check after a save or a sign-out", async () => {
     let user = bootstrapResult().user;
     const core = installFakeCore({

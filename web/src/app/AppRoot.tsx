@@ -6,6 +6,7 @@ import { errorText } from "../core/client";
 import { bootstrapApp, getConfig } from "../core/commands";
 import type { AccountUser, BootstrapResult } from "../core/types";
 import { CrateTreeEditor } from "../screens/crates/CrateTreeEditor";
+import { DownloadsScreen } from "../screens/downloads/DownloadsScreen";
 import { DuplicatesScreen } from "../screens/duplicates/DuplicatesScreen";
 import { IntegrationsScreen } from "../screens/integrations/IntegrationsScreen";
 import { ProfileScreen } from "../screens/profile/ProfileScreen";
@@ -39,6 +40,8 @@ function routeScreen(route: RouteKey, { user, navigate, recheck }: RouteInputs) 
       return <SearchScreen />;
     case "sync":
       return <SyncScreen onOpenSettings={() => navigate("settings")} />;
+    case "download":
+      return <DownloadsScreen onOpenSettings={() => navigate("settings")} />;
     case "duplicates":
       return <DuplicatesScreen />;
     case "integrations":
@@ -49,8 +52,6 @@ function routeScreen(route: RouteKey, { user, navigate, recheck }: RouteInputs) 
       return <SettingsScreen onLoggedOut={recheck} />;
     case "crates":
       return <CrateTreeEditor onOpenSync={() => navigate("sync")} />;
-    case "download":
-      return null;
   }
 }
 

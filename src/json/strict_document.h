@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace orvale_app_lib::json_read {
+
+// One JSON value read from a whole text, with nothing but white space around
+// it, remembering which keys an object was given more than once (the parsed
+// value keeps the last). Readers decide which repeats matter: a record refuses
+// a repeat of its own keys and skips the others with their values.
+class StrictDocument {
+ public:
+  // Throws nlohmann::json::parse_error on text that is not one JSON value.
+  static StrictDocument parse(std::string_view text);
+
+  StrictDocument(StrictDocument&&) = default;
+  StrictDocument& operator=(StrictDocument&&) = default;
+  StrictDocument(const StrictDocument&) = delete;
+  StrictDocument& operator=(const StrictDocument&) = delete;
+
+  const nlohmann::json& root() const { return root_; }
+  // Whether `object`, an object inside this document, was given `key` twice.
+  bool repeated(const nlohmann::json& object, const std::string& key) const;
+
+ private:
+  StrictDocument() = default;
+
+  nlohmann::json root_;
+  // Keyed by each object's map, which keeps its address when values move.
+  std::map<const nlohmann::json::object_t*, std::set<std::string>> repeats_;
+};
+
+}  // namespace orvale_app_lib::json_read
