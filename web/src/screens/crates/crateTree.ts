@@ -17,7 +17,7 @@ export interface CrateTreeNode {
 let lastNodeId = 0;
 
 /** Ids come from one counter for the page's whole life, so none is ever reused. */
-export function nextNodeId(): string {
+function nextNodeId(): string {
   lastNodeId += 1;
   return `node-${lastNodeId}`;
 }

@@ -5,7 +5,7 @@ import { absoluteTrackPath } from "./trackPaths";
 import { locateNode } from "./treeWalk";
 
 /** Where the node's folder or file is on disk before any edit is applied. */
-export function diskPath(node: CrateTreeNode, musicPath: string): string {
+function diskPath(node: CrateTreeNode, musicPath: string): string {
   return node.isTrack ? absoluteTrackPath(node.originalPath, musicPath) : node.originalPath;
 }
 

@@ -1,4 +1,4 @@
-import { nextNodeId, type CrateTreeNode } from "./crateTree";
+import { trackNode, type CrateTreeNode } from "./crateTree";
 import { locateNode, removeNode, replaceNode } from "./treeWalk";
 
 /** A track dropped into a crate, to be listed there when the edits are applied. */
@@ -86,14 +86,7 @@ export function moveNodes(
   const trackAnchor = crates.length > 0 ? crates[0].id : anchor;
   const pending = [...edits.pending];
   for (const track of tracks) {
-    const reference: CrateTreeNode = {
-      id: nextNodeId(),
-      name: track.name,
-      isTrack: true,
-      originalPath: track.originalPath,
-      isReference: true,
-    };
-    tree = insertBefore(tree, targetId, trackAnchor, reference);
+    tree = insertBefore(tree, targetId, trackAnchor, trackNode(track.originalPath, true, track.name));
     pending.push({ trackPath: track.originalPath, targetId: targetId! });
   }
   return { tree, changed: markChanged(edits.changed, crates.map((crate) => crate.id)), pending };
