@@ -77,13 +77,15 @@ describe("collectMoveOperations", () => {
     expect(operations(edit(steps))).toEqual(expected);
   });
 
-  it("gives the absolute path of a track the plan lists below its volume", () => {
-    const music = "/Volumes/Ext/Music";
-    const edits = edit([["rename", "House/x.mp3", "x2.mp3"]], [change(["House"], { tracks_after: ["Music/House/x.mp3"] })], music);
-    expect(collectMoveOperations(edits.tree, edits.changed, music)).toEqual([
-      { from: "/Volumes/Ext/Music/House/x.mp3", to: "/Volumes/Ext/Music/House/x2.mp3" },
-    ]);
-  });
+  it.each(["/Volumes/Ext/Music", "/media/ana/Ext/Music", "/run/media/ana/Ext/Music"])(
+    "gives the absolute path of a track the plan lists below the drive of %s",
+    (music) => {
+      const edits = edit([["rename", "House/x.mp3", "x2.mp3"]], [change(["House"], { tracks_after: ["Music/House/x.mp3"] })], music);
+      expect(collectMoveOperations(edits.tree, edits.changed, music)).toEqual([
+        { from: `${music}/House/x.mp3`, to: `${music}/House/x2.mp3` },
+      ]);
+    },
+  );
 });
 
 describe("referenceAdditions", () => {
@@ -104,10 +106,15 @@ describe("referenceAdditions", () => {
     expect(additions(steps)).toEqual(expected);
   });
 
-  it("lists a moved track on another volume the way the plan does", () => {
-    const changes = [change(["House"], { tracks_after: ["Music/House/x.mp3"] }), change(["Disco"])];
-    expect(additions([["move", ["House/x.mp3"], "Disco", 0], ["rename", "House", "Casa"]], changes, "/Volumes/Ext/Music")).toEqual([
+  it("lists a moved track on a mounted drive the way the plan does", () => {
+    const changes = [
+      change(["House"], { tracks_after: ["Music/House/x.mp3", "/media/ana/Ext/Music/House/y.mp3"] }),
+      change(["Disco"]),
+    ];
+    const steps: Step[] = [["move", ["House/x.mp3", "House/y.mp3"], "Disco", 0], ["rename", "House", "Casa"]];
+    expect(additions(steps, changes, "/media/ana/Ext/Music")).toEqual([
       ["Music/Casa/x.mp3", "Disco.crate"],
+      ["/media/ana/Ext/Music/Casa/y.mp3", "Disco.crate"],
     ]);
   });
 });

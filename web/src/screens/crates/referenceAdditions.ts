@@ -32,7 +32,7 @@ export function referenceAdditions(
 function trackPathAfter(listed: string, operations: CrateFileOperation[], musicPath: string) {
   const before = absoluteTrackPath(listed, musicPath);
   const after = pathAfterMoves(before, operations);
-  return after === before ? listed : listedTrackPath(after);
+  return after === before ? listed : listedTrackPath(after, listed, musicPath);
 }
 
 function crateFileNameAfter(crate: CrateTreeNode, operations: CrateFileOperation[], musicPath: string) {
