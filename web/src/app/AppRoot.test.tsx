@@ -279,6 +279,15 @@ describe("main layout", () => {
     expect(screen.getByRole("button", { name: "Configurações" }).className).toBe("app-sidebar-link active");
   });
 
+  it("opens the crate editor, whose folder notice leads to the sync screen", async () => {
+    installFakeCore({ bootstrap_app: () => bootstrapResult(), get_config: () => appConfig() });
+    render(<AppRoot />);
+    await userEvent.click(within(await sidebar()).getByRole("button", { name: "Crates" }));
+    await userEvent.click(await screen.findByRole("button", { name: "Ir para Sincronização" }));
+    await heading("Sincronizar músicas");
+    expect(screen.getByRole("button", { name: "Sincronização" }).className).toBe("app-sidebar-link active");
+  });
+
   it("hands each screen its inputs: settings route, user, and the check after a save or a sign-out", async () => {
     let user = bootstrapResult().user;
     const core = installFakeCore({
@@ -294,9 +303,7 @@ describe("main layout", () => {
       },
     });
     render(<AppRoot />);
-    await userEvent.click(within(await sidebar()).getByRole("button", { name: "Crates" }));
-    await userEvent.click(await screen.findByRole("button", { name: "Ir para Sincronização" }));
-    expect(screen.getByRole("button", { name: "Sincronização" }).className).toBe("app-sidebar-link active");
+    await userEvent.click(within(await sidebar()).getByRole("button", { name: "Sincronização" }));
     await userEvent.click(await screen.findByRole("button", { name: "Ir para Configurações" }));
     expect(screen.getByRole("button", { name: "Configurações" }).className).toBe("app-sidebar-link active");
     await heading("Configurações");
