@@ -212,8 +212,9 @@ function integrationsForm() {
   `);
 }
 
-// Stores a secret where the program keeps its own, as an earlier connect would have.
-function storeSecret(account, secret) {
+// Stores (a text) or removes (null) a secret where the program keeps its own,
+// as a connect or a disconnect would.
+function setSecret(account, secret) {
   execFileSync("/usr/bin/python3", [
     "-c",
     `import sys, gi
@@ -221,10 +222,14 @@ gi.require_version("Secret", "1")
 from gi.repository import Secret
 schema = Secret.Schema.new("app.orvale.desktop.GenericPassword", Secret.SchemaFlags.DONT_MATCH_NAME,
     {"service": Secret.SchemaAttributeType.STRING, "account": Secret.SchemaAttributeType.STRING})
-Secret.password_store_sync(schema, {"service": "app.orvale.desktop", "account": sys.argv[1]},
-    Secret.COLLECTION_DEFAULT, "app.orvale.desktop: " + sys.argv[1], sys.argv[2], None)`,
+attributes = {"service": "app.orvale.desktop", "account": sys.argv[1]}
+if len(sys.argv) > 2:
+    Secret.password_store_sync(schema, attributes, Secret.COLLECTION_DEFAULT,
+        "app.orvale.desktop: " + sys.argv[1], sys.argv[2], None)
+else:
+    Secret.password_clear_sync(schema, attributes, None)`,
     account,
-    secret,
+    ...(secret === null ? [] : [secret]),
   ]);
 }
 
@@ -255,15 +260,20 @@ test("integrations: the form shows the stored Soulseek settings and whether the 
     port: "5031",
   });
 
-  // The screen reads the keychain again each time it opens.
-  storeSecret("soulseek_password", "segredo");
-  await openRoute(app, "Início");
-  await openRoute(app, "Integrações");
-  await app.waitFor(async () => (await integrationsForm()).password === "stored", {
-    what: "the stored password's line",
-  });
-  await app.waitForText("Disponível ✓");
-  await app.saveScreenshot("integrations", "Integrações");
+  // The screen reads the keychain again each time it opens. The keyring
+  // outlives this file, so the password goes again whatever happens.
+  try {
+    setSecret("soulseek_password", "segredo");
+    await openRoute(app, "Início");
+    await openRoute(app, "Integrações");
+    await app.waitFor(async () => (await integrationsForm()).password === "stored", {
+      what: "the stored password's line",
+    });
+    await app.waitForText("Disponível ✓");
+    await app.saveScreenshot("integrations", "Integrações");
+  } finally {
+    setSecret("soulseek_password", null);
+  }
 });
 
 test("sign-out returns to the login screen", async () => {

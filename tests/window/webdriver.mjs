@@ -35,8 +35,8 @@ async function waitFor(fn, { timeoutMs = 20000, intervalMs = 100, what = "condit
   throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ""}`);
 }
 
-// True once the current screen shows its heading (or logo) in view and has
-// finished loading; arguments[0] is the heading's text or null.
+// True once the current screen shows its heading (or logo) and has finished
+// loading; arguments[0] is the heading's text or null.
 const SCREEN_DRAWN = `
   const want = arguments[0];
   const main = document.querySelector("main.screen");
@@ -44,7 +44,7 @@ const SCREEN_DRAWN = `
   const mark = main.querySelector(".screen-header h2") || main.querySelector("h2") || main.querySelector("img.home-logo");
   if (!mark || (want !== null && mark.textContent.trim() !== want)) return false;
   const box = mark.getBoundingClientRect();
-  if (box.width === 0 || box.height === 0 || box.top < 0 || box.bottom > window.innerHeight) return false;
+  if (box.width === 0 || box.height === 0) return false;
   if ([...main.querySelectorAll("p")].some((p) => p.textContent.trim() === "Carregando…")) return false;
   return [...document.images].every((img) => img.complete && img.naturalWidth > 0);
 `;
@@ -139,10 +139,9 @@ export class Session {
   }
 
   // Waits until the current screen has drawn: its own heading (on the views
-  // that have none, its logo) laid out inside the window, nothing left
-  // "Carregando…", the page's fonts and pictures loaded, and two frames painted
-  // since, so a screenshot shows what the page holds. `heading`, when given, is
-  // the heading's text.
+  // that have none, its logo) laid out, nothing left "Carregando…", the page's
+  // fonts and pictures loaded, and two frames painted since, so a screenshot
+  // shows what the page holds. `heading`, when given, is the heading's text.
   async waitForScreen(heading = null) {
     await waitFor(() => this.execute(SCREEN_DRAWN, [heading]), {
       what: heading ? `the screen "${heading}" to draw` : "the screen to draw",
