@@ -10,9 +10,7 @@ import { configureFileChooser, installFakeBrowser, root, startApp, startStandin 
 import { configDir, gateView, openRoute, reachReady, readConfig } from "./flows.mjs";
 
 const home = process.env.HOME;
-// xdotool types non-ASCII letters through a remapped key, which drops some
-// under load; the folder typed into the dialog is plain ASCII.
-const music = path.join(home, "Musica");
+const music = path.join(home, "Música");
 const serato = path.join(home, "Serato", "_Serato_");
 const dupes = path.join(home, "Duplicadas");
 const fixture = path.join(root, "build", "window_audio_fixture");
@@ -24,9 +22,9 @@ function mp3(file, seconds, artist, title) {
   execFileSync(fixture, artist ? [file, String(seconds), artist, title] : [file, String(seconds)]);
 }
 
-// xdotool types a character outside the keymap by remapping a key for it,
-// which GTK may not have seen yet (the "ú" of "Música" got lost); such
-// characters go through GTK's own Ctrl+Shift+U code entry instead.
+// xdotool types a character outside the keymap through a key it remaps for
+// it, which GTK does not always see in time (the "ú" of "Música" got lost);
+// such characters go through GTK's own Ctrl+Shift+U code entry instead.
 function typeText(text) {
   for (const run of text.match(/[\x20-\x7e]+|[^\x20-\x7e]/gu)) {
     if (/^[\x20-\x7e]/.test(run)) {
