@@ -192,8 +192,11 @@ export async function startStandin(flags = [], port = 18443) {
   };
 }
 
+// The test build: the same program beside the yt-dlp stand-in.
+export const testAppBinary = path.join(root, "build", "test-app", "orvale");
+
 // Starts WebKitWebDriver and a session whose browser is our own program.
-export async function startApp({ env = {}, args = [] } = {}) {
+export async function startApp({ env = {}, args = [], program = binary } = {}) {
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     // Not inherited: a program outliving the driver must not hold the runner's pipes.
@@ -210,7 +213,7 @@ export async function startApp({ env = {}, args = [] } = {}) {
     body: JSON.stringify({
       capabilities: {
         alwaysMatch: {
-          "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
+          "webkitgtk:browserOptions": { binary: program, args: ["--automation", ...args] },
         },
       },
     }),
@@ -225,4 +228,23 @@ export async function startApp({ env = {}, args = [] } = {}) {
     what: "the page to load",
   });
   return session;
+}
+
+// Starts the slskd release host stand-in on the port the test build asks
+// (ORVALE_SLSKD_RELEASES_URL), serving the slskd stand-in as the release.
+export async function startReleaseHost(port = 18480) {
+  const proc = spawn(
+    path.join(root, "build", "orvale-release-host"),
+    ["--port", String(port), "--program", path.join(root, "build", "orvale-slskd-standin")],
+    { stdio: ["ignore", "ignore", "pipe"] },
+  );
+  let log = "";
+  proc.stderr.on("data", (d) => (log += d));
+  await waitFor(() => log.includes("listening"), { what: "the release host", timeoutMs: 10000 });
+  return {
+    async stop() {
+      proc.kill("SIGTERM");
+      await new Promise((r) => (proc.exitCode !== null ? r() : proc.once("exit", r)));
+    },
+  };
 }
