@@ -56,9 +56,16 @@ std::vector<Entry> list_folder(const std::string& folder) {
   return entries;
 }
 
+// The folder's identity, links followed; nothing when it cannot be read.
+std::optional<FolderId> folder_id(const std::filesystem::path& folder) {
+  struct stat st;
+  if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  return FolderId{st.st_dev, st.st_ino};
+}
+
 class Walk {
  public:
-  explicit Walk(bool sort) : sort_(sort) {}
+  Walk(bool sort, std::optional<FolderId> leave_out) : sort_(sort), leave_out_(leave_out) {}
 
   // Only the folders on the current way down are remembered: a link back up
   // to one of them is left out, while a folder reached through two separate
@@ -73,7 +80,7 @@ class Walk {
     }
     if (sort_) std::stable_sort(node.tracks.begin(), node.tracks.end());
     for (const Entry& entry : entries) {
-      if (!entry.is_folder || on_way_down(entry.id)) continue;
+      if (!entry.is_folder || on_way_down(entry.id) || entry.id == leave_out_) continue;
       MediaLibrary child;
       child.name = entry.name;
       fill(child, entry.path, entry.id);
@@ -104,23 +111,25 @@ class Walk {
   }
 
   const bool sort_;
+  const std::optional<FolderId> leave_out_;
   std::vector<FolderId> way_down_;
   std::optional<std::filesystem::path> cwd_;
 };
 
 }  // namespace
 
-void collect_all(MediaLibrary& node, const std::filesystem::path& folder,
-                 bool sort_alphabetically) {
+void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool sort_alphabetically,
+                 const std::filesystem::path& leave_out) {
   struct stat st;
   std::optional<FolderId> id;
   if (::stat(folder.c_str(), &st) == 0) id = FolderId{st.st_dev, st.st_ino};
-  Walk(sort_alphabetically).fill(node, folder.native(), id);
+  Walk(sort_alphabetically, folder_id(leave_out)).fill(node, folder.native(), id);
 }
 
-MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically) {
+MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically,
+                  const std::filesystem::path& leave_out) {
   MediaLibrary root{std::string(1, '.'), {}, {}};
-  collect_all(root, music_folder, sort_alphabetically);
+  collect_all(root, music_folder, sort_alphabetically, leave_out);
   return root;
 }
 
