@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "account/redirect_request.h"
-#include "http/utf8_lossy.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::account {
 
@@ -142,7 +142,7 @@ Result<std::string> wait_for_redirect(LoopbackListener listener, const std::stri
     const auto ready = open.wait(listener.fd(), deadline);
     if (ready.error != 0) return listener_failure(ready.error);
     for (const Connection& connection : ready.readable) {
-      const std::string request = http::utf8_lossy(connection.read_once());
+      const std::string request = text::utf8_lossy(connection.read_once());
       connection.answer(redirect_answer(), deadline);
 
       const auto query = parse_redirect_request(request);

@@ -10,6 +10,7 @@
 #include "duplicates/normal_form.h"
 #include "duplicates/tag_reader.h"
 #include "duplicates/unicode_text.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::duplicates {
 
@@ -66,7 +67,8 @@ DuplicatesScanResult scan_for_duplicates(const std::string& folder, const ScanPr
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
     if (progress) {
-      progress(ScanPhase::reading_tags, i + 1, files.size(), lossy_utf8(last_component(path)));
+      progress(ScanPhase::reading_tags, i + 1, files.size(),
+               text::utf8_lossy(last_component(path)));
     }
     auto tags = read_tags(path);
     if (!tags) {
@@ -79,7 +81,7 @@ DuplicatesScanResult scan_for_duplicates(const std::string& folder, const ScanPr
       ++result.untagged_count;
       continue;
     }
-    DuplicateTrack track{lossy_utf8(path),       std::move(tags->artist), std::move(tags->title),
+    DuplicateTrack track{text::utf8_lossy(path), std::move(tags->artist), std::move(tags->title),
                          std::move(tags->album), tags->duration_secs,     size_or_zero(path)};
     auto [it, added] = list_of_key.try_emplace(duplicate_key(artist_key, title_key), lists.size());
     if (added) lists.emplace_back();

@@ -2,8 +2,8 @@
 #include <fstream>
 
 #include "audio_tags/audio_tags.h"
-#include "http/utf8_lossy.h"
 #include "library/library_track_payload.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::library {
 
@@ -47,7 +47,7 @@ std::optional<LibraryTrackPayload> build_track_payload(
     p.title = std::move(*tags.title);
   } else {
     const std::string stem = std::filesystem::path(path).stem().string();
-    p.title = stem.empty() ? "Sem título" : http::utf8_lossy(stem);
+    p.title = stem.empty() ? "Sem título" : text::utf8_lossy(stem);
   }
   p.artist = tags.artist ? std::move(*tags.artist) : "Desconhecido";
   p.album = std::move(tags.album);

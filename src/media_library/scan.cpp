@@ -7,6 +7,7 @@
 
 #include "duplicates/unicode_text.h"
 #include "media_library/media_library.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::media_library {
 
@@ -39,7 +40,7 @@ std::vector<Entry> list_folder(const std::string& folder) {
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
     // An entry's own name is its path's last component.
-    Entry entry{join(folder, found->d_name), duplicates::lossy_utf8(name)};
+    Entry entry{join(folder, found->d_name), text::utf8_lossy(name)};
     if (found->d_type != DT_REG) {
       struct stat st;
       if (::stat(entry.path.c_str(), &st) != 0) continue;
@@ -100,14 +101,14 @@ class Walk {
   }
 
   std::string track_text(const std::string& path) {
-    if (path.starts_with('/')) return duplicates::lossy_utf8(path);
+    if (path.starts_with('/')) return text::utf8_lossy(path);
     if (!cwd_) {
       std::error_code ec;
       cwd_ = std::filesystem::current_path(ec);
       if (ec) cwd_ = std::filesystem::path();
     }
-    if (cwd_->empty()) return duplicates::lossy_utf8(path);
-    return duplicates::lossy_utf8((*cwd_ / path).native());
+    if (cwd_->empty()) return text::utf8_lossy(path);
+    return text::utf8_lossy((*cwd_ / path).native());
   }
 
   const bool sort_;
