@@ -5,7 +5,6 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-
 namespace orvale_app_lib::duplicates {
 
 namespace {
