@@ -8,6 +8,11 @@ string(REPLACE "\"" "\\\"" orvale_url_escaped "${orvale_url_escaped}")
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/orvale_api_base_url.h
      CONTENT "#pragma once\n#define ORVALE_API_BASE_URL \"${orvale_url_escaped}\"\n")
 
+string(REPLACE "\\" "\\\\" orvale_releases_escaped "${ORVALE_SLSKD_RELEASES_URL}")
+string(REPLACE "\"" "\\\"" orvale_releases_escaped "${orvale_releases_escaped}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/orvale_slskd_releases_url.h
+     CONTENT "#pragma once\n#define ORVALE_SLSKD_RELEASES_URL \"${orvale_releases_escaped}\"\n")
+
 set(orvale_ca_cpp ${PROJECT_BINARY_DIR}/generated/ca_bundle.cpp)
 add_custom_command(
   OUTPUT ${orvale_ca_cpp}

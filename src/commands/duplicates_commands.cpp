@@ -105,13 +105,13 @@ void add_duplicates_commands(std::vector<Command>& t) {
   t.push_back({"scan_duplicates", Runs::main,
                [](const Json& args, const shell::AppHandle& app) -> Result<Json> {
                  ORVALE_ASSIGN(auto folder,
-                               read_arg(args, "folderPath", "scan_duplicates", json_read::as_text));
+                               read_arg(args, "folderPath", "scan_duplicates", json_read::as_path));
                  return answer(scan_duplicates(app, folder), duplicates_scan_result_to_json);
                }});
   t.push_back({"delete_duplicate_tracks", Runs::main,
                [](const Json& args, const shell::AppHandle&) -> Result<Json> {
                  ORVALE_ASSIGN(auto paths, read_arg(args, "paths", "delete_duplicate_tracks",
-                                                    json_read::as_text_list));
+                                                    json_read::as_path_list));
                  return Json(delete_outcomes_to_json(delete_duplicate_tracks(paths)));
                }});
 }

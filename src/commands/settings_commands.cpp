@@ -53,6 +53,20 @@ std::optional<std::string> pick_folder(const shell::AppHandle& app, const std::s
 
 namespace {
 
+// The settings as the page sends them; a path holding NUL is refused like a bad value.
+config::AppConfig config_argument(const nlohmann::json& value) {
+  config::AppConfig cfg = config::app_config_from_json(value);
+  const std::pair<const char*, const std::optional<std::string>*> paths[] = {
+      {"music_library_path", &cfg.music_library_path},
+      {"serato_library_path", &cfg.serato_library_path},
+      {"download_destination_path", &cfg.download_destination_path},
+      {"soulseek_share_path", &cfg.soulseek_share_path},
+  };
+  for (const auto& [key, path] : paths)
+    if (*path) json_read::require_path(**path, key);
+  return cfg;
+}
+
 Handler picker(std::string title) {
   return [title](const Json&, const shell::AppHandle& app) -> Result<Json> {
     auto path = pick_folder(app, title);
@@ -68,8 +82,7 @@ void add_settings_commands(std::vector<Command>& t) {
                }});
   t.push_back({"save_config", Runs::main,
                [](const Json& args, const shell::AppHandle& app) -> Result<Json> {
-                 ORVALE_ASSIGN(auto cfg, read_arg(args, "config", "save_config",
-                                                  config::app_config_from_json));
+                 ORVALE_ASSIGN(auto cfg, read_arg(args, "config", "save_config", config_argument));
                  return answer_null(save_config(app, cfg));
                }});
   t.push_back({"get_credentials_status", Runs::main, [](const Json&, const shell::AppHandle&) {

@@ -18,8 +18,8 @@ bool required_boolean(const nlohmann::json& obj, const std::string& key) {
 
 SyncRequest sync_keys(const nlohmann::json& obj) {
   SyncRequest r;
-  r.music_library_path = jr::required_text(obj, "music_library_path");
-  r.serato_library_path = jr::required_text(obj, "serato_library_path");
+  r.music_library_path = jr::required_path(obj, "music_library_path");
+  r.serato_library_path = jr::required_path(obj, "serato_library_path");
   r.sort_alphabetically = required_boolean(obj, "sort_alphabetically");
   return r;
 }
@@ -36,12 +36,12 @@ auto record_list(const nlohmann::json& obj, const std::string& key, ReadItem rea
 
 sync::reorganize::CrateFileOperation operation_from_json(const nlohmann::json& value) {
   const auto& obj = jr::require_object(value, "struct CrateFileOperation");
-  return {jr::required_text(obj, "from"), jr::required_text(obj, "to")};
+  return {jr::required_path(obj, "from"), jr::required_path(obj, "to")};
 }
 
 CrateReferenceAddition addition_from_json(const nlohmann::json& value) {
   const auto& obj = jr::require_object(value, "struct CrateReferenceAddition");
-  return {jr::required_text(obj, "track_path"), jr::required_text(obj, "crate_file_name")};
+  return {jr::required_path(obj, "track_path"), jr::required_text(obj, "crate_file_name")};
 }
 
 }  // namespace

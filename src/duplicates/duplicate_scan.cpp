@@ -1,7 +1,10 @@
 #include "duplicates/duplicate_scan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,11 +19,25 @@ namespace orvale_app_lib::duplicates {
 
 namespace {
 
-std::uint64_t size_or_zero(const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  return ec ? 0 : size;
+// The file behind a path: one file reached through links or hard links has one id.
+using FileId = std::pair<dev_t, ino_t>;
+
+struct FileFacts {
+  std::uint64_t size = 0;
+  std::optional<FileId> id;
+};
+
+FileFacts facts_of(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<std::uint64_t>(st.st_size), FileId{st.st_dev, st.st_ino}};
 }
+
+// One key's tracks, each file at most once: a file is never its own duplicate.
+struct KeyList {
+  std::vector<DuplicateTrack> tracks;
+  std::set<FileId> files;
+};
 
 // Artist and title normal forms joined by a byte that neither can hold.
 std::string duplicate_key(const std::string& artist, const std::string& title) {
@@ -30,14 +47,15 @@ std::string duplicate_key(const std::string& artist, const std::string& title) {
   return key;
 }
 
-std::vector<DuplicateGroup> sorted_groups(std::vector<std::vector<DuplicateTrack>> lists) {
+std::vector<DuplicateGroup> sorted_groups(std::vector<KeyList> lists) {
   struct Sortable {
     std::string artist_key;
     std::string title_key;
     DuplicateGroup group;
   };
   std::vector<Sortable> sortable;
-  for (auto& tracks : lists) {
+  for (auto& list : lists) {
+    auto& tracks = list.tracks;
     if (tracks.size() < 2) continue;
     DuplicateGroup group{tracks.front().artist, tracks.front().title, std::move(tracks)};
     sortable.push_back({unicode_lower(group.artist), unicode_lower(group.title), std::move(group)});
@@ -62,7 +80,7 @@ DuplicatesScanResult scan_for_duplicates(const std::string& folder, const ScanPr
   result.total_scanned = files.size();
   // Lists kept in the order their keys first appeared; the map only indexes them.
   std::unordered_map<std::string, std::size_t> list_of_key;
-  std::vector<std::vector<DuplicateTrack>> lists;
+  std::vector<KeyList> lists;
 
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
@@ -81,11 +99,13 @@ DuplicatesScanResult scan_for_duplicates(const std::string& folder, const ScanPr
       ++result.untagged_count;
       continue;
     }
-    DuplicateTrack track{text::utf8_lossy(path), std::move(tags->artist), std::move(tags->title),
-                         std::move(tags->album), tags->duration_secs,     size_or_zero(path)};
+    const FileFacts facts = facts_of(path);
     auto [it, added] = list_of_key.try_emplace(duplicate_key(artist_key, title_key), lists.size());
     if (added) lists.emplace_back();
-    lists[it->second].push_back(std::move(track));
+    KeyList& list = lists[it->second];
+    if (facts.id && !list.files.insert(*facts.id).second) continue;
+    list.tracks.push_back({text::utf8_lossy(path), std::move(tags->artist), std::move(tags->title),
+                           std::move(tags->album), tags->duration_secs, facts.size});
   }
 
   result.groups = sorted_groups(std::move(lists));

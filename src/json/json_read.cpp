@@ -89,6 +89,20 @@ std::uint64_t unsigned_in_range(const Json& obj, const std::string& key, std::ui
   fail_type(*it, max == 0xFFFF ? "u16" : "u64", key);
 }
 
+std::string required_path(const Json& obj, const std::string& key) {
+  std::string text = required_text(obj, key);
+  require_path(text, key);
+  return text;
+}
+
+void require_path(const std::string& text, const std::string& key) {
+  if (text.find('\0') == std::string::npos) return;
+  std::string msg =
+      "invalid value: " + type_name(Json(text)) + ", expected a path without NUL characters";
+  if (!key.empty()) msg += " at key `" + key + "`";
+  throw ReadError(msg);
+}
+
 std::string as_text(const Json& v) {
   if (!v.is_string()) fail_type(v, "a string", "");
   return v.get<std::string>();
@@ -103,6 +117,18 @@ std::vector<std::string> as_text_list(const Json& v) {
     out.push_back(item.get<std::string>());
   }
   return out;
+}
+
+std::string as_path(const Json& v) {
+  std::string text = as_text(v);
+  require_path(text, "");
+  return text;
+}
+
+std::vector<std::string> as_path_list(const Json& v) {
+  std::vector<std::string> paths = as_text_list(v);
+  for (const auto& path : paths) require_path(path, "");
+  return paths;
 }
 
 }  // namespace orvale_app_lib::json_read

@@ -30,8 +30,15 @@ std::vector<std::string> text_list(const Json& obj, const std::string& key);
 std::uint64_t unsigned_in_range(const Json& obj, const std::string& key, std::uint64_t fallback,
                                 std::uint64_t max);
 
+// Path texts: a NUL would cut the path short at the system call, so a text
+// holding one is refused.
+std::string required_path(const Json& obj, const std::string& key);
+void require_path(const std::string& text, const std::string& key);
+
 // Plain values (for arguments that are not records).
 std::string as_text(const Json& v);
 std::vector<std::string> as_text_list(const Json& v);
+std::string as_path(const Json& v);
+std::vector<std::string> as_path_list(const Json& v);
 
 }  // namespace orvale_app_lib::json_read

@@ -21,7 +21,15 @@ class ChildProcess {
   virtual Result<void> wait() = 0;
 };
 
-Result<std::unique_ptr<ChildProcess>> spawn_discarding_output(const std::vector<std::string>& argv,
-                                                              const std::filesystem::path& cwd);
+// Starts `argv` in `cwd` with standard input, output and error on the null
+// device and the application's environment plus `extra_env` ("NAME=value").
+Result<std::unique_ptr<ChildProcess>> spawn_discarding_output(
+    const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+    const std::vector<std::string>& extra_env = {});
+
+// Runs `argv` (found on the program search path) with the application's
+// standard streams and waits for it; true when it exited with status 0. An
+// error only when it could not be started, with the system's text.
+Result<bool> run_to_completion(const std::vector<std::string>& argv);
 
 }  // namespace orvale_app_lib::platform

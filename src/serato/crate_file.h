@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,29 @@ struct SeratoCrate {
   bool operator==(const SeratoCrate&) const = default;
 };
 
-// A track path as crate files store it: forward slashes, no drive or /Volumes/<name>/ prefix.
+// Where a platform mounts external drives: the root folder, then `names`
+// folder names of which the last is the drive's own. Serato sees a track on
+// such a drive by its path below the drive, whichever computer mounts it.
+struct DriveRoot {
+  std::string_view root;
+  std::size_t names;
+};
+inline constexpr DriveRoot kMacosDriveRoots[] = {{"/Volumes/", 1}};
+inline constexpr DriveRoot kLinuxDriveRoots[] = {{"/media/", 2}, {"/run/media/", 2}};
+// This build's drives (kMacosDriveRoots on macOS).
+#if defined(__APPLE__)
+inline constexpr std::span<const DriveRoot> kDriveRoots = kMacosDriveRoots;
+#else
+inline constexpr std::span<const DriveRoot> kDriveRoots = kLinuxDriveRoots;
+#endif
+
+// A track path as crate files store it: forward slashes, no Windows drive
+// letter, nothing of a mounted drive's path down to the drive (kDriveRoots).
 std::string uniform_track_name(std::string_view path);
 // The same form without a copy: a view of the path, or of storage when backslashes were replaced.
 std::string_view uniform_track_name(std::string_view path, std::string& storage);
+// The same form with the drive roots of a given platform.
+std::string uniform_track_name(std::string_view path, std::span<const DriveRoot> drive_roots);
 // Number of UTF-16 code units of a UTF-8 text.
 std::size_t utf16_len(std::string_view text);
 

@@ -41,6 +41,21 @@ Result<void> read_sort_block(CrateReader& r, SeratoCrate& crate) {
   return check_lengths("osrt", "tvcn", 17, block, text_len);
 }
 
+// A column's width as Serato writes it: decimal digits in UTF-16BE ("0", "211").
+Result<void> skip_width(CrateReader& r, std::uint32_t width_len) {
+  if (width_len == 0 || width_len % 2 != 0)
+    return AppError("Expected an even tvcw of at least 2, but found " + std::to_string(width_len));
+  for (std::uint32_t i = 0; i < width_len; i += 2) {
+    ORVALE_TRY(r.skip_exact_byte(0));
+    ORVALE_ASSIGN(const auto digit, r.read_exact_or_eof(1));
+    if (!digit) return AppError("Expected a byte but found EOF");
+    const auto byte = static_cast<std::uint8_t>((*digit)[0]);
+    if (byte < '0' || byte > '9')
+      return AppError("Expected a digit but found " + std::to_string(byte));
+  }
+  return {};
+}
+
 Result<void> read_column_block(CrateReader& r, SeratoCrate& crate) {
   ORVALE_ASSIGN(const std::uint32_t block, r.read_u32_be());
   ORVALE_TRY(r.skip_exact_string("tvcn"));
@@ -49,12 +64,8 @@ Result<void> read_column_block(CrateReader& r, SeratoCrate& crate) {
   crate.column_names.push_back(std::move(name));
   ORVALE_TRY(r.skip_exact_string("tvcw"));
   ORVALE_ASSIGN(const std::uint32_t width_len, r.read_u32_be());
-  // The width is always the two bytes of "0", whatever its length field says.
-  ORVALE_TRY(r.skip_exact_byte(0));
-  ORVALE_TRY(r.skip_exact_byte(48));
-  ORVALE_TRY(check_lengths("ovct", "tvcn", 18, block, text_len));
-  if (width_len != 2) return AppError("Expected tvcw == 2, but found " + std::to_string(width_len));
-  return {};
+  ORVALE_TRY(skip_width(r, width_len));
+  return check_lengths("ovct", "tvcn", 16 + static_cast<std::int64_t>(width_len), block, text_len);
 }
 
 Result<void> read_track_block(CrateReader& r, SeratoCrate& crate) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "error/result.h"
 #include "json/strict_document.h"
@@ -23,6 +24,11 @@ Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem
 std::string to_text(const nlohmann::ordered_json& value);
 // `schema_version`: 1 when absent; anything but an unsigned 32-bit number throws.
 std::uint32_t read_schema_version(const nlohmann::json& object);
+
+// Whether a name read back from a state file can be joined onto a folder: the
+// program only writes names made from folder names, so one that is empty, "."
+// or "..", or holds a separator or a NUL is none of its own.
+bool is_plain_file_name(std::string_view name);
 
 // Loads a record: an absent file is the empty record, an unreadable one an error.
 template <typename Record, typename FromJson>

@@ -12,37 +12,64 @@ bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 // Backslashes count as the forward slashes they become.
 bool is_slash(char c) { return c == '/' || c == '\\'; }
 
-// The bytes that the drive and the /Volumes/<name>/ steps drop from the front.
-std::size_t dropped_prefix(std::string_view text) {
+// Whether the text begins with the root, a backslash counting as a slash.
+bool starts_with_root(std::string_view text, std::string_view root) {
+  if (text.size() < root.size()) return false;
+  for (std::size_t i = 0; i < root.size(); ++i) {
+    if (root[i] == '/' ? !is_slash(text[i]) : text[i] != root[i]) return false;
+  }
+  return true;
+}
+
+// The bytes up to and including the slash after the drive's own name; 0 when
+// the text does not lie on such a drive (a name is empty or has no slash after it).
+std::size_t past_drive(std::string_view text, const DriveRoot& drive) {
+  if (!starts_with_root(text, drive.root)) return 0;
+  std::size_t at = drive.root.size();
+  for (std::size_t n = 0; n < drive.names; ++n) {
+    std::size_t end = at;
+    while (end < text.size() && !is_slash(text[end])) ++end;
+    if (end == at || end == text.size()) return 0;
+    at = end + 1;
+  }
+  return at;
+}
+
+// The bytes that the drive-letter and the mounted-drive steps drop from the front.
+std::size_t dropped_prefix(std::string_view text, std::span<const DriveRoot> drive_roots) {
   std::size_t start = 0;
   if (text.size() >= 3 && is_ascii_letter(text[0]) && text[1] == ':' && is_slash(text[2]))
     start = 3;
   const std::string_view rest = text.substr(start);
-  constexpr std::size_t kVolumes = 9;  // "/Volumes/"
-  if (rest.size() >= kVolumes && is_slash(rest[0]) && rest.substr(1, 7) == "Volumes" &&
-      is_slash(rest[8])) {
-    for (std::size_t i = kVolumes; i < rest.size(); ++i) {
-      if (!is_slash(rest[i])) continue;
-      if (i > kVolumes) return start + i + 1;  // a non-empty volume name
-      break;
-    }
+  for (const DriveRoot& drive : drive_roots) {
+    if (const std::size_t past = past_drive(rest, drive)) return start + past;
   }
   return start;
 }
 
-}  // namespace
-
-std::string_view uniform_track_name(std::string_view path, std::string& storage) {
-  const std::string_view kept = path.substr(dropped_prefix(path));
+std::string_view uniform_form(std::string_view path, std::string& storage,
+                              std::span<const DriveRoot> drive_roots) {
+  const std::string_view kept = path.substr(dropped_prefix(path, drive_roots));
   if (kept.find('\\') == std::string_view::npos) return kept;
   storage.assign(kept);
   std::replace(storage.begin(), storage.end(), '\\', '/');
   return storage;
 }
 
+}  // namespace
+
+std::string_view uniform_track_name(std::string_view path, std::string& storage) {
+  return uniform_form(path, storage, kDriveRoots);
+}
+
 std::string uniform_track_name(std::string_view path) {
   std::string storage;
-  return std::string(uniform_track_name(path, storage));
+  return std::string(uniform_form(path, storage, kDriveRoots));
+}
+
+std::string uniform_track_name(std::string_view path, std::span<const DriveRoot> drive_roots) {
+  std::string storage;
+  return std::string(uniform_form(path, storage, drive_roots));
 }
 
 std::size_t utf16_len(std::string_view text) {

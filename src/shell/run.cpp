@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "account/account_state.h"
-#include "download/slskd_state.h"
+#include "download/slskd/slskd_state.h"
 #include "shell/async_runtime.h"
 #include "shell/command_dispatcher.h"
 #include "shell/process_end.h"
@@ -59,7 +59,7 @@ context::AppContext generate_context_on_big_stack() {
 void on_run_event(const shell::AppHandle& app, platform::RunEvent event) {
   if (event != platform::RunEvent::exit && event != platform::RunEvent::window_close_requested)
     return;
-  auto state = app.states().get<download::SlskdState>();
+  auto state = app.states().get<download::slskd::SlskdState>();
   if (!state) return;
   (void)async_runtime::spawn([state] { state->stop(); }).join();
 }
@@ -69,7 +69,7 @@ void run(int argc, char** argv) {
   builder.plugin_url_opener();
   builder.plugin_dialog();
   builder.plugin_helper_runner();
-  builder.manage(std::make_shared<download::SlskdState>());
+  builder.manage(std::make_shared<download::slskd::SlskdState>());
   builder.manage(std::make_shared<account::AccountState>());
   builder.invoke_handler(shell::command_dispatcher);
   auto context = generate_context_on_big_stack();

@@ -37,16 +37,23 @@ bool is_file(const std::filesystem::path& path) {
 // The run's state between the first and the last change.
 struct Run {
   std::filesystem::path serato_dir;
-  std::string session_id;
+  backup::Session backups;
   serato::manifest::Manifest manifest;
   serato::crate_references::CrateReferences references;
   SyncSummary summary;
   bool backed_up = false;
 
+  Run(const std::filesystem::path& dir, serato::manifest::Manifest loaded_manifest,
+      serato::crate_references::CrateReferences loaded_references)
+      : serato_dir(dir),
+        backups(dir, backup::new_session_id()),
+        manifest(std::move(loaded_manifest)),
+        references(std::move(loaded_references)) {}
+
   Result<void> apply(const CrateChange& change) {
     const std::filesystem::path relative = std::filesystem::path("Subcrates") / change.file_name;
     const std::filesystem::path target = serato_dir / relative;
-    ORVALE_TRY(backup::backup_file(serato_dir, session_id, relative));
+    ORVALE_TRY(backups.copy(relative));
     if (change.kind == CrateChangeKind::removed) {
       if (is_file(target)) {
         std::error_code ec;
@@ -75,12 +82,11 @@ struct Run {
 Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
                                const SyncProgress& progress) {
   ORVALE_TRY(validate_paths(options));
-  Run run;
-  run.serato_dir = options.serato_library_path;
-  ORVALE_TRY(fs::create_dir_all(run.serato_dir / "Subcrates"));
-  ORVALE_ASSIGN(run.manifest, serato::manifest::load(run.serato_dir));
-  ORVALE_ASSIGN(run.references, serato::crate_references::load(run.serato_dir));
-  run.session_id = backup::new_session_id();
+  const std::filesystem::path serato_dir = options.serato_library_path;
+  ORVALE_TRY(fs::create_dir_all(serato_dir / "Subcrates"));
+  ORVALE_ASSIGN(auto manifest, serato::manifest::load(serato_dir));
+  ORVALE_ASSIGN(auto references, serato::crate_references::load(serato_dir));
+  Run run(serato_dir, std::move(manifest), std::move(references));
 
   std::vector<const CrateChange*> selected;
   for (const auto& change : plan.changes)
@@ -103,10 +109,10 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
   }
   if (run.backed_up) {
     summary.backup_dir =
-        text::utf8_lossy(backup::backup_root(run.serato_dir, run.session_id).native());
+        text::utf8_lossy(backup::backup_root(run.serato_dir, run.backups.name()).native());
   }
   summary.unchanged = plan.changes.size() - selected.size();
-  summary.backup_session_id = run.session_id;
+  summary.backup_session_id = run.backups.name();
   return summary;
 }
 

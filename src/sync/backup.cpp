@@ -2,11 +2,26 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include "fs/file_io.h"
+#include "sync/temporary_file.h"
 
 namespace orvale_app_lib::sync::backup {
+
+namespace {
+
+constexpr const char* kBackupsFolder = "Orvale/backups";
+constexpr int kMaxSuffix = 1000;
+
+bool has_metadata(const std::filesystem::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
 
 std::string new_session_id() {
   const std::time_t now = std::time(nullptr);
@@ -18,21 +33,50 @@ std::string new_session_id() {
 }
 
 std::filesystem::path backup_root(const std::filesystem::path& base, const std::string& name) {
-  return base / "Orvale/backups" / name;
+  return base / kBackupsFolder / name;
 }
 
 Result<void> backup_file(const std::filesystem::path& base, const std::string& name,
                          const std::filesystem::path& relative) {
   const std::filesystem::path source = base / relative;
-  struct stat st;
-  if (::stat(source.c_str(), &st) != 0) return {};
+  if (!has_metadata(source)) return {};
   const std::filesystem::path destination = backup_root(base, name) / relative;
   ORVALE_TRY(fs::create_dir_all(destination.parent_path()));
+  // A copy cut short (a kill, a full disk) stays in the temporary file and
+  // never takes the place of a whole one.
+  const std::filesystem::path temporary = temporary_beside(destination);
   std::error_code ec;
-  std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing,
+  std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing,
                              ec);
-  if (ec) return AppError::from_io(ec);
+  if (!ec) std::filesystem::rename(temporary, destination, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return AppError::from_io(ec);
+  }
   return {};
+}
+
+Session::Session(std::filesystem::path base, std::string name)
+    : base_(std::move(base)), name_(std::move(name)) {}
+
+Result<void> Session::copy(const std::filesystem::path& relative) {
+  if (!claimed_ && has_metadata(base_ / relative)) ORVALE_TRY(claim());
+  return backup_file(base_, name_, relative);
+}
+
+Result<void> Session::claim() {
+  ORVALE_TRY(fs::create_dir_all(base_ / kBackupsFolder));
+  for (int n = 1; n <= kMaxSuffix; ++n) {
+    const std::string candidate = n == 1 ? name_ : name_ + "-" + std::to_string(n);
+    if (::mkdir(backup_root(base_, candidate).c_str(), 0777) == 0) {
+      name_ = candidate;
+      claimed_ = true;
+      return {};
+    }
+    if (errno != EEXIST) return AppError::from_errno(errno);
+  }
+  return AppError::from_errno(EEXIST);
 }
 
 }  // namespace orvale_app_lib::sync::backup

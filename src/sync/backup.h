@@ -11,9 +11,29 @@ namespace orvale_app_lib::sync::backup {
 std::string new_session_id();
 // <base>/Orvale/backups/<name>.
 std::filesystem::path backup_root(const std::filesystem::path& base, const std::string& name);
-// Copies <base>/<relative> into the backup folder under the same relative path;
-// a source that is not there is no failure.
+// Copies <base>/<relative> into the backup folder under the same relative path,
+// through a temporary file, so a copy is whole or absent; a source that is not
+// there is no failure.
 Result<void> backup_file(const std::filesystem::path& base, const std::string& name,
                          const std::filesystem::path& relative);
+
+// One run's backup folder. It is claimed by its first copy, and a folder that
+// already exists (a run earlier in the same second) is never reused: the run
+// takes the name with a suffix "-2", "-3", ... instead.
+class Session {
+ public:
+  Session(std::filesystem::path base, std::string name);
+  // The folder name, with its suffix once one was needed.
+  const std::string& name() const { return name_; }
+  // backup_file into this run's folder.
+  Result<void> copy(const std::filesystem::path& relative);
+
+ private:
+  Result<void> claim();
+
+  std::filesystem::path base_;
+  std::string name_;
+  bool claimed_ = false;
+};
 
 }  // namespace orvale_app_lib::sync::backup

@@ -3,6 +3,7 @@
 #include "media_library/media_library.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
+#include "serato/state_file.h"
 #include "sync/engine.h"
 
 namespace orvale_app_lib::sync::engine {
@@ -85,6 +86,9 @@ Result<SyncPlan> plan_sync(const SyncOptions& options) {
   }
   for (const auto& [file_name, entry] : manifest.managed_crates) {
     if (planned_names.contains(file_name)) continue;
+    // A key that could reach outside Subcrates was never written here: its
+    // entry stays as it is and no file of its name is read, backed up or deleted.
+    if (!serato::state_file::is_plain_file_name(file_name)) continue;
     CrateChange change;
     change.kind = CrateChangeKind::removed;
     change.file_name = file_name;

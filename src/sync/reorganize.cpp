@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fs/file_io.h"
+#include "platform/rename.h"
 #include "serato/crate_references.h"
 #include "text/utf8_lossy.h"
 
@@ -77,15 +78,17 @@ Result<void> apply_reorganization(const std::string& music_folder, const std::st
   ORVALE_ASSIGN(auto references, serato::crate_references::load(serato_folder));
   bool references_changed = false;
   std::size_t done = 0;
+  const auto already_there = [&](const Move& move) {
+    return AppError("Não foi possível aplicar todas as mudanças: já existe algo em '" +
+                    text_of(move.to) + "'." + counted(done, operations.size()));
+  };
   for (const Move& move : moves) {
-    if (something_at(move.to)) {
-      return AppError("Não foi possível aplicar todas as mudanças: já existe algo em '" +
-                      text_of(move.to) + "'." + counted(done, operations.size()));
-    }
+    if (something_at(move.to)) return already_there(move);
     ORVALE_TRY(fs::create_dir_all(move.to.parent_path()));
     const bool moved_folder = is_folder(move.from);
-    std::error_code ec;
-    std::filesystem::rename(move.from, move.to, ec);
+    // The rename itself refuses a name taken since the check, never replacing it.
+    const std::error_code ec = platform::rename_no_replace(move.from, move.to);
+    if (ec == std::errc::file_exists) return already_there(move);
     if (ec) {
       return AppError("Falha ao mover '" + text_of(move.from) + "' para '" + text_of(move.to) +
                       "': " + ec.message() + "." + counted(done, operations.size()));

@@ -1,5 +1,6 @@
 #include "fs/file_io.h"
 #include "sync/engine.h"
+#include "sync/temporary_file.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::engine {
@@ -7,12 +8,6 @@ namespace orvale_app_lib::sync::engine {
 namespace {
 
 using serato::crate_file::SeratoCrate;
-
-std::string temporary_name(const std::filesystem::path& target) {
-  std::string name = target.filename().native();
-  if (name.empty() || name == "." || name == ".." || !fs::is_valid_utf8(name)) name = "crate";
-  return "." + name + ".orvale-tmp";
-}
 
 bool reads_back(const std::filesystem::path& written, const std::vector<std::string>& tracks) {
   auto crate = SeratoCrate::read_from_file(written);
@@ -31,7 +26,7 @@ Result<void> write_crate_safely(const std::filesystem::path& target,
   const std::filesystem::path parent = target.parent_path();
   if (!parent.empty()) ORVALE_TRY(fs::create_dir_all(parent));
 
-  const std::filesystem::path temporary = parent / temporary_name(target);
+  const std::filesystem::path temporary = temporary_beside(target);
   ORVALE_TRY(crate.write_to_file(temporary));
   if (!reads_back(temporary, tracks)) {
     std::error_code ignored;

@@ -32,6 +32,20 @@ TEST(DuplicatesCommands, ScanRefusesWhatIsNotAFolderWithoutEvents) {
   }
 }
 
+TEST(DuplicatesCommands, ScanRefusesAFolderPathHoldingNul) {
+  orvale_test::TempDir dir;
+  orvale_test::write_mp3(dir / "m/a.mp3", "Artist", "Song");
+  orvale_test::write_mp3(dir / "m/b.mp3", "Artist", "Song");
+  const std::string cut = (dir / "m").string() + std::string("\0/elsewhere", 11);
+  orvale_test::FakeAppHandle app;
+  auto r = command("scan_duplicates").run(Json{{"folderPath", cut}}, app);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message,
+            "invalid args `folderPath` for command `scan_duplicates`: invalid value: string " +
+                Json(cut).dump() + ", expected a path without NUL characters");
+  EXPECT_TRUE(app.events().empty());
+}
+
 TEST(DuplicatesCommands, ArgumentKeysAreFolderPathAndPaths) {
   orvale_test::FakeAppHandle app;
   auto r = command("scan_duplicates").run(Json{{"folder_path", "/tmp"}}, app);

@@ -175,22 +175,33 @@ TEST(Walk, SymlinkCycleEndsAndBrokenLinksAreSkipped) {
                                              (dir / "m/top.mp3").string()}));
 }
 
-TEST(Walk, FolderReachedTwiceThroughLinkContributesTwice) {
+TEST(Scan, OneFileReachedByManyPathsIsNeverItsOwnDuplicate) {
   TempDir dir;
-  write_mp3(dir / "m/x/real/song.mp3", "Artist", "Song");
+  const fs::path song = dir / "m/x/real/song.mp3";
+  write_mp3(song, "Artist", "Song");
   fs::create_directories(dir / "m/y");
   fs::create_directory_symlink(dir / "m/x/real", dir / "m/y/link");
-  fs::create_symlink(dir / "m/x/real/song.mp3", dir / "m/y/alias.mp3");
+  fs::create_symlink(song, dir / "m/y/alias.mp3");
+  fs::create_hard_link(song, dir / "m/y/hard.mp3");
+  const std::vector<std::string> same_file = {song.string(), (dir / "m/y/link/song.mp3").string(),
+                                              (dir / "m/y/alias.mp3").string(),
+                                              (dir / "m/y/hard.mp3").string()};
 
-  const auto result = dups::scan_for_duplicates((dir / "m").string(), {});
-  EXPECT_EQ(result.total_scanned, 3u);
-  ASSERT_EQ(result.groups.size(), 1u);
-  std::vector<std::string> paths;
-  for (const auto& t : result.groups[0].tracks) paths.push_back(t.path);
-  std::sort(paths.begin(), paths.end());
-  EXPECT_EQ(paths, (std::vector<std::string>{(dir / "m/x/real/song.mp3").string(),
-                                             (dir / "m/y/alias.mp3").string(),
-                                             (dir / "m/y/link/song.mp3").string()}));
+  const auto alone = dups::scan_for_duplicates((dir / "m").string(), {});
+  EXPECT_EQ(alone.total_scanned, 4u);
+  EXPECT_EQ(alone.untagged_count, 0u);
+  EXPECT_TRUE(alone.groups.empty());
+
+  write_mp3(dir / "m/z/copy.mp3", "Artist", "Song");
+  const auto with_copy = dups::scan_for_duplicates((dir / "m").string(), {});
+  EXPECT_EQ(with_copy.total_scanned, 5u);
+  ASSERT_EQ(with_copy.groups.size(), 1u);
+  const auto& tracks = with_copy.groups[0].tracks;
+  ASSERT_EQ(tracks.size(), 2u);
+  const int copy = tracks[0].path == (dir / "m/z/copy.mp3").string() ? 0 : 1;
+  EXPECT_EQ(tracks[copy].path, (dir / "m/z/copy.mp3").string());
+  EXPECT_NE(std::find(same_file.begin(), same_file.end(), tracks[1 - copy].path), same_file.end())
+      << tracks[1 - copy].path;
 }
 
 TEST(Walk, AppendsAfterExistingFilesAndCountsFromThem) {

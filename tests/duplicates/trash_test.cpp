@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "commands/command.h"
 #include "duplicates/trash_deletion.h"
+#include "support/command_lookup.h"
 #include "support/test_support.h"
 
 namespace dups = orvale_app_lib::duplicates;
@@ -73,6 +76,45 @@ TEST_F(TrashTest, EmptyListAndRepeatedPath) {
   EXPECT_TRUE(outcomes[0].deleted);
   EXPECT_FALSE(outcomes[1].deleted);
   EXPECT_TRUE(outcomes[1].error.has_value());
+}
+
+TEST_F(TrashTest, PathHoldingNulRefusesTheWholeListBeforeAnyMove) {
+  const fs::path song = home() / "music/song.mp3";
+  const fs::path other = home() / "music/other.mp3";
+  orvale_test::write_text(song, "only copy");
+  orvale_test::write_text(other, "x");
+  const std::string cut = song.string() + std::string("\0 (copy).mp3", 12);
+
+  orvale_test::FakeAppHandle app;
+  const auto answer =
+      orvale_test::command("delete_duplicate_tracks").run({{"paths", {other.string(), cut}}}, app);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error().message,
+            "invalid args `paths` for command `delete_duplicate_tracks`: invalid value: string " +
+                orvale_app_lib::commands::Json(cut).dump() +
+                ", expected a path without NUL characters");
+  EXPECT_EQ(orvale_test::read_text(song), "only copy");
+  EXPECT_TRUE(fs::exists(other));
+}
+
+TEST_F(TrashTest, RelativePathIsRefusedInItsOutcome) {
+  const fs::path folder = home() / "cwd";
+  orvale_test::write_text(folder / "here.mp3", "x");
+  const fs::path absolute = home() / "music/absolute.mp3";
+  orvale_test::write_text(absolute, "y");
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  const auto outcomes = dups::delete_tracks_to_trash({"here.mp3", "./here.mp3", absolute.string()});
+  fs::current_path(previous);
+
+  ASSERT_EQ(outcomes.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(outcomes[i].deleted);
+    EXPECT_EQ(outcomes[i].error, "Caminho inválido: '" + outcomes[i].path + "' não é absoluto.");
+  }
+  EXPECT_TRUE(fs::exists(folder / "here.mp3"));
+  EXPECT_TRUE(outcomes[2].deleted);
+  EXPECT_FALSE(fs::exists(absolute));
 }
 
 }  // namespace

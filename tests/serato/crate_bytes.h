@@ -31,10 +31,11 @@ inline std::string default_sort_block() {
          std::string("brev\x00\x00\x00\x01\x00", 9);
 }
 
-inline std::string column_block(std::string_view name) {
+// Serato writes the width the user gave the column; the writer always writes "0".
+inline std::string column_block(std::string_view name, std::string_view width = "0") {
   const auto n = static_cast<std::uint32_t>(2 * name.size());
-  return "ovct" + be32(18 + n) + "tvcn" + be32(n) + u16(name) + "tvcw" + be32(2) +
-         std::string("\x00\x30", 2);
+  const auto w = static_cast<std::uint32_t>(2 * width.size());
+  return "ovct" + be32(16 + n + w) + "tvcn" + be32(n) + u16(name) + "tvcw" + be32(w) + u16(width);
 }
 
 inline std::string default_columns() {

@@ -59,6 +59,19 @@ TEST(CrateFileRead, BlocksBeforeTracksComeInAnyOrderAndTheLastSortWins) {
   EXPECT_EQ(crate->tracks, (std::vector<std::string>{"", "/x"}));
 }
 
+TEST(CrateFileRead, ColumnWidthsOfAnyNumberOfDigitsAreRead) {
+  TempDir dir;
+  write_text(dir / "a.crate", header() + default_sort_block() + column_block("song", "211") +
+                                  column_block("artist", "54") + column_block("album", "1") +
+                                  column_block("length", "0") + column_block("bpm", "1234567890") +
+                                  track_block("/Users/dj/a.mp3") + track_block("/Users/dj/b.mp3"));
+  auto crate = SeratoCrate::read_from_file(dir / "a.crate");
+  ASSERT_TRUE(crate.ok()) << crate.error().message;
+  EXPECT_EQ(crate->column_names,
+            (std::vector<std::string>{"song", "artist", "album", "length", "bpm"}));
+  EXPECT_EQ(crate->tracks, (std::vector<std::string>{"/Users/dj/a.mp3", "/Users/dj/b.mp3"}));
+}
+
 TEST(CrateFileRead, MissingFileReportsTheSystemText) {
   TempDir dir;
   auto crate = SeratoCrate::read_from_file(dir / "none.crate");
@@ -118,12 +131,20 @@ std::vector<Corrupt> corrupt_files() {
        "Expected (osrt - tvcn) == 17, but found 16 (osrt = 24, tvcn = 8)"},
       {"sort outer length too short", h + sort_block_with(0, 8, u16("song")),
        "Expected (osrt - tvcn) == 17, but found -8 (osrt = 0, tvcn = 8)"},
-      {"column width 1", h + column_with(20, 2, std::string("\x00\x31", 2)),
-       "Expected byte 48 but found 49"},
+      {"column width not a digit", h + column_with(20, 2, u16("a")),
+       "Expected a digit but found 97"},
+      {"column width high byte", h + column_with(20, 2, std::string("\x01\x30", 2)),
+       "Expected byte 0 but found 1"},
+      {"column width empty", h + column_with(18, 0, ""),
+       "Expected an even tvcw of at least 2, but found 0"},
+      {"column width odd length", h + column_with(21, 3, u16("1") + "\x00"),
+       "Expected an even tvcw of at least 2, but found 3"},
+      {"column width cut short", h + column_with(22, 6, zero_width),
+       "Expected a byte but found EOF"},
       {"column lengths disagree", h + column_with(21, 2, zero_width),
        "Expected (ovct - tvcn) == 18, but found 19 (ovct = 21, tvcn = 2)"},
-      {"column width length", h + column_with(20, 4, zero_width),
-       "Expected tvcw == 2, but found 4"},
+      {"column lengths disagree with a wide column", h + column_with(23, 6, u16("211")),
+       "Expected (ovct - tvcn) == 22, but found 21 (ovct = 23, tvcn = 2)"},
       {"no path tag", h + "otrk" + be32(8) + "ptrX", "Expected 'ptrk' but found 'ptrX'"},
       {"track lengths disagree", h + "otrk" + be32(39) + "ptrk" + be32(30) + u16("/Users/dj/a.mp3"),
        "Expected (otrk - ptrk) == 8, but found 9 (otrk = 39, ptrk = 30)"},

@@ -69,7 +69,7 @@ TEST(CrateFileWrite, ExplicitFieldsAreWrittenAndReadBack) {
 TEST(CrateFileWrite, WindowsPathIsStoredUniform) {
   TempDir dir;
   SeratoCrate crate;
-  crate.tracks = {"C:\\Music\\a.mp3", "/Volumes/USB/DJ/b.mp3"};
+  crate.tracks = {"C:\\Music\\a.mp3", "/media/dj/USB/DJ/b.mp3"};
   ASSERT_TRUE(crate.write_to_file(dir / "a.crate").ok());
   auto back = SeratoCrate::read_from_file(dir / "a.crate");
   ASSERT_TRUE(back.ok()) << back.error().message;

@@ -4,28 +4,75 @@
 
 namespace {
 
-using orvale_app_lib::serato::crate_file::uniform_track_name;
-using orvale_app_lib::serato::crate_file::utf16_len;
+namespace crate_file = orvale_app_lib::serato::crate_file;
+using crate_file::uniform_track_name;
+using crate_file::utf16_len;
 
-TEST(UniformTrackName, Table) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"C:\\Music\\a.mp3", "Music/a.mp3"},
-      {"C:/Music/a.mp3", "Music/a.mp3"},
-      {"c:\\", ""},
-      {"C:", "C:"},
-      {"1:/a.mp3", "1:/a.mp3"},
-      {"/Volumes/USB/DJ/a.mp3", "DJ/a.mp3"},
-      {"/Volumes/USB/", ""},
-      {"/Volumes/USB", "/Volumes/USB"},
-      {"/Volumes//a.mp3", "/Volumes//a.mp3"},
-      {"/volumes/USB/a.mp3", "/volumes/USB/a.mp3"},
-      {"\\Volumes\\USB\\a.mp3", "a.mp3"},
-      {"/Users/dj/Music/a.mp3", "/Users/dj/Music/a.mp3"},
-      {"", ""},
-      // Each step applies once: a drive prefix does not expose a second one.
-      {"C:/D:/a.mp3", "D:/a.mp3"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(uniform_track_name(in), out) << in;
+using Cases = std::vector<std::pair<const char*, const char*>>;
+
+// Rules that hold on every platform.
+const Cases kCommon = {
+    {"C:\\Music\\a.mp3", "Music/a.mp3"},
+    {"C:/Music/a.mp3", "Music/a.mp3"},
+    {"c:\\", ""},
+    {"C:", "C:"},
+    {"1:/a.mp3", "1:/a.mp3"},
+    {"/Users/dj/Music/a.mp3", "/Users/dj/Music/a.mp3"},
+    {"", ""},
+    // Each step applies once: a drive prefix does not expose a second one.
+    {"C:/D:/a.mp3", "D:/a.mp3"},
+};
+
+void expect_cases(const Cases& cases, std::span<const crate_file::DriveRoot> roots) {
+  for (const auto& [in, out] : cases) EXPECT_EQ(uniform_track_name(in, roots), out) << in;
+}
+
+TEST(UniformTrackName, MacosDrivesUnderVolumes) {
+  expect_cases(kCommon, crate_file::kMacosDriveRoots);
+  expect_cases(
+      {
+          {"/Volumes/USB/DJ/a.mp3", "DJ/a.mp3"},
+          {"/Volumes/USB/", ""},
+          {"/Volumes/USB", "/Volumes/USB"},
+          {"/Volumes//a.mp3", "/Volumes//a.mp3"},
+          {"/volumes/USB/a.mp3", "/volumes/USB/a.mp3"},
+          {"\\Volumes\\USB\\a.mp3", "a.mp3"},
+          {"C:/Volumes/USB/a.mp3", "Volumes/USB/a.mp3"},
+          {"/media/dj/USB/DJ/a.mp3", "/media/dj/USB/DJ/a.mp3"},
+      },
+      crate_file::kMacosDriveRoots);
+}
+
+TEST(UniformTrackName, LinuxDrivesUnderMediaAndRunMedia) {
+  expect_cases(kCommon, crate_file::kLinuxDriveRoots);
+  expect_cases(
+      {
+          {"/media/dj/USB/DJ/a.mp3", "DJ/a.mp3"},
+          {"/run/media/dj/USB/DJ/a.mp3", "DJ/a.mp3"},
+          {"/media/dj/USB/", ""},
+          {"/media/dj/USB", "/media/dj/USB"},
+          {"/media/dj/", "/media/dj/"},
+          {"/media//USB/a.mp3", "/media//USB/a.mp3"},
+          {"/media/dj//a.mp3", "/media/dj//a.mp3"},
+          {"/Media/dj/USB/a.mp3", "/Media/dj/USB/a.mp3"},
+          {"/run/dj/USB/a.mp3", "/run/dj/USB/a.mp3"},
+          {"/home/dj/media/x/y/a.mp3", "/home/dj/media/x/y/a.mp3"},
+          {"\\media\\dj\\USB\\a.mp3", "a.mp3"},
+          {"/Volumes/USB/DJ/a.mp3", "/Volumes/USB/DJ/a.mp3"},
+      },
+      crate_file::kLinuxDriveRoots);
+}
+
+TEST(UniformTrackName, ThisBuildUsesItsPlatformsDrives) {
+  const char* drive_path =
+#if defined(__APPLE__)
+      "/Volumes/USB/DJ/a.mp3";
+#else
+      "/media/dj/USB/DJ/a.mp3";
+#endif
+  EXPECT_EQ(uniform_track_name(drive_path), "DJ/a.mp3");
+  std::string storage;
+  EXPECT_EQ(uniform_track_name(drive_path, storage), "DJ/a.mp3");
 }
 
 TEST(Utf16Len, CountsCodeUnits) {

@@ -60,6 +60,10 @@ TEST(Dispatcher, ArgumentRefusals) {
        {{"config", {{"slskd_port", 70000}}}},
        "invalid args `config` for command `save_config`: "},
       {"save_config", {{"config", "text"}}, "invalid args `config` for command `save_config`: "},
+      {"save_config",
+       {{"config", {{"download_destination_path", std::string("/m\0x", 4)}}}},
+       "invalid args `config` for command `save_config`: invalid value: string \"/m\\u0000x\", "
+       "expected a path without NUL characters at key `download_destination_path`"},
   };
   for (const auto& c : cases) {
     auto r = call(app, c.cmd, c.args);

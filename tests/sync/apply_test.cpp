@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <regex>
 
 #include "commands/sync_commands.h"
@@ -145,6 +147,99 @@ TEST(RunSync, RemovedCrateIsBackedUpDeletedAndForgotten) {
   EXPECT_FALSE(crate_references::load(f.serato)->references.contains("House%%Deep.crate"));
 }
 
+TEST(RunSync, ManagedKeysThatAreNoCrateFileNameAreLeftAlone) {
+  struct Case {
+    const char* what;
+    std::string key;
+    // Where a removal of the key would land, below the fixture's folder.
+    std::string victim;
+  };
+  const Case cases[] = {
+      {"climbs out", "../../victim.crate", "victim.crate"},
+      {"absolute", "", "abs-victim.crate"},
+      {"separator", "Inner/victim.crate", "_Serato_/Subcrates/Inner/victim.crate"},
+      {"dot", ".", ""},
+      {"dot dot", "..", ""},
+      {"empty", "", ""},
+      {"NUL", std::string("House.crate\0x", 13), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SyncFixture f;
+    const std::string x = f.track("House/x.mp3");
+    const std::string key = std::string(c.what) == "absolute" ? (f.dir / c.victim).string() : c.key;
+    if (!c.victim.empty()) orvale_test::write_text(f.dir / c.victim, "victim");
+    auto m = manifest::load(f.serato).value();
+    m.register_crate(key, {"Gone"});
+    ASSERT_TRUE(manifest::save(f.serato, m).ok());
+
+    const auto plan = commands::preview_sync(request_of(f));
+    ASSERT_TRUE(plan.ok()) << plan.error().message;
+    for (const auto& change : plan->changes) EXPECT_NE(change.file_name, key);
+
+    FakeAppHandle app;
+    const auto summary = commands::run_sync(app, request_of(f));
+    ASSERT_TRUE(summary.ok()) << summary.error().message;
+    EXPECT_EQ(summary->removed, 0u);
+    EXPECT_EQ(summary->backup_dir, std::nullopt);
+    EXPECT_FALSE(fs::exists(f.serato / "Orvale/backups"));
+    if (!c.victim.empty()) {
+      EXPECT_EQ(orvale_test::read_text(f.dir / c.victim), "victim");
+    }
+    EXPECT_THAT(SeratoCrate::read_from_file(f.crate_path("House.crate"))->tracks, ElementsAre(x));
+    const auto after = manifest::load(f.serato);
+    ASSERT_TRUE(after.ok());
+    ASSERT_TRUE(after->managed_crates.contains(key));
+    EXPECT_THAT(after->managed_crates.at(key).source_path, ElementsAre("Gone"));
+  }
+}
+
+TEST(RunSync, CrateNamesUpToTheSystemLimitAreWrittenBackedUpAndRecorded) {
+  SyncFixture f;
+  const std::string folder(249, 'n');  // the crate file name is 255 bytes
+  const std::string name = folder + ".crate";
+  const std::string x = f.track(folder + "/x.mp3");
+  FakeAppHandle app;
+  const auto first = commands::run_sync(app, request_of(f));
+  ASSERT_TRUE(first.ok()) << first.error().message;
+  EXPECT_EQ(first->created, 1u);
+  const std::string old_bytes = orvale_test::read_text(f.crate_path(name));
+
+  const std::string y = f.track(folder + "/y.mp3");
+  const auto second = commands::run_sync(app, request_of(f));
+  ASSERT_TRUE(second.ok()) << second.error().message;
+  EXPECT_EQ(second->updated, 1u);
+  EXPECT_THAT(SeratoCrate::read_from_file(f.crate_path(name))->tracks,
+              ::testing::UnorderedElementsAre(x, y));
+  ASSERT_TRUE(second->backup_dir.has_value());
+  const fs::path backups = fs::path(*second->backup_dir) / "Subcrates";
+  EXPECT_EQ(orvale_test::read_text(backups / name), old_bytes);
+  EXPECT_TRUE(manifest::load(f.serato)->managed_crates.contains(name));
+  for (const fs::path& folder_path : {f.serato / "Subcrates", backups})
+    for (const auto& entry : fs::directory_iterator(folder_path))
+      EXPECT_FALSE(entry.path().filename().string().ends_with(".orvale-tmp")) << entry.path();
+}
+
+TEST(RunSync, AnEarlierRunsBackupIsNeverOverwritten) {
+  SyncFixture f;
+  f.track("House/x.mp3");
+  f.write_crate("House.crate", {"/mine/user.mp3"});
+  const std::string user_bytes = orvale_test::read_text(f.crate_path("House.crate"));
+  FakeAppHandle app;
+  const auto adopted = commands::run_sync(app, request_of(f));
+  ASSERT_TRUE(adopted.ok()) << adopted.error().message;
+  f.track("House/y.mp3");
+  const auto updated = commands::run_sync(app, request_of(f));
+  ASSERT_TRUE(updated.ok()) << updated.error().message;
+
+  ASSERT_TRUE(adopted->backup_dir && updated->backup_dir);
+  EXPECT_NE(*adopted->backup_dir, *updated->backup_dir);
+  EXPECT_EQ(*updated->backup_dir,
+            backup::backup_root(f.serato, updated->backup_session_id).string());
+  EXPECT_EQ(orvale_test::read_text(fs::path(*adopted->backup_dir) / "Subcrates/House.crate"),
+            user_bytes);
+}
+
 TEST(RunSync, FailureMidRunKeepsWrittenCratesAndSavesNoState) {
   SyncFixture f;
   f.example();
@@ -223,6 +318,66 @@ TEST(RunSync, SidebarStepReportsThroughTheSummary) {
   EXPECT_FALSE(refused->crate_order_updated);
   EXPECT_TRUE(refused->crate_order_warning.has_value());
   EXPECT_EQ(orvale_test::read_text(pref), "broken");
+}
+
+TEST(Backup, SessionClaimsAFolderNoEarlierRunHasUsed) {
+  SyncFixture f;
+  orvale_test::write_text(f.serato / "Subcrates/A.crate", "new");
+  for (const char* taken : {"20240102-030405", "20240102-030405-2"})
+    orvale_test::write_text(backup::backup_root(f.serato, taken) / "Subcrates/A.crate", taken);
+
+  backup::Session session(f.serato, "20240102-030405");
+  EXPECT_EQ(session.name(), "20240102-030405");
+  ASSERT_TRUE(session.copy("Subcrates/none.crate").ok());
+  EXPECT_EQ(session.name(), "20240102-030405") << "nothing copied, nothing claimed";
+  ASSERT_TRUE(session.copy("Subcrates/A.crate").ok());
+  EXPECT_EQ(session.name(), "20240102-030405-3");
+  orvale_test::write_text(f.serato / "Subcrates/B.crate", "b");
+  ASSERT_TRUE(session.copy("Subcrates/B.crate").ok());
+  EXPECT_EQ(session.name(), "20240102-030405-3");
+
+  const fs::path claimed = backup::backup_root(f.serato, "20240102-030405-3");
+  EXPECT_EQ(orvale_test::read_text(claimed / "Subcrates/A.crate"), "new");
+  EXPECT_EQ(orvale_test::read_text(claimed / "Subcrates/B.crate"), "b");
+  for (const char* taken : {"20240102-030405", "20240102-030405-2"})
+    EXPECT_EQ(orvale_test::read_text(backup::backup_root(f.serato, taken) / "Subcrates/A.crate"),
+              taken);
+}
+
+// Holds the process's file size limit low, so that a copy stops part-way.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = saved_;
+    low.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &low);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST(Backup, CopyCutShortLeavesTheEarlierCopyWhole) {
+  SyncFixture f;
+  const fs::path copy = f.serato / "Orvale/backups/20240102-030405/Subcrates/A.crate";
+  orvale_test::write_text(f.serato / "Subcrates/A.crate", "one");
+  ASSERT_TRUE(backup::backup_file(f.serato, "20240102-030405", "Subcrates/A.crate").ok());
+  orvale_test::write_text(f.serato / "Subcrates/A.crate", std::string(256 * 1024, 'x'));
+  {
+    FileSizeLimit limit(64 * 1024);
+    EXPECT_FALSE(backup::backup_file(f.serato, "20240102-030405", "Subcrates/A.crate").ok());
+  }
+  const std::string kept = orvale_test::read_text(copy);
+  EXPECT_TRUE(kept == "one") << kept.size() << " bytes";
+  for (const auto& entry : fs::directory_iterator(copy.parent_path()))
+    EXPECT_EQ(entry.path().filename(), "A.crate");
 }
 
 TEST(Backup, CopiesIntoTheRunFolderAndSkipsMissingSources) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "serato/crate_bytes.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
 #include "sync/engine.h"
@@ -200,6 +201,25 @@ TEST(PlanSync, UnreadableCrateFileCountsAsEmpty) {
   const auto* techno = f.change(*plan, "Techno.crate");
   EXPECT_EQ(techno->kind, CrateChangeKind::adopted_existing);
   EXPECT_THAT(techno->tracks_before, IsEmpty());
+}
+
+TEST(PlanSync, CrateThatSeratoRewroteWithColumnWidthsKeepsItsTracks) {
+  using namespace crate_bytes;
+  SyncFixture f;
+  const std::string x = f.track("House/x.mp3");
+  manage(f, "House.crate", {"House"});
+  orvale_test::write_text(f.crate_path("House.crate"),
+                          header() + default_sort_block() + column_block("song", "211") +
+                              column_block("artist", "54") + column_block("album", "315") +
+                              track_block("/Users/dj/old.mp3") + track_block(x));
+
+  const auto plan = engine::plan_sync(f.options());
+  ASSERT_TRUE(plan.ok()) << plan.error().message;
+  const auto* house = f.change(*plan, "House.crate");
+  EXPECT_EQ(house->kind, CrateChangeKind::updated);
+  EXPECT_THAT(house->tracks_before, ElementsAre("/Users/dj/old.mp3", x));
+  EXPECT_THAT(house->removed_tracks, ElementsAre("/Users/dj/old.mp3"));
+  EXPECT_THAT(house->added_tracks, IsEmpty());
 }
 
 TEST(PlanSync, BrokenStateFileEndsThePlan) {

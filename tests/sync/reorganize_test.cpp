@@ -92,6 +92,20 @@ TEST(Reorganize, FailureAfterSomeMovesSaysHowManyAndKeepsThem) {
   EXPECT_EQ(orvale_test::read_text(crate_references::references_path(f.serato)), saved);
 }
 
+TEST(Reorganize, MoveNeverReplacesAnEntryAtItsDestination) {
+  // A link to nothing reads as absent through the link, yet a plain rename would replace it.
+  ReorganizeFixture f;
+  f.track("a.mp3");
+  fs::create_symlink(f.dir / "gone.mp3", f.music / "link.mp3");
+  const auto result = f.apply({{f.m + "/a.mp3", f.m + "/link.mp3"}});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message,
+            "Não foi possível aplicar todas as mudanças: já existe algo em '" + f.m +
+                "/link.mp3'. 0 de 1 mudanças já tinham sido aplicadas antes deste erro.");
+  EXPECT_TRUE(fs::exists(f.music / "a.mp3"));
+  EXPECT_TRUE(fs::is_symlink(f.music / "link.mp3"));
+}
+
 TEST(Reorganize, FailedRenameCarriesTheSystemText) {
   ReorganizeFixture f;
   f.track("House/x.mp3");

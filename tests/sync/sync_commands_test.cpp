@@ -64,6 +64,73 @@ TEST(SyncCommands, RunOnTheMainThreadAndRefuseBadArguments) {
   EXPECT_TRUE(app.events().empty());
 }
 
+TEST(SyncCommands, PathsHoldingNulAreRefusedBeforeAnythingRuns) {
+  SyncFixture f;
+  f.example();
+  FakeAppHandle first;
+  ASSERT_TRUE(commands::run_sync(first, {f.music.string(), f.serato.string(), false}).ok());
+  const std::string house = orvale_test::read_text(f.serato / "Subcrates/House.crate");
+  const std::string x = (f.music / "House/x.mp3").string();
+  // Cut at the NUL, each names a real place: the parent of the music folder, a track.
+  const std::string cut_music = f.dir.path().string() + std::string("\0/Music", 7);
+  const std::string cut_track = x + std::string("\0 (copy).mp3", 12);
+
+  auto base = [&] {
+    auto request = request_json(f);
+    request["operations"] = commands::Json::array();
+    request["references"] = commands::Json::array();
+    return request;
+  };
+  auto with = [&](const char* key, const std::string& value) {
+    auto request = base();
+    request[key] = value;
+    return request;
+  };
+  auto with_operation = [&](const std::string& from, const std::string& to) {
+    auto request = base();
+    request["operations"] = {{{"from", from}, {"to", to}}};
+    return request;
+  };
+  auto with_reference = [&](const std::string& track) {
+    auto request = base();
+    request["references"] = {{{"track_path", track}, {"crate_file_name", "House.crate"}}};
+    return request;
+  };
+  struct Case {
+    const char* command;
+    commands::Json request;
+    std::string value;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"run_sync", with("music_library_path", cut_music), cut_music, "music_library_path"},
+      {"preview_sync", with("music_library_path", cut_music), cut_music, "music_library_path"},
+      {"run_sync", with("serato_library_path", f.serato.string() + std::string("\0x", 2)),
+       f.serato.string() + std::string("\0x", 2), "serato_library_path"},
+      {"apply_crate_changes", with("music_library_path", cut_music), cut_music,
+       "music_library_path"},
+      {"apply_crate_changes", with_operation(cut_track, (f.music / "moved.mp3").string()),
+       cut_track, "from"},
+      {"apply_crate_changes", with_operation(x, cut_track), cut_track, "to"},
+      {"apply_crate_changes", with_reference(cut_track), cut_track, "track_path"},
+  };
+  for (const auto& c : cases) {
+    FakeAppHandle app;
+    const auto answer = command(c.command).run({{"request", c.request}}, app);
+    ASSERT_FALSE(answer.ok()) << c.command << " " << c.key;
+    EXPECT_EQ(answer.error().message,
+              std::string("invalid args `request` for command `") + c.command +
+                  "`: invalid value: string " + commands::Json(c.value).dump() +
+                  ", expected a path without NUL characters at key `" + c.key + "`");
+    EXPECT_TRUE(app.events().empty());
+  }
+  EXPECT_EQ(orvale_test::read_text(f.serato / "Subcrates/House.crate"), house);
+  EXPECT_TRUE(fs::exists(f.serato / "Subcrates/House%%Deep.crate"));
+  EXPECT_TRUE(fs::exists(x));
+  EXPECT_FALSE(fs::exists(f.serato / "Orvale/backups"));
+  EXPECT_FALSE(crate_references::load(f.serato)->references.contains("House.crate"));
+}
+
 TEST(SyncCommands, AnswersCarryTheRecordKeysInOrder) {
   SyncFixture f;
   f.example();

@@ -226,3 +226,22 @@ export async function startApp({ env = {}, args = [] } = {}) {
   });
   return session;
 }
+
+// Starts the slskd release host stand-in on the port the test build asks
+// (ORVALE_SLSKD_RELEASES_URL), serving the slskd stand-in as the release.
+export async function startReleaseHost(port = 18480) {
+  const proc = spawn(
+    path.join(root, "build", "orvale-release-host"),
+    ["--port", String(port), "--program", path.join(root, "build", "orvale-slskd-standin")],
+    { stdio: ["ignore", "ignore", "pipe"] },
+  );
+  let log = "";
+  proc.stderr.on("data", (d) => (log += d));
+  await waitFor(() => log.includes("listening"), { what: "the release host", timeoutMs: 10000 });
+  return {
+    async stop() {
+      proc.kill("SIGTERM");
+      await new Promise((r) => (proc.exitCode !== null ? r() : proc.once("exit", r)));
+    },
+  };
+}

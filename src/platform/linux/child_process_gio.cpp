@@ -47,12 +47,18 @@ class GioChildProcess final : public ChildProcess {
 
 }  // namespace
 
-Result<std::unique_ptr<ChildProcess>> spawn_discarding_output(const std::vector<std::string>& argv,
-                                                              const std::filesystem::path& cwd) {
+Result<std::unique_ptr<ChildProcess>> spawn_discarding_output(
+    const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+    const std::vector<std::string>& extra_env) {
   GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
-      G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
-      G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+      G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
   if (!cwd.empty()) g_subprocess_launcher_set_cwd(launcher, cwd.c_str());
+  for (const auto& entry : extra_env) {
+    const auto eq = entry.find('=');
+    if (eq == std::string::npos) continue;
+    g_subprocess_launcher_setenv(launcher, entry.substr(0, eq).c_str(), entry.c_str() + eq + 1,
+                                 TRUE);
+  }
   std::vector<const char*> args;
   for (const auto& a : argv) args.push_back(a.c_str());
   args.push_back(nullptr);
@@ -61,6 +67,19 @@ Result<std::unique_ptr<ChildProcess>> spawn_discarding_output(const std::vector<
   g_object_unref(launcher);
   if (!p) return AppError(take_message(error));
   return std::unique_ptr<ChildProcess>(std::make_unique<GioChildProcess>(p));
+}
+
+Result<bool> run_to_completion(const std::vector<std::string>& argv) {
+  std::vector<const char*> args;
+  for (const auto& a : argv) args.push_back(a.c_str());
+  args.push_back(nullptr);
+  GError* error = nullptr;
+  GSubprocess* p = g_subprocess_newv(args.data(), G_SUBPROCESS_FLAGS_STDIN_INHERIT, &error);
+  if (!p) return AppError(take_message(error));
+  const bool waited = g_subprocess_wait(p, nullptr, nullptr);
+  const bool succeeded = waited && g_subprocess_get_successful(p);
+  g_object_unref(p);
+  return succeeded;
 }
 
 }  // namespace orvale_app_lib::platform

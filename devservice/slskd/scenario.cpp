@@ -1,0 +1,44 @@
+#include "devservice/slskd/scenario.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace orvale_slskd_standin {
+
+std::optional<Scenario> parse_scenario(const std::string& text, std::string& error) {
+  std::istringstream in(text);
+  std::string name;
+  in >> name;
+  Scenario s;
+  if (name == "logged_in") {
+    s.login = Login::logged_in;
+  } else if (name == "wrong_password") {
+    s.login = Login::wrong_password;
+  } else if (name == "network_down") {
+    s.login = Login::network_down;
+  } else if (name == "slow_start") {
+    long ms = 3000;
+    if (in >> ms; in.fail() && !in.eof()) {
+      error = "slow_start takes a number of milliseconds";
+      return std::nullopt;
+    }
+    s.api_delay = std::chrono::milliseconds(ms);
+  } else {
+    error = "unknown scenario: " + name;
+    return std::nullopt;
+  }
+  return s;
+}
+
+std::optional<Scenario> choose_scenario(const std::optional<std::string>& flag,
+                                        const std::filesystem::path& executable_dir,
+                                        std::string& error) {
+  if (flag) return parse_scenario(*flag, error);
+  std::ifstream file(executable_dir / kScenarioFileName);
+  if (!file) return Scenario{};
+  std::stringstream text;
+  text << file.rdbuf();
+  return parse_scenario(text.str(), error);
+}
+
+}  // namespace orvale_slskd_standin

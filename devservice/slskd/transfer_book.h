@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devservice/slskd/catalogue.h"
+
+namespace orvale_slskd_standin {
+
+// The daemon's downloads. Each moves on one state per step after it was
+// requested; the state is brought up to date whenever the book is read, and
+// the file is written as slskd does: into <incomplete>/<remote parent>/ while
+// it runs, then moved to <downloads>/<remote parent>/<name> (a name already
+// taken there gets "_<ticks>" before its extension).
+class TransferBook {
+ public:
+  static constexpr std::chrono::milliseconds kStep{50};
+
+  TransferBook(const Catalogue& catalogue, std::filesystem::path downloads,
+               std::filesystem::path incomplete);
+  ~TransferBook();
+
+  void enqueue(const std::string& username, const std::string& filename, std::int64_t size);
+  // slskd's UserResponse for one user, or nothing when it has no downloads.
+  std::optional<nlohmann::ordered_json> user_downloads(const std::string& username);
+  // One UserResponse per user.
+  nlohmann::ordered_json all_downloads();
+
+  struct Transfer;
+
+ private:
+  void bring_up_to_date(Transfer& t, std::chrono::steady_clock::time_point now);
+  nlohmann::ordered_json user_json(const std::string& username) const;
+
+  const Catalogue& catalogue_;
+  std::filesystem::path downloads_;
+  std::filesystem::path incomplete_;
+  std::mutex mu_;
+  std::vector<Transfer> transfers_;
+};
+
+}  // namespace orvale_slskd_standin

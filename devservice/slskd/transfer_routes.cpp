@@ -1,0 +1,72 @@
+// slskd's downloads: POST and GET /api/v0/transfers/downloads/{username},
+// GET /api/v0/transfers/downloads.
+#include <nlohmann/json.hpp>
+
+#include "devservice/slskd/catalogue.h"
+#include "devservice/slskd/daemon.h"
+#include "devservice/slskd/dotnet_json.h"
+#include "devservice/slskd/routes.h"
+#include "devservice/slskd/transfer_book.h"
+
+namespace orvale_slskd_standin {
+
+namespace {
+
+void json_answer(httplib::Response& res, const nlohmann::ordered_json& body) {
+  res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void problem_answer(httplib::Response& res, int status) {
+  res.status = status;
+  res.set_content(problem_json(status), "application/problem+json; charset=utf-8");
+}
+
+}  // namespace
+
+void add_transfer_routes(Daemon& daemon) {
+  auto book = std::make_shared<TransferBook>(standin_catalogue(), daemon.options().downloads_dir,
+                                             daemon.options().incomplete_dir);
+  auto& server = daemon.server();
+
+  server.Post(R"(/api/v0/transfers/downloads/(.+))", [book](const httplib::Request& req,
+                                                            httplib::Response& res) {
+    nlohmann::json body;
+    try {
+      body = nlohmann::json::parse(req.body);
+    } catch (const nlohmann::json::exception&) {
+      res.status = 400;
+      return;
+    }
+    if (!body.is_array()) {
+      res.status = 400;
+      return;
+    }
+    for (const auto& r : body) {
+      auto name = r.is_object() ? r.find("filename") : r.end();
+      if (!r.is_object() || name == r.end() || !name->is_string()) {
+        res.status = 400;
+        return;
+      }
+    }
+    for (const auto& r : body) {
+      auto size = r.find("size");
+      book->enqueue(req.matches[1], r["filename"].get<std::string>(),
+                    size != r.end() && size->is_number_integer() ? size->get<std::int64_t>() : 0);
+    }
+    res.status = 201;
+  });
+
+  server.Get(R"(/api/v0/transfers/downloads/(.+))",
+             [book](const httplib::Request& req, httplib::Response& res) {
+               auto user = book->user_downloads(req.matches[1]);
+               if (!user) return problem_answer(res, 404);
+               json_answer(res, *user);
+             });
+
+  server.Get("/api/v0/transfers/downloads",
+             [book](const httplib::Request&, httplib::Response& res) {
+               json_answer(res, book->all_downloads());
+             });
+}
+
+}  // namespace orvale_slskd_standin

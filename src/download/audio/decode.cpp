@@ -1,0 +1,204 @@
+#include "download/audio/decode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "download/audio/ffmpeg_error.h"
+#include "download/audio/s16_converter.h"
+#include "fs/file_io.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace orvale_app_lib::download::audio {
+
+namespace {
+
+constexpr int kIoBufferSize = 64 * 1024;
+// Upper bound for the up-front reservation, in samples per byte of input, so
+// that a header claiming an absurd duration cannot make us allocate gigabytes.
+constexpr std::int64_t kMaxReservedSamplesPerByte = 16;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int read_from_fd(void* opaque, std::uint8_t* buf, int size) {
+  const int fd = *static_cast<int*>(opaque);
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, static_cast<std::size_t>(size));
+    if (n > 0) return static_cast<int>(n);
+    if (n == 0) return AVERROR_EOF;
+    if (errno != EINTR) return AVERROR(errno);
+  }
+}
+
+std::int64_t seek_in_fd(void* opaque, std::int64_t offset, int whence) {
+  const int fd = *static_cast<int*>(opaque);
+  if (whence & AVSEEK_SIZE) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return AVERROR(errno);
+    return st.st_size;
+  }
+  const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : at;
+}
+
+struct IoContextDeleter {
+  void operator()(AVIOContext* io) const {
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+};
+struct FormatDeleter {
+  void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
+};
+struct CodecDeleter {
+  void operator()(AVCodecContext* ctx) const { avcodec_free_context(&ctx); }
+};
+struct PacketDeleter {
+  void operator()(AVPacket* pkt) const { av_packet_free(&pkt); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// The probe only looks at the name's extension; a made-up stem keeps the rest
+// of the path (and any protocol-like prefix in it) out of FFmpeg's hands.
+std::string probe_hint(const std::filesystem::path& path) {
+  const std::string ext = path.extension().string();
+  if (ext.empty() || !fs::is_valid_utf8(ext)) return "";
+  return "input" + ext;
+}
+
+// A close guess of the decoded size, so that the sample buffer rarely grows.
+std::size_t expected_samples(const AVFormatContext* fmt, const AVStream* st, int fd) {
+  const AVCodecParameters* par = st->codecpar;
+  std::int64_t frames = 0;
+  if (st->duration > 0)
+    frames = av_rescale_q(st->duration, st->time_base, AVRational{1, par->sample_rate});
+  else if (fmt->duration > 0)
+    frames = av_rescale(fmt->duration, par->sample_rate, AV_TIME_BASE);
+  struct stat info {};
+  if (frames <= 0 || par->ch_layout.nb_channels <= 0 || ::fstat(fd, &info) != 0) return 0;
+  const std::int64_t samples = frames * par->ch_layout.nb_channels;
+  return static_cast<std::size_t>(
+      std::min(samples + samples / 100 + 8192, info.st_size * kMaxReservedSamplesPerByte));
+}
+
+AppError decode_error(int error) {
+  return AppError("Erro ao decodificar o áudio: " + describe_ffmpeg_error(error));
+}
+
+// Takes every frame the decoder has ready; malformed data is dropped.
+Result<void> drain_decoder(AVCodecContext* dec, AVFrame* frame, S16Converter& converter,
+                           PcmAudio& pcm) {
+  for (;;) {
+    const int ret = avcodec_receive_frame(dec, frame);
+    if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return ok();
+    if (ret == AVERROR_INVALIDDATA) continue;
+    if (ret < 0) return decode_error(ret);
+    auto appended = converter.append(frame, pcm);
+    av_frame_unref(frame);
+    if (!appended) return appended;
+  }
+}
+
+}  // namespace
+
+Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return AppError::from_errno(errno);
+  int fd = file.get();
+
+  auto* io_buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+  if (!io_buffer)
+    return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(AVERROR(ENOMEM)));
+  std::unique_ptr<AVIOContext, IoContextDeleter> io(
+      avio_alloc_context(io_buffer, kIoBufferSize, 0, &fd, read_from_fd, nullptr, seek_in_fd));
+  if (!io) {
+    av_free(io_buffer);
+    return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(AVERROR(ENOMEM)));
+  }
+
+  AVFormatContext* raw_fmt = avformat_alloc_context();
+  if (!raw_fmt)
+    return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(AVERROR(ENOMEM)));
+  raw_fmt->pb = io.get();
+  // On failure avformat_open_input frees the context itself.
+  int ret = avformat_open_input(&raw_fmt, probe_hint(path).c_str(), nullptr, nullptr);
+  if (ret < 0) return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(ret));
+  std::unique_ptr<AVFormatContext, FormatDeleter> fmt(raw_fmt);
+  ret = avformat_find_stream_info(fmt.get(), nullptr);
+  if (ret < 0) return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(ret));
+
+  const int stream_index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (stream_index < 0) return AppError("Nenhuma faixa de áudio encontrada no arquivo baixado.");
+  AVStream* stream = fmt->streams[stream_index];
+  if (stream->codecpar->codec_id == AV_CODEC_ID_NONE)
+    return AppError("Parâmetros de áudio ausentes no arquivo baixado.");
+  for (unsigned i = 0; i < fmt->nb_streams; ++i)
+    if (static_cast<int>(i) != stream_index) fmt->streams[i]->discard = AVDISCARD_ALL;
+
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec)
+    return AppError("Não foi possível decodificar o áudio: " +
+                    describe_ffmpeg_error(AVERROR_DECODER_NOT_FOUND));
+  std::unique_ptr<AVCodecContext, CodecDeleter> dec(avcodec_alloc_context3(codec));
+  if (!dec)
+    return AppError("Não foi possível decodificar o áudio: " +
+                    describe_ffmpeg_error(AVERROR(ENOMEM)));
+  ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
+  if (ret >= 0) ret = avcodec_open2(dec.get(), codec, nullptr);
+  if (ret < 0)
+    return AppError("Não foi possível decodificar o áudio: " + describe_ffmpeg_error(ret));
+
+  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+  std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+  if (!packet || !frame) return decode_error(AVERROR(ENOMEM));
+
+  PcmAudio pcm;
+  pcm.samples.reserve(expected_samples(fmt.get(), stream, fd));
+  S16Converter converter;
+  for (;;) {
+    ret = av_read_frame(fmt.get(), packet.get());
+    if (ret == AVERROR_EOF) break;
+    if (ret < 0) return AppError("Erro ao ler o áudio baixado: " + describe_ffmpeg_error(ret));
+    if (packet->stream_index != stream_index) {
+      av_packet_unref(packet.get());
+      continue;
+    }
+    ret = avcodec_send_packet(dec.get(), packet.get());
+    av_packet_unref(packet.get());
+    if (ret < 0 && ret != AVERROR_INVALIDDATA) return decode_error(ret);
+    ORVALE_TRY(drain_decoder(dec.get(), frame.get(), converter, pcm));
+  }
+  // Frames the decoder still holds back.
+  ret = avcodec_send_packet(dec.get(), nullptr);
+  if (ret < 0 && ret != AVERROR_EOF) return decode_error(ret);
+  ORVALE_TRY(drain_decoder(dec.get(), frame.get(), converter, pcm));
+
+  if (pcm.samples.empty())
+    return AppError("O áudio baixado não contém nenhuma amostra decodificável.");
+  return pcm;
+}
+
+}  // namespace orvale_app_lib::download::audio

@@ -1,0 +1,44 @@
+#include "download/finishing/destination.h"
+
+#include <sys/stat.h>
+
+namespace orvale_app_lib::download {
+
+namespace {
+
+// Free when nothing can be read there; stat follows links, so a dangling one
+// counts as free. A name the system cannot hold (a NUL byte) is free too and
+// fails later, at the write.
+bool is_free(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return true;
+  struct stat info {};
+  return ::stat(path.c_str(), &info) != 0;
+}
+
+std::string numbered_name(const std::string& file_name, std::uint64_t n) {
+  if (n <= 1) return file_name;
+  const std::filesystem::path name(file_name);
+  const std::string suffix = " (" + std::to_string(n) + ")";
+  return name.stem().string() + suffix + name.extension().string();
+}
+
+}  // namespace
+
+CandidateName first_free_candidate(const std::filesystem::path& folder,
+                                   const std::string& file_name, std::uint64_t from) {
+  for (std::uint64_t n = from < 2 ? 1 : from;; n = n < 2 ? 2 : n + 1) {
+    std::filesystem::path candidate = folder / numbered_name(file_name, n);
+    if (is_free(candidate)) return {std::move(candidate), n};
+  }
+}
+
+std::filesystem::path unique_destination_path(const std::filesystem::path& folder,
+                                              const std::string& file_name) {
+  return first_free_candidate(folder, file_name, 1).path;
+}
+
+std::filesystem::path temporary_path_for(const std::filesystem::path& final_path) {
+  return final_path.parent_path() / (final_path.stem().string() + ".part.mp3");
+}
+
+}  // namespace orvale_app_lib::download

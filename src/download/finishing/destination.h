@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace orvale_app_lib::download {
+
+// folder/name when nothing is there, else the first free "stem (n).ext",
+// n = 2, 3, …
+std::filesystem::path unique_destination_path(const std::filesystem::path& folder,
+                                              const std::string& file_name);
+
+// One candidate of that sequence: number 1 is the name itself.
+struct CandidateName {
+  std::filesystem::path path;
+  std::uint64_t number = 1;
+};
+
+// The first free candidate numbered `from` or higher.
+CandidateName first_free_candidate(const std::filesystem::path& folder,
+                                   const std::string& file_name, std::uint64_t from);
+
+// "<stem>.part.mp3" in the final file's folder.
+std::filesystem::path temporary_path_for(const std::filesystem::path& final_path);
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+namespace orvale_app_lib::download {
+
+// Moves `from` to `to` only when nothing is at `to`; otherwise answers
+// std::errc::file_exists and leaves both alone. Uses the kernel's no-replace
+// rename, and where the file system lacks it a hard link, and where that
+// lacks too an exclusively created placeholder that the rename replaces.
+std::error_code rename_no_replace(const std::filesystem::path& from,
+                                  const std::filesystem::path& to);
+
+// The two fallbacks on their own.
+std::error_code rename_by_link(const std::filesystem::path& from, const std::filesystem::path& to);
+std::error_code rename_onto_placeholder(const std::filesystem::path& from,
+                                        const std::filesystem::path& to);
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,94 @@
+#include "download/finishing/temporary_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace orvale_app_lib::download {
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 256 * 1024;
+
+bool same_file(int fd, const std::filesystem::path& path) {
+  struct stat opened {
+  }, named{};
+  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+Result<std::optional<TemporaryFile>> TemporaryFile::claim(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return AppError::from_errno(EINVAL);
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return AppError::from_errno(errno);
+    TemporaryFile file(path, fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return std::optional<TemporaryFile>();
+      // A file system without locks: go on unlocked rather than fail.
+    } else if (!same_file(fd, path)) {
+      // The holder renamed it into place between our open and our lock.
+      continue;
+    }
+    if (::ftruncate(fd, 0) != 0) return AppError::from_errno(errno);
+    return std::optional<TemporaryFile>(std::move(file));
+  }
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = std::move(other.path_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<void> TemporaryFile::write_all(const void* data, std::size_t size) {
+  const auto* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, at, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return AppError::from_errno(errno);
+    }
+    at += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return ok();
+}
+
+Result<void> TemporaryFile::copy_from(const std::filesystem::path& source) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return AppError::from_errno(errno);
+  std::vector<char> buffer(kCopyChunk);
+  Result<void> result = ok();
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = AppError::from_errno(errno);
+    if (n <= 0) break;
+    result = write_all(buffer.data(), static_cast<std::size_t>(n));
+    if (!result) break;
+  }
+  ::close(in);
+  return result;
+}
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "download/matching/candidates.h"
+#include "download/slskd/completed_download.h"
+#include "download/slskd/soulseek_timings.h"
+#include "error/result.h"
+#include "http/pooled_client.h"
+
+namespace orvale_app_lib::download::slskd {
+
+// Limit on one request to the daemon, from connecting to the last body byte.
+// The polling loops measure their own limits between requests; this one only
+// keeps a daemon that accepts a connection and never answers from holding a
+// loop open. A daemon on this machine or the local network answers the status,
+// search and transfer requests in well under a second.
+inline constexpr std::chrono::seconds kRequestTimeout{10};
+
+// The handle to one slskd HTTP API. Copies share one client and its pool.
+struct Connection {
+  std::string base_url;  // "http://{host}:{port}", no trailing slash
+  std::string api_key;   // sent as X-API-Key on every request, even when empty
+  std::shared_ptr<http::PooledClient> client;
+  // Where a local daemon stores finished downloads; empty for a remote one,
+  // whose files stay on its own host.
+  std::filesystem::path downloads_dir = {};
+
+  // base_url + path, where path begins with "/api/v0/".
+  http::Exchange get(std::string_view path) const;
+  http::Exchange post_json(std::string_view path, const nlohmann::json& body) const;
+
+  // Starts one search, waits, and reads what the daemon gathered meanwhile.
+  Result<std::vector<matching::SearchCandidate>> search_one(
+      const std::string& search_text, const SoulseekTimings& timings = {}) const;
+  // Requests one file, polls its transfer until it ends and finds the file.
+  Result<CompletedDownload> download(const std::string& username, const std::string& filename,
+                                     std::uint64_t size, const std::filesystem::path& staging,
+                                     const SoulseekTimings& timings = {}) const;
+  // The daemon's state text for that file, if it lists one.
+  Result<std::optional<std::string>> transfer_state(const std::string& username,
+                                                    const std::string& filename) const;
+};
+
+// A connection with a client of its own.
+Connection make_connection(const std::string& host, std::uint16_t port, std::string api_key);
+
+// The "X-API-Key" header line for a key, also when it is empty.
+std::string api_key_header(std::string_view api_key);
+
+// An answer's body read as JSON; a missing key reads as null.
+struct JsonBody {
+  bool parsed = false;
+  nlohmann::json value;
+  std::string error;  // the parser's text when not parsed
+};
+JsonBody parse_body(const std::string& body);
+
+// True only when `value` is the JSON value true.
+bool is_true(const nlohmann::json& value);
+// value[key]; null when value is not an object or has no such key.
+const nlohmann::json& member(const nlohmann::json& value, std::string_view key);
+
+}  // namespace orvale_app_lib::download::slskd

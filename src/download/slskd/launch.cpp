@@ -1,0 +1,105 @@
+#include "download/slskd/launch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "text/utf8_lossy.h"
+
+namespace orvale_app_lib::download::slskd {
+
+namespace {
+
+bool has_non_space(const std::string& text) {
+  return text.find_first_not_of(" \t\n\v\f\r") != std::string::npos;
+}
+
+std::string path_text(const std::filesystem::path& path) { return text::utf8_lossy(path.string()); }
+
+// A YAML single-quoted scalar: quotes doubled, nothing else escaped.
+std::string single_quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+std::vector<std::string> daemon_arguments(const SlskdConnectConfig& c) {
+  std::vector<std::string> args = {
+      "--headless",         "--no-https",
+      "--no-version-check", "--volatile",
+      "--http-ip-address",  c.host,
+      "--http-port",        std::to_string(c.port),
+      "--config",           path_text(c.app_dir / kDaemonConfigFileName),
+      "--slsk-username",    c.username,
+      "--app-dir",          path_text(c.app_dir),
+      "--downloads",        path_text(c.downloads_dir),
+      "--incomplete",       path_text(c.incomplete_dir),
+      "--content-path",     ".",
+  };
+  if (c.share_enabled && c.share_path && has_non_space(*c.share_path)) {
+    args.push_back("--shared");
+    args.push_back(*c.share_path);
+  } else {
+    args.push_back("--no-share-scan");
+  }
+  return args;
+}
+
+std::string daemon_config_text(const std::string& api_key) {
+  return "# Written by Orvale for the slskd it starts, before every start.\n"
+         "web:\n"
+         "  authentication:\n"
+         "    api_keys:\n"
+         "      orvale:\n"
+         "        key: " +
+         single_quoted(api_key) +
+         "\n"
+         "        role: readwrite\n";
+}
+
+Result<void> write_daemon_config(const SlskdConnectConfig& config) {
+  const std::filesystem::path path = config.app_dir / kDaemonConfigFileName;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return AppError::from_errno(errno);
+  // An older file may have been made with wider permissions.
+  if (::fchmod(fd, 0600) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return AppError::from_errno(err);
+  }
+  const std::string text = daemon_config_text(config.api_key);
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      return AppError::from_errno(err);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return AppError::from_errno(errno);
+  return {};
+}
+
+Result<std::unique_ptr<platform::ChildProcess>> spawn_local(const std::filesystem::path& binary,
+                                                            const SlskdConnectConfig& config) {
+  std::vector<std::string> argv = {binary.string()};
+  for (auto& a : daemon_arguments(config)) argv.push_back(std::move(a));
+  const std::filesystem::path folder =
+      binary.has_parent_path() ? binary.parent_path() : std::filesystem::path(".");
+  auto child = platform::spawn_discarding_output(
+      argv, folder, {std::string(kPasswordVariable) + "=" + config.password});
+  if (!child) return AppError("Falha ao iniciar o slskd: " + child.error().message);
+  return child;
+}
+
+}  // namespace orvale_app_lib::download::slskd

@@ -1,0 +1,56 @@
+// Soulseek searches through slskd: POST /api/v0/searches, a fixed wait, then
+// GET /api/v0/searches/{id}/responses.
+#include <thread>
+
+#include "download/slskd/connection.h"
+#include "download/slskd/flatten_candidates.h"
+#include "download/slskd/search_id.h"
+#include "download/slskd/slskd_state.h"
+#include "http/reason_phrase.h"
+
+namespace orvale_app_lib::download::slskd {
+
+namespace {
+
+// The client's description when no whole answer arrived.
+std::optional<std::string> failure_of(const http::Exchange& answer) {
+  if (answer.no_answer) return answer.no_answer;
+  return answer.body_error;
+}
+
+}  // namespace
+
+Result<std::vector<matching::SearchCandidate>> Connection::search_one(
+    const std::string& search_text, const SoulseekTimings& timings) const {
+  ORVALE_ASSIGN(const std::string id, new_search_id());
+  const nlohmann::json request = {
+      {"id", id}, {"searchText", search_text}, {"responseLimit", 30}, {"fileLimit", 300}};
+  const http::Exchange started = post_json("/api/v0/searches", request);
+  if (started.no_answer) return AppError("Falha ao pesquisar no Soulseek: " + *started.no_answer);
+  if (!started.success()) {
+    return AppError("Soulseek recusou a pesquisa '" + search_text + "' (" +
+                    http::status_text(started.status) + ").");
+  }
+
+  std::this_thread::sleep_for(timings.search_wait);
+
+  // Read whatever the status: an unknown search answers no array, so nothing.
+  const http::Exchange responses = get("/api/v0/searches/" + id + "/responses");
+  if (auto failed = failure_of(responses))
+    return AppError("Falha ao obter resultados do Soulseek: " + *failed);
+  const JsonBody body = parse_body(responses.body);
+  if (!body.parsed) return AppError("Resposta inesperada do slskd: " + body.error);
+  return flatten_candidates(body.value);
+}
+
+Result<std::vector<matching::SearchCandidate>> SlskdState::search(
+    const std::vector<std::string>& texts, const SoulseekTimings& timings) const {
+  ORVALE_ASSIGN(const Connection c, connection());
+  for (const std::string& text : texts) {
+    ORVALE_ASSIGN(auto candidates, c.search_one(text, timings));
+    if (!candidates.empty()) return candidates;
+  }
+  return std::vector<matching::SearchCandidate>{};
+}
+
+}  // namespace orvale_app_lib::download::slskd

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "download/slskd/connect_config.h"
+#include "download/slskd/connect_options.h"
+#include "download/slskd/connect_phase.h"
+#include "download/slskd/connection.h"
+#include "error/result.h"
+#include "platform/child_process.h"
+#include "shell/app_handle.h"
+
+namespace orvale_app_lib::download::slskd {
+
+// One running (child present) or attached (no child) daemon.
+struct SlskdSession {
+  std::unique_ptr<platform::ChildProcess> child;
+  Connection connection;
+};
+
+// The one shared holder of at most one session, for the life of the process.
+// The lock is held only to read, take or replace the session, and by stop
+// while it kills and reaps a local daemon; never across a request.
+class SlskdState {
+ public:
+  // A copy of the stored session's connection, sharing its client.
+  Result<Connection> connection() const;
+  // Takes the session out; kills and reaps a local daemon while holding the
+  // lock. Never fails; a second call finds nothing.
+  void stop();
+  // Asks the daemon whether it is logged in; changes nothing.
+  Result<void> test_connection() const;
+  // Tries the search texts in order; the first that finds anything answers.
+  Result<std::vector<matching::SearchCandidate>> search(const std::vector<std::string>& texts,
+                                                        const SoulseekTimings& timings = {}) const;
+  Result<CompletedDownload> download(const std::string& username, const std::string& filename,
+                                     std::uint64_t size, const std::filesystem::path& staging,
+                                     const SoulseekTimings& timings = {}) const;
+
+  // Installs, starts or attaches a daemon and waits until it is logged in.
+  Result<void> connect(const shell::AppHandle& app, SlskdConnectConfig config,
+                       const ProgressReporter& on_progress, const ConnectOptions& options = {});
+  // Connects without reports unless a session (in whatever state) is stored.
+  Result<void> ensure_connected(const shell::AppHandle& app, const ConnectOptions& options = {});
+
+  // Stores a session; a replaced session's daemon is killed as its handle
+  // goes, without waiting for it.
+  void replace(SlskdSession session);
+  bool has_session() const;
+  // The pid of the stored session's local daemon, if it has one.
+  std::optional<int> daemon_pid() const;
+
+ private:
+  // Stops the stored session, installs when needed, starts the daemon and
+  // stores its session.
+  Result<Connection> connect_local(const shell::AppHandle& app, const SlskdConnectConfig& config,
+                                   const ProgressReporter& on_progress,
+                                   const ConnectOptions& options);
+
+  mutable std::mutex session_mu_;
+  std::optional<SlskdSession> session_;
+};
+
+}  // namespace orvale_app_lib::download::slskd

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+
+namespace orvale_app_lib::download::slskd {
+
+// The waits of a Soulseek search and download. Tests shorten them.
+struct SoulseekTimings {
+  // Between starting a search and reading its responses; progress is not polled.
+  std::chrono::milliseconds search_wait{6'000};
+  // From the daemon accepting a download until the attempt gives up.
+  std::chrono::milliseconds transfer_deadline{90'000};
+  // Between one transfer poll being evaluated and the next being sent.
+  std::chrono::milliseconds poll_interval{1'000};
+};
+
+}  // namespace orvale_app_lib::download::slskd

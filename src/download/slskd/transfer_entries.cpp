@@ -1,0 +1,72 @@
+#include "download/slskd/transfer_entries.h"
+
+#include <vector>
+
+namespace orvale_app_lib::download::slskd {
+
+namespace {
+
+using Json = nlohmann::json;
+
+const Json* array_member(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it != object.end() && it->is_array() ? &*it : nullptr;
+}
+
+void collect_files(const Json& holder, std::vector<const Json*>& out) {
+  if (const Json* files = array_member(holder, "files"))
+    for (const Json& file : *files) out.push_back(&file);
+  if (const Json* directories = array_member(holder, "directories"))
+    for (const Json& directory : *directories) collect_files(directory, out);
+}
+
+// "2024-05-01T10:00:00.25Z": the seconds as written, then the fraction padded
+// to nine digits, so that trimmed fractions still order correctly. Missing or
+// odd values order first.
+std::string requested_at_key(const Json& file) {
+  auto it = file.find("requestedAt");
+  if (it == file.end() || !it->is_string()) return {};
+  const std::string& at = it->get_ref<const std::string&>();
+  if (at.size() < 19) return {};
+  std::string key = at.substr(0, 19);
+  std::string fraction;
+  if (at.size() > 19 && at[19] == '.')
+    for (std::size_t i = 20; i < at.size() && at[i] >= '0' && at[i] <= '9'; ++i)
+      fraction.push_back(at[i]);
+  fraction.resize(9, '0');
+  return key + fraction;
+}
+
+}  // namespace
+
+std::optional<std::string> find_transfer_state(const nlohmann::json& answer,
+                                               std::string_view remote_filename) {
+  std::vector<const Json*> files;
+  if (answer.is_array()) {
+    for (const Json& element : answer) collect_files(element, files);
+  } else {
+    collect_files(answer, files);
+  }
+
+  const Json* chosen = nullptr;
+  std::string chosen_key;
+  for (const Json* file : files) {
+    if (!file->is_object()) continue;
+    auto name = file->find("filename");
+    if (name == file->end() || !name->is_string() ||
+        name->get_ref<const std::string&>() != remote_filename)
+      continue;
+    std::string key = requested_at_key(*file);
+    if (!chosen || key > chosen_key) {
+      chosen = file;
+      chosen_key = std::move(key);
+    }
+  }
+  if (!chosen) return std::nullopt;
+  auto state = chosen->find("state");
+  if (state == chosen->end() || !state->is_string()) return std::nullopt;
+  return state->get<std::string>();
+}
+
+}  // namespace orvale_app_lib::download::slskd

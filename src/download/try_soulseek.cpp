@@ -1,0 +1,65 @@
+#include "download/try_soulseek.h"
+
+#include "download/finishing/finish.h"
+#include "download/matching/score_and_rank.h"
+#include "download/matching/search_queries.h"
+#include "download/slskd/staging_folder.h"
+#include "shell/async_runtime.h"
+#include "text/utf8_lossy.h"
+
+namespace orvale_app_lib::download {
+
+namespace {
+
+// Scores are sums and products of binary fractions: a score that is 0.55 in
+// exact arithmetic may come out a rounding step below it.
+constexpr double kScoreRounding = 1e-9;
+
+void remove_tree(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+}  // namespace
+
+std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& destination_folder,
+                                                const std::string& artist,
+                                                const slskd::SlskdState& state,
+                                                const spotify::SpotifyTrack& track,
+                                                const slskd::SoulseekTimings& timings) {
+  auto candidates = state.search(matching::build_search_queries(track), timings);
+  if (!candidates || candidates->empty()) return std::nullopt;
+  auto ranked = matching::score_and_rank(track, std::move(*candidates));
+  if (ranked.empty() || ranked.front().score < kAcceptScore - kScoreRounding) return std::nullopt;
+  const matching::ScoredCandidate& best = ranked.front();
+
+  auto staging = slskd::create_staging_folder();
+  if (!staging) return std::nullopt;
+  auto downloaded = state.download(best.candidate.username, best.candidate.filename,
+                                   best.candidate.size, *staging, timings);
+  if (!downloaded) {
+    remove_tree(*staging);
+    return std::nullopt;
+  }
+
+  auto finishing = async_runtime::spawn_blocking(
+      [done = *downloaded, destination_folder, artist, title = track.title] {
+        auto finished = finalize_downloaded_audio(done.file, destination_folder, artist, title);
+        slskd::remove_completed_download(done);
+        return finished;
+      });
+  auto finished = finishing.join();
+  remove_tree(*staging);
+  if (!finished || !*finished) return std::nullopt;
+
+  ResolvedTrackResult result;
+  result.title = track.title;
+  result.artist = artist;
+  result.source = TrackSource::soulseek;
+  result.quality_label = best.quality_label;
+  result.file_path = text::utf8_lossy((*finished)->string());
+  result.status = "Concluído.";
+  return result;
+}
+
+}  // namespace orvale_app_lib::download

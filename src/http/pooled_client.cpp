@@ -1,0 +1,148 @@
+#include "http/pooled_client.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <mutex>
+
+namespace orvale_app_lib::http {
+
+struct PooledClient::Shared {
+  CURLSH* handle = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+};
+
+namespace {
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void lock_shared(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<PooledClient::Shared*>(user)->locks[data].lock();
+}
+
+void unlock_shared(CURL*, curl_lock_data data, void* user) {
+  static_cast<PooledClient::Shared*>(user)->locks[data].unlock();
+}
+
+size_t append_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+struct EasyHandle {
+  CURL* curl = curl_easy_init();
+  ~EasyHandle() {
+    if (curl) curl_easy_cleanup(curl);
+  }
+};
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+  ~HeaderList() { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+PooledClient::PooledClient(std::string_view ca_pem)
+    : ca_pem_(ca_pem), shared_(std::make_unique<Shared>()) {
+  global_init();
+  shared_->handle = curl_share_init();
+  if (shared_->handle) {
+    curl_share_setopt(shared_->handle, CURLSHOPT_LOCKFUNC, lock_shared);
+    curl_share_setopt(shared_->handle, CURLSHOPT_UNLOCKFUNC, unlock_shared);
+    curl_share_setopt(shared_->handle, CURLSHOPT_USERDATA, shared_.get());
+    curl_share_setopt(shared_->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(shared_->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(shared_->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+}
+
+PooledClient::~PooledClient() {
+  if (shared_->handle) curl_share_cleanup(shared_->handle);
+}
+
+Exchange PooledClient::send(const PooledRequest& request) {
+  Exchange out;
+  EasyHandle easy;
+  if (!easy.curl || !shared_->handle) {
+    out.no_answer = "the HTTP client could not be created";
+    return out;
+  }
+  CURL* curl = easy.curl;
+  char error[CURL_ERROR_SIZE] = {0};
+  std::string body;
+
+  HeaderList headers;
+  for (const auto& line : request.headers) headers.add(line);
+  if (request.json_body) {
+    headers.add("Content-Type: application/json");
+  } else if (request.method != Method::get) {
+    headers.add("Content-Type:");  // libcurl would otherwise declare a form body
+  }
+  headers.add("Expect:");
+
+  curl_blob roots{const_cast<char*>(ca_pem_.data()), ca_pem_.size(), CURL_BLOB_NOCOPY};
+
+  curl_easy_setopt(curl, CURLOPT_SHARE, shared_->handle);
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  if (request.connect_timeout.count() > 0) {
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
+                     static_cast<long>(request.connect_timeout.count()));
+  }
+  if (request.stall_limit.count() > 0) {
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1024L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit.count()));
+  }
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+
+  const std::string empty;
+  const std::string& payload = request.json_body ? *request.json_body : empty;
+  switch (request.method) {
+    case Method::get:
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      break;
+    case Method::post:
+    case Method::put:
+    case Method::patch:
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+      if (request.method == Method::put) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
+      if (request.method == Method::patch) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PATCH");
+      break;
+  }
+
+  const CURLcode rc = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  const std::string detail = error[0] != '\0' ? std::string(error) : curl_easy_strerror(rc);
+  if (rc == CURLE_OK || (rc == CURLE_TOO_MANY_REDIRECTS && status != 0)) {
+    out.status = status;
+  } else if (status != 0) {
+    out.status = status;
+    out.body_error = detail;
+  } else {
+    out.no_answer = detail;
+  }
+  out.body = std::move(body);
+  return out;
+}
+
+}  // namespace orvale_app_lib::http

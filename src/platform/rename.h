@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+namespace orvale_app_lib::platform {
+
+// Renames `from` to `to` in one step, refusing with EEXIST when anything,
+// even a link to nothing, already has the name `to`. Where the file system
+// cannot refuse, the name is checked just before a plain rename.
+std::error_code rename_no_replace(const std::filesystem::path& from,
+                                  const std::filesystem::path& to);
+
+}  // namespace orvale_app_lib::platform

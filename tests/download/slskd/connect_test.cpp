@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "commands/slskd_connect_config.h"
+#include "devservice/release_host/release_host.h"
+#include "download/slskd/launch.h"
+#include "download/slskd/local_host.h"
+#include "download/slskd/slskd_state.h"
+#include "slskd_fixture.h"
+#include "support/http_double.h"
+
+namespace slskd = orvale_app_lib::download::slskd;
+namespace commands = orvale_app_lib::commands;
+using orvale_test::SlskdFixture;
+using Phases = std::vector<std::string>;
+
+namespace {
+
+struct Recorder {
+  Phases phases;
+  std::vector<std::string> messages;
+  slskd::ProgressReporter reporter() {
+    return [this](slskd::ConnectPhase p, std::string_view m) {
+      phases.emplace_back(slskd::phase_name(p));
+      messages.emplace_back(m);
+    };
+  }
+};
+
+slskd::SlskdConnectConfig built(SlskdFixture& f) {
+  auto c = commands::build_slskd_connect_config(f.app, f.secrets.keys);
+  EXPECT_TRUE(c.ok()) << c.error().message;
+  return *c;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A daemon on another loopback address, so that its host is not a local name.
+class RemoteDaemon {
+ public:
+  static constexpr const char* kHost = "127.0.0.2";
+  ~RemoteDaemon() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  httplib::Server& server() { return server_; }
+  std::uint16_t start() {
+    port_ = static_cast<std::uint16_t>(server_.bind_to_any_port(kHost));
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+    return port_;
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  std::uint16_t port_ = 0;
+};
+
+// A daemon's status answer.
+template <typename Double>
+void serve_status(Double& d, int status, std::string body) {
+  d.server().Get("/api/v0/application", [=](const httplib::Request&, httplib::Response& res) {
+    res.status = status;
+    res.set_content(body, "application/json");
+  });
+}
+
+}  // namespace
+
+TEST(SlskdConnect, LocalDaemonWithExecutableReportsFivePhasesAndGetsNoSecretOnItsCommandLine) {
+  SlskdFixture f;
+  f.install_standin();
+  f.configure();
+  const auto config = built(f);
+  slskd::SlskdState state;
+  Recorder rec;
+
+  auto r = state.connect(f.app, config, rec.reporter(), f.options());
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(rec.phases, (Phases{"checking_installation", "writing_config", "starting_service",
+                                "connecting_to_network", "connected"}));
+  EXPECT_EQ(rec.messages.back(), "Conectado à rede Soulseek.");
+  ASSERT_TRUE(state.daemon_pid());
+  const int pid = *state.daemon_pid();
+
+  const auto args = orvale_test::process_arguments(pid);
+  for (const auto& a : args) {
+    EXPECT_EQ(a.find(config.password), std::string::npos) << a;
+    EXPECT_EQ(a.find(config.api_key), std::string::npos) << a;
+  }
+  EXPECT_TRUE(contains(args, "--slsk-username") && contains(args, "ana_dj"));
+  EXPECT_TRUE(contains(args, "--no-share-scan"));
+  // No standard streams; its own folder as working folder.
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (const char* fd : {"/fd/0", "/fd/1", "/fd/2"}) {
+    EXPECT_EQ(std::filesystem::read_symlink(proc + fd), "/dev/null") << fd;
+  }
+  EXPECT_EQ(std::filesystem::read_symlink(proc + "/cwd"), f.binary().parent_path());
+  // The daemon learned both secrets: it logged in and it accepts our key.
+  const auto launch =
+      nlohmann::json::parse(orvale_test::read_text(f.app_dir() / "standin-launch.json"));
+  EXPECT_EQ(launch["password_source"], "environment");
+  EXPECT_EQ(launch["api_key_count"], 1);
+  struct stat st {};
+  ASSERT_EQ(::stat((f.app_dir() / "slskd.yml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(std::filesystem::is_directory(f.config_dir() / "slskd" / "downloads"));
+  EXPECT_TRUE(std::filesystem::is_directory(f.config_dir() / "slskd" / "incomplete"));
+  EXPECT_TRUE(state.test_connection().ok());
+
+  state.stop();
+  EXPECT_TRUE(orvale_test::process_gone(pid));
+  EXPECT_FALSE(state.has_session());
+}
+
+TEST(SlskdConnect, FreshFolderInstallsFromTheReleaseHostAndReportsSevenPhases) {
+  SlskdFixture f;
+  f.configure();
+  orvale_release_host::ReleaseHost host(ORVALE_SLSKD_STANDIN);
+  std::string error;
+  ASSERT_TRUE(host.start(0, error)) << error;
+  auto options = f.options();
+  options.release = {host.base_url(), ""};
+  slskd::SlskdState state;
+  Recorder rec;
+
+  auto r = state.connect(f.app, built(f), rec.reporter(), options);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(rec.phases,
+            (Phases{"checking_installation", "downloading", "installing", "writing_config",
+                    "starting_service", "connecting_to_network", "connected"}));
+  state.stop();
+
+  // Installed now: the next connect asks the release host for nothing.
+  const int requests = host.requests();
+  Recorder again;
+  auto second = state.connect(f.app, built(f), again.reporter(), options);
+  ASSERT_TRUE(second.ok()) << second.error().message;
+  EXPECT_EQ(again.phases.size(), 5u);
+  EXPECT_EQ(host.requests(), requests);
+  state.stop();
+}
+
+TEST(SlskdConnect, EachReadinessOutcomeHasItsMessageAndLeavesTheDaemonRunning) {
+  struct Case {
+    std::string scenario;
+    std::chrono::milliseconds deadline;
+    std::string message;  // empty: connects
+  } cases[] = {
+      {"wrong_password", std::chrono::milliseconds(1200),
+       "Credenciais do Soulseek inválidas. Confira o usuário e a senha."},
+      {"network_down", std::chrono::milliseconds(1200),
+       "Falha de conexão com a rede Soulseek. Tente novamente em alguns instantes."},
+      {"slow_start 800", std::chrono::seconds(10), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    SlskdFixture f;
+    f.install_standin(c.scenario);
+    f.configure();
+    slskd::SlskdState state;
+    auto r = state.connect(f.app, built(f), nullptr, f.options(c.deadline));
+    if (c.message.empty()) {
+      EXPECT_TRUE(r.ok()) << r.error().message;
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error().message, c.message);
+      EXPECT_EQ(state.test_connection().error().message,
+                "O slskd está rodando, mas não está conectado à rede Soulseek.");
+    }
+    ASSERT_TRUE(state.daemon_pid());
+    EXPECT_FALSE(orvale_test::process_gone(*state.daemon_pid()));
+    state.stop();
+  }
+}
+
+TEST(SlskdConnect, PortInUseGivesThePortMessageAndStartsNothing) {
+  SlskdFixture f;
+  f.install_standin();
+  f.configure();
+  orvale_test::HttpDouble other;  // another program on the slskd port
+  ASSERT_TRUE(other.server().bind_to_port("127.0.0.1", f.port));
+  slskd::SlskdState state;
+  Recorder rec;
+
+  auto r = state.connect(f.app, built(f), rec.reporter(), f.options());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message,
+            "A porta " + std::to_string(f.port) +
+                " já está em uso por outro programa. Feche o que estiver usando essa porta ou "
+                "escolha outra em Configurações avançadas.");
+  EXPECT_EQ(rec.phases, (Phases{"checking_installation", "writing_config"}));
+  EXPECT_FALSE(state.has_session());
+  EXPECT_FALSE(std::filesystem::exists(f.app_dir() / "standin-launch.json"));
+}
+
+TEST(SlskdConnect, RemoteDaemonStartsNoProcessAndEndsTheLocalOne) {
+  SlskdFixture f;
+  f.install_standin();
+  f.configure();
+  slskd::SlskdState state;
+  ASSERT_TRUE(state.connect(f.app, built(f), nullptr, f.options()).ok());
+  const int local_pid = *state.daemon_pid();
+
+  RemoteDaemon remote;
+  serve_status(remote, 200, R"({"server":{"isConnected":true,"isLoggedIn":true}})");
+  remote.start();
+  auto config = built(f);
+  config.host = RemoteDaemon::kHost;
+  config.port = remote.port();
+  Recorder rec;
+
+  auto r = state.connect(f.app, config, rec.reporter(), f.options());
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(rec.phases, (Phases{"connecting_to_network", "connected"}));
+  EXPECT_FALSE(state.daemon_pid());
+  EXPECT_TRUE(state.has_session());
+  EXPECT_TRUE(orvale_test::process_gone(local_pid));
+}
+
+TEST(SlskdConnect, RemoteReadinessFailuresKeepTheSession) {
+  const std::string unreachable =
+      "Não foi possível acessar a API do slskd. Confira o host e a porta em Configurações "
+      "avançadas.";
+  const std::string network =
+      "Falha de conexão com a rede Soulseek. Tente novamente em alguns instantes.";
+  struct Case {
+    int status;  // 0: nothing listens
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {0, "", unreachable},
+      {401, "", unreachable},
+      {200, R"({"server":{"isConnected":true,"isLoggedIn":false}})",
+       "Credenciais do Soulseek inválidas. Confira o usuário e a senha."},
+      {200, "not json", network},  // reached, nothing more learned
+      {200, R"({"server":{"isConnected":"true","isLoggedIn":"true"}})", network},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    SlskdFixture f;
+    f.configure();
+    RemoteDaemon remote;
+    serve_status(remote, c.status, c.body);
+    auto config = built(f);
+    config.host = RemoteDaemon::kHost;
+    config.port = c.status == 0 ? orvale_test::free_loopback_port() : remote.start();
+    slskd::SlskdState state;
+    auto r = state.connect(f.app, config, nullptr, f.options(std::chrono::milliseconds(300)));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, c.message);
+    EXPECT_TRUE(state.has_session());
+    EXPECT_FALSE(state.daemon_pid());
+  }
+}
+
+TEST(SlskdConnect, OnlyTheExactLocalNamesMeanALocalDaemon) {
+  for (const char* host : {"127.0.0.1", "localhost"}) EXPECT_TRUE(slskd::is_local_host(host));
+  for (const char* host :
+       {"LOCALHOST", "localhost ", " 127.0.0.1", "::1", "127.0.0.2", "10.0.0.5"}) {
+    EXPECT_FALSE(slskd::is_local_host(host)) << host;
+  }
+}
+
+TEST(SlskdConnect, SharingGoesOnTheCommandLineOnlyWithAPathThatIsNotBlank) {
+  struct Case {
+    bool enabled;
+    std::optional<std::string> path;
+    std::vector<std::string> tail;
+  } cases[] = {
+      {true, "/home/ana/Música", {"--shared", "/home/ana/Música"}},
+      {true, "   ", {"--no-share-scan"}},
+      {true, std::nullopt, {"--no-share-scan"}},
+      {false, "/home/ana/Música", {"--no-share-scan"}},
+  };
+  for (const auto& c : cases) {
+    slskd::SlskdConnectConfig config;
+    config.host = "localhost";
+    config.port = 5030;
+    config.username = " ana dj ";
+    config.share_enabled = c.enabled;
+    config.share_path = c.path;
+    config.app_dir = "/cfg/slskd/data";
+    const auto args = slskd::daemon_arguments(config);
+    ASSERT_GE(args.size(), c.tail.size());
+    EXPECT_EQ(std::vector<std::string>(args.end() - static_cast<long>(c.tail.size()), args.end()),
+              c.tail);
+    EXPECT_TRUE(contains(args, " ana dj "));  // unchanged, spaces included
+    EXPECT_TRUE(contains(args, "/cfg/slskd/data/slskd.yml"));
+  }
+}
+
+TEST(SlskdConnect, EnsureConnectedBuildsTheSettingsAndLeavesAStoredSessionAlone) {
+  SlskdFixture f;
+  f.configure();
+  slskd::SlskdState state;
+  state.replace(
+      {nullptr, slskd::make_connection("127.0.0.1", orvale_test::free_loopback_port(), "")});
+  EXPECT_TRUE(state.ensure_connected(f.app, f.options()).ok());
+  EXPECT_TRUE(state.has_session());
+  EXPECT_FALSE(state.daemon_pid());
+
+  ASSERT_TRUE(orvale_app_lib::secrets::delete_(f.secrets.keys.password).ok());
+  EXPECT_EQ(state.ensure_connected(f.app, f.options()).error().message,
+            "Configure a senha do Soulseek antes de continuar.");
+}

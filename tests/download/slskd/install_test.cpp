@@ -1,0 +1,182 @@
+#include "download/slskd/install.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "devservice/release_host/release_host.h"
+#include "http/pooled_client.h"
+#include "slskd_fixture.h"
+#include "support/http_double.h"
+
+namespace slskd = orvale_app_lib::download::slskd;
+namespace rh = orvale_release_host;
+using orvale_test::SlskdFixture;
+
+namespace {
+
+struct Recorder {
+  std::vector<std::string> phases;
+  slskd::ProgressReporter reporter() {
+    return [this](slskd::ConnectPhase p, std::string_view) {
+      phases.emplace_back(slskd::phase_name(p));
+    };
+  }
+};
+
+bool folder_empty(const std::filesystem::path& dir) { return std::filesystem::is_empty(dir); }
+
+}  // namespace
+
+TEST(SlskdInstall, FreshFolderGetsTheExecutableWithMode0755) {
+  SlskdFixture f;
+  rh::ReleaseHost host(ORVALE_SLSKD_STANDIN);
+  std::string error;
+  ASSERT_TRUE(host.start(0, error)) << error;
+  Recorder rec;
+
+  auto r = slskd::install(f.binary(), rec.reporter(), {host.base_url(), ""});
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(rec.phases, (std::vector<std::string>{"downloading", "installing"}));
+  struct stat st {};
+  ASSERT_EQ(::stat(f.binary().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(orvale_test::read_text(f.binary()), orvale_test::read_text(ORVALE_SLSKD_STANDIN));
+  // Metadata, the redirected download and its target.
+  EXPECT_EQ(host.requests(), 3);
+  EXPECT_TRUE(folder_empty(f.tmp.path()));
+  // Nothing else was left in bin/.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.binary().parent_path()), {}), 1);
+}
+
+TEST(SlskdInstall, ReleaseHostFaultsGiveTheirMessageAndLeaveNoWorkFolder) {
+  const std::string asset = slskd::asset_name();
+  struct Case {
+    rh::Scenario scenario;
+    std::string message_start;
+    std::vector<std::string> phases;
+  } cases[] = {
+      {rh::Scenario::missing_asset,
+       "Falha ao baixar o slskd: asset '" + asset + "' não encontrado na release 0.26.0.",
+       {"downloading"}},
+      {rh::Scenario::wrong_digest,
+       "Falha ao baixar o slskd: checksum não confere (esperado sha256:",
+       {"downloading"}},
+      {rh::Scenario::no_executable,
+       "Falha ao instalar o slskd: executável não encontrado no pacote baixado.",
+       {"downloading", "installing"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message_start);
+    SlskdFixture f;
+    rh::ReleaseHost host(ORVALE_SLSKD_STANDIN, c.scenario);
+    std::string error;
+    ASSERT_TRUE(host.start(0, error)) << error;
+    Recorder rec;
+    auto r = slskd::install(f.binary(), rec.reporter(), {host.base_url(), ""});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message.rfind(c.message_start, 0), 0u) << r.error().message;
+    EXPECT_EQ(rec.phases, c.phases);
+    EXPECT_FALSE(std::filesystem::exists(f.binary()));
+    EXPECT_TRUE(folder_empty(f.tmp.path()));
+  }
+}
+
+TEST(SlskdInstall, WrongDigestNamesTheListedThenTheComputedDigest) {
+  SlskdFixture f;
+  rh::ReleaseHost host(ORVALE_SLSKD_STANDIN, rh::Scenario::wrong_digest);
+  std::string error;
+  ASSERT_TRUE(host.start(0, error)) << error;
+  // What the host lists and what it serves.
+  orvale_app_lib::http::PooledClient client("");
+  orvale_app_lib::http::PooledRequest ask;
+  ask.url = host.base_url() + "/repos/slskd/slskd/releases/tags/0.26.0";
+  ask.headers = {"User-Agent: test"};
+  const auto asset = nlohmann::json::parse(client.send(ask).body)["assets"][0];
+  ask.url = asset["browser_download_url"];
+  const std::string served = slskd::sha256_digest(client.send(ask).body);
+  const std::string listed = asset["digest"];
+  ASSERT_NE(listed, served);
+
+  auto r = slskd::install(f.binary(), nullptr, {host.base_url(), ""});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "Falha ao baixar o slskd: checksum não confere (esperado " + listed +
+                                   ", obtido " + served + ").");
+}
+
+TEST(SlskdInstall, AnAssetWithoutDigestIsInstalled) {
+  SlskdFixture f;
+  rh::ReleaseHost host(ORVALE_SLSKD_STANDIN, rh::Scenario::no_digest);
+  std::string error;
+  ASSERT_TRUE(host.start(0, error)) << error;
+  auto r = slskd::install(f.binary(), nullptr, {host.base_url(), ""});
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_TRUE(std::filesystem::is_regular_file(f.binary()));
+}
+
+// Answers of a releases API that went wrong, and a download that is no zip.
+TEST(SlskdInstall, UnexpectedAnswersGiveTheirMessages) {
+  const std::string asset = slskd::asset_name();
+  const std::string not_found =
+      "Falha ao baixar o slskd: asset '" + asset + "' não encontrado na release 0.26.0.";
+  struct Case {
+    int status;
+    std::string metadata;  // "{url}" takes the download's address
+    std::string message_start;
+  } cases[] = {
+      {403, R"({"message":"API rate limit exceeded"})", not_found},
+      {200, R"({"assets":{"name":")" + asset + R"("}})", not_found},
+      {200, R"({"assets":[{"name":")" + asset + R"(","browser_download_url":null}]})",
+       "Falha ao baixar o slskd: release sem URL de download."},
+      {200, "<html>rate limited</html>",
+       "Falha ao baixar o slskd: resposta inesperada do GitHub ("},
+      {200, R"({"assets":[{"name":")" + asset + R"(","browser_download_url":"{url}"}]})",
+       "Falha ao instalar o slskd: não foi possível extrair o pacote."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.metadata);
+    SlskdFixture f;
+    orvale_test::HttpDouble host;
+    std::string metadata = c.metadata;
+    host.server().Get("/repos/slskd/slskd/releases/tags/0.26.0",
+                      [&](const httplib::Request& req, httplib::Response& res) {
+                        EXPECT_EQ(req.get_header_value("User-Agent"), "orvale");
+                        res.status = c.status;
+                        res.set_content(metadata, "application/json");
+                      });
+    host.server().Get("/archive.zip", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("this is not a zip archive", "application/zip");
+    });
+    host.start();
+    if (auto at = metadata.find("{url}"); at != std::string::npos) {
+      metadata.replace(at, 5, host.origin() + "/archive.zip");
+    }
+    auto r = slskd::install(f.binary(), nullptr, {host.origin(), ""});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message.rfind(c.message_start, 0), 0u) << r.error().message;
+    EXPECT_TRUE(folder_empty(f.tmp.path()));
+  }
+}
+
+TEST(SlskdInstall, NoReleaseHostGivesTheClientsText) {
+  SlskdFixture f;
+  auto r =
+      slskd::install(f.binary(), nullptr,
+                     {"http://127.0.0.1:" + std::to_string(orvale_test::free_loopback_port()), ""});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message.rfind("Falha ao baixar o slskd: ", 0), 0u);
+  EXPECT_NE(r.error().message.find("onnect"), std::string::npos) << r.error().message;
+}
+
+TEST(SlskdInstall, AFolderWhereTheExecutableGoesFailsAndLeavesNoPartialFile) {
+  SlskdFixture f;
+  std::filesystem::create_directories(f.binary());
+  rh::ReleaseHost host(ORVALE_SLSKD_STANDIN);
+  std::string error;
+  ASSERT_TRUE(host.start(0, error)) << error;
+  auto r = slskd::install(f.binary(), nullptr, {host.base_url(), ""});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message.rfind("Falha ao instalar o slskd: ", 0), 0u) << r.error().message;
+  EXPECT_TRUE(std::filesystem::is_directory(f.binary()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.binary().parent_path()), {}), 1);
+  EXPECT_TRUE(folder_empty(f.tmp.path()));
+}

@@ -1,0 +1,164 @@
+// Searches and downloads against the slskd stand-in.
+#include <gtest/gtest.h>
+
+#include "download/slskd/slskd_standin_fixture.h"
+#include "download/slskd/slskd_state.h"
+#include "support/http_double.h"
+
+namespace sl = orvale_app_lib::download::slskd;
+using namespace std::chrono_literals;
+
+namespace {
+
+const sl::SoulseekTimings kFast{20ms, 3s, 20ms};
+
+}  // namespace
+
+TEST(SlskdSearch, StopsAtTheFirstTextThatFindsAnythingAndStopsOnARefusal) {
+  orvale_test::SlskdStandin daemon;
+  sl::SlskdState state;
+  state.replace(sl::SlskdSession{nullptr, daemon.local_connection()});
+
+  const auto found =
+      state.search({"Nobody Has This", "Vila Neon Luz da Cidade", "Luz da Cidade"}, kFast);
+  ASSERT_TRUE(found.ok()) << found.error().message;
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ((*found)[0].username, "vila.neon");
+  EXPECT_EQ((*found)[0].bit_rate, 320u);
+  EXPECT_EQ((*found)[0].length, 187u);
+  // The third text was never searched; every search had an id of our own.
+  const auto searches = daemon.get("/api/v0/searches");
+  ASSERT_EQ(searches.size(), 2u);
+  for (const auto& s : searches) EXPECT_EQ(s["id"].get<std::string>().size(), 36u);
+
+  // slskd refuses a blank text; the texts after it are not tried.
+  const auto refused = state.search({"   ", "Luz da Cidade"}, kFast);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "Soulseek recusou a pesquisa '   ' (400 Bad Request).");
+  EXPECT_EQ(daemon.get("/api/v0/searches").size(), 2u);
+
+  const auto none = state.search({"Nobody Has This"}, kFast);
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+}
+
+TEST(SlskdDownload, ReportsEachWayATransferEnds) {
+  orvale_test::SlskdStandin daemon;
+  const sl::Connection local = daemon.local_connection();
+  orvale_test::TempDir staging;
+
+  const std::string flaky =
+      "@@flaky\\Music\\Maré Alta\\Costa Azul\\02 - Maré Alta - Batida do Porto.flac";
+  auto errored = local.download("flaky_peer", flaky, 0, staging.path(), kFast);
+  ASSERT_FALSE(errored.ok());
+  EXPECT_EQ(errored.error().message,
+            "Download de '" + flaky + "' de flaky_peer falhou no Soulseek (Completed, Errored).");
+
+  // A file the peer does not share is rejected; a user name with a blank
+  // reaches the daemon percent-encoded, and the peer's file arrives.
+  auto rejected = local.download("old laptop", "@@mp3s\\nothing.mp3", 10, staging.path(), kFast);
+  ASSERT_FALSE(rejected.ok());
+  EXPECT_EQ(rejected.error().message,
+            "Download de '@@mp3s\\nothing.mp3' de old laptop falhou no Soulseek "
+            "(Completed, Rejected).");
+  auto spaced = local.download("old laptop", "@@mp3s\\Maré Alta - Noite em Lisboa.mp3", 0,
+                               staging.path(), kFast);
+  ASSERT_TRUE(spaced.ok()) << spaced.error().message;
+  EXPECT_EQ(spaced->file, daemon.downloads() / "@@mp3s" / "Maré Alta - Noite em Lisboa.mp3");
+
+  const std::string slow = "@@slow\\Maré Alta\\Costa Azul\\03 - Maré Alta - Areia Quente.mp3";
+  auto stalled = local.download("stalled_peer", slow, 0, staging.path(), {20ms, 200ms, 20ms});
+  ASSERT_FALSE(stalled.ok());
+  EXPECT_EQ(stalled.error().message,
+            "Download de '" + slow + "' de stalled_peer não terminou a tempo no Soulseek.");
+
+  // A remote daemon keeps its files on its host: the staging folder is all
+  // that can be searched.
+  sl::Connection remote = local;
+  remote.downloads_dir.clear();
+  const std::string good =
+      "@@share\\Musica\\Vila Neon\\Luz da Cidade\\Vila Neon - Luz da Cidade.mp3";
+  auto unseen = remote.download("vila.neon", good, 0, staging.path(), kFast);
+  ASSERT_FALSE(unseen.ok());
+  EXPECT_EQ(unseen.error().message, "O Soulseek reportou o download de '" + good +
+                                        "' como concluído, mas o arquivo não foi encontrado em " +
+                                        staging.path().string() + ".");
+
+  // A local one: the file below its downloads folder. The unseen download
+  // above still holds the name, so slskd stored this one under another; the
+  // folder was already there and is not this download's.
+  const auto done = local.download("vila.neon", good, 0, staging.path(), kFast);
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(done->file.parent_path(), daemon.downloads() / "Luz da Cidade");
+  EXPECT_NE(done->file.filename(), "Vila Neon - Luz da Cidade.mp3");
+  EXPECT_TRUE(done->created_folder.empty());
+  EXPECT_TRUE(std::filesystem::is_regular_file(done->file));
+
+  // In a folder it made itself, the download owns the folder.
+  const std::string flac =
+      "@@lossless\\Music\\Maré Alta\\Costa Azul\\01 - Maré Alta - Noite em Lisboa.flac";
+  const auto own = local.download("costa_azul_fan", flac, 0, staging.path(), kFast);
+  ASSERT_TRUE(own.ok()) << own.error().message;
+  EXPECT_EQ(own->file, daemon.downloads() / "Costa Azul" / "01 - Maré Alta - Noite em Lisboa.flac");
+  EXPECT_EQ(own->created_folder, daemon.downloads() / "Costa Azul");
+}
+
+TEST(SlskdDownload, NoSessionMeansNoRequest) {
+  sl::SlskdState state;
+  auto none = state.download("u", "f", 1, "/tmp", kFast);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().message, "O slskd ainda não foi conectado.");
+  auto search = state.search({"x"}, kFast);
+  ASSERT_FALSE(search.ok());
+  EXPECT_EQ(search.error().message, "O slskd ainda não foi conectado.");
+}
+
+TEST(SlskdDownload, APeersNameNeverLeadsOutsideTheDownloadsFolder) {
+  orvale_test::TempDir base;
+  // A daemon that reports any requested file as finished.
+  orvale_test::HttpDouble fake;
+  std::string requested;
+  std::filesystem::path store_at;  // where the daemon writes the file, if anywhere
+  fake.server().Post(R"(/api/v0/transfers/downloads/(.*))",
+                     [&](const httplib::Request& req, httplib::Response& res) {
+                       requested = nlohmann::json::parse(req.body)[0]["filename"];
+                       // Files outside the downloads folder, fresh as a download.
+                       orvale_test::write_text(base / "victim.mp3", "not a download");
+                       orvale_test::write_text(base / "inside" / "victim.mp3", "not either");
+                       if (!store_at.empty()) orvale_test::write_text(store_at, "the download");
+                       res.status = 201;
+                     });
+  fake.server().Get(
+      R"(/api/v0/transfers/downloads/(.*))", [&](const httplib::Request&, httplib::Response& res) {
+        const nlohmann::json user = {
+            {"username", "peer"},
+            {"directories",
+             {{{"files", {{{"filename", requested}, {"state", "Completed, Succeeded"}}}}}}}};
+        res.set_content(user.dump(), "application/json");
+      });
+  fake.start();
+
+  const auto downloads = base / "downloads";
+  std::filesystem::create_directories(downloads / "inside");
+  auto c = sl::make_connection("127.0.0.1", static_cast<std::uint16_t>(fake.port()), "k");
+  c.downloads_dir = downloads;
+
+  for (const char* name : {"@@x\\..\\victim.mp3", "..\\victim.mp3", "x/../../victim.mp3",
+                           "@@x\\..\\..\\inside\\victim.mp3"}) {
+    auto done = c.download("peer", name, 1, base / "staging", kFast);
+    EXPECT_FALSE(done.ok()) << name;
+  }
+  // A file the daemon really stored under that name is found, and only it
+  // would be removed: the folder is not this download's.
+  const auto stored = downloads / "victim.mp3";
+  store_at = stored;
+  auto done = c.download("peer", "@@x\\..\\victim.mp3", 1, base / "staging", kFast);
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(done->file, stored);
+  EXPECT_TRUE(done->created_folder.empty());
+  sl::remove_completed_download(*done);
+  EXPECT_FALSE(std::filesystem::exists(stored));
+  EXPECT_EQ(orvale_test::read_text(base / "victim.mp3"), "not a download");
+  EXPECT_EQ(orvale_test::read_text(base / "inside" / "victim.mp3"), "not either");
+  EXPECT_TRUE(std::filesystem::is_directory(downloads / "inside"));
+}

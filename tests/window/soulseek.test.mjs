@@ -1,0 +1,117 @@
+// The Soulseek connection on the integrations screen, as a new user makes it:
+// the slskd stand-in is installed from the release host stand-in, started and
+// logged in; the connection is tested; disconnecting ends the daemon; and a
+// daemon still running when the window closes does not outlive the program.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { installFakeBrowser, startApp, startReleaseHost, startStandin } from "./webdriver.mjs";
+import { configDir, openRoute, reachReady, readConfig } from "./flows.mjs";
+
+const password = "senha-do-teste-1";
+let standin;
+let releaseHost;
+let app;
+
+const slskdBinary = () => path.join(configDir(), "bin", "slskd");
+
+// The pids of the processes running the installed slskd.
+function daemonPids() {
+  const pids = [];
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readlinkSync(`/proc/${entry}/exe`) === slskdBinary()) pids.push(Number(entry));
+    } catch {}
+  }
+  return pids;
+}
+
+const listItems = (app) =>
+  app.execute("return [...document.querySelectorAll('ul.track-checklist li')].map((li) => li.innerText)");
+
+async function connect(app) {
+  await app.typeIntoField("Usuário do Soulseek", "dj_teste");
+  await app.typeIntoField("Senha do Soulseek", password);
+  await app.clickButton("Conectar");
+  await app.waitForText("Conectado à rede Soulseek.", { timeoutMs: 40000 });
+  await app.waitFor(async () => (await app.bodyText()).includes("Configurada ✓"), { what: "the stored password" });
+}
+
+before(async () => {
+  fs.rmSync(configDir(), { recursive: true, force: true });
+  installFakeBrowser();
+  standin = await startStandin();
+  releaseHost = await startReleaseHost();
+  app = await startApp();
+  await reachReady(app);
+  await openRoute(app, "Integrações");
+  await app.waitForText("Soulseek (slskd)");
+});
+after(async () => {
+  if (app) await app.close();
+  if (releaseHost) await releaseHost.stop();
+  if (standin) await standin.stop();
+});
+
+test("connect installs slskd, lists every phase and shows the connected state", async () => {
+  await connect(app);
+  const items = await listItems(app);
+  assert.deepEqual(items, [
+    "✓ Verificando instalação — Verificando instalação do slskd…",
+    "✓ Baixando — Baixando o slskd…",
+    "✓ Instalando — Instalando o slskd…",
+    "✓ Criando configuração — Criando configuração…",
+    "✓ Iniciando serviço — Iniciando serviço…",
+    "✓ Conectando à rede Soulseek — Conectando à rede Soulseek…",
+    "✓ Conectado — Conectado à rede Soulseek.",
+  ]);
+  await app.execute(
+    "const list = document.querySelector('ul.track-checklist'); list.scrollTop = list.scrollHeight; list.scrollIntoView({ block: 'end' });",
+  );
+  await app.saveScreenshot("integrations-soulseek-connected");
+
+  assert.equal(fs.statSync(slskdBinary()).mode & 0o777, 0o755);
+  assert.equal(readConfig().soulseek_username, "dj_teste");
+  const [pid] = daemonPids();
+  assert.ok(pid, "the daemon runs");
+  const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
+  assert.ok(!cmdline.includes(password), "no password on the command line");
+});
+
+test("test connection reports an active connection", async () => {
+  await app.clickButton("Testar conexão");
+  await app.waitForText("Conexão com o Soulseek está ativa.");
+});
+
+test("disconnect ends the daemon and asks for the password again", async () => {
+  const pids = daemonPids();
+  assert.equal(pids.length, 1);
+  await app.clickButton("Desconectar");
+  await app.waitFor(async () => (await app.find("xpath", "//input[@type='password']")).length === 1, {
+    what: "the password field",
+  });
+  assert.equal((await app.bodyText()).includes("Conexão com o Soulseek está ativa."), false);
+  assert.deepEqual(daemonPids(), []);
+  await app.saveScreenshot("integrations-soulseek-disconnected");
+});
+
+test("closing the window ends a running daemon", async () => {
+  await connect(app);
+  const items = await listItems(app);
+  assert.equal(items.length, 5, "installed already: five phases");
+  const [pid] = daemonPids();
+  assert.ok(pid);
+  await app.close();
+  app = null;
+  await new Promise((resolve, reject) => {
+    const end = Date.now() + 15000;
+    const tick = () => {
+      if (!fs.existsSync(`/proc/${pid}`)) return resolve();
+      if (Date.now() > end) return reject(new Error(`slskd (pid ${pid}) outlived the window`));
+      setTimeout(tick, 100);
+    };
+    tick();
+  });
+});
