@@ -11,8 +11,8 @@
 #include "download/youtube/youtube_url.h"
 #include "download/youtube_quality.h"
 #include "download/youtube_temp_folder.h"
-#include "http/utf8_lossy.h"
 #include "shell/async_runtime.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
 
@@ -81,7 +81,7 @@ Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& ap
   if (!converted) return std::move(converted).error();
 
   sink({DownloadPhase::done, 100, 100});
-  return YoutubeDownloadResult{http::utf8_lossy(converted->native()), metadata.title,
+  return YoutubeDownloadResult{text::utf8_lossy(converted->native()), metadata.title,
                                metadata.artist, kbps};
 }
 
