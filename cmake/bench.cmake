@@ -14,3 +14,7 @@ orvale_bench(duplicates_scan
 
 orvale_bench(crate_roundtrip DEPS orvale_serato)
 orvale_bench(sync_library DEPS orvale_commands orvale_test_support)
+
+orvale_bench(audio_finishing
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/download/media_fixture.cpp
+  DEPS orvale_download)

@@ -66,6 +66,7 @@ void add_account_commands(std::vector<Command>& table);
 void add_sync_commands(std::vector<Command>& table);
 void add_duplicates_commands(std::vector<Command>& table);
 void add_soulseek_commands(std::vector<Command>& table);
+void add_youtube_commands(std::vector<Command>& table);
 void add_spotify_commands(std::vector<Command>& table);
 
 }  // namespace orvale_app_lib::commands

@@ -19,6 +19,7 @@ const std::vector<Command>& command_table() {
     add_sync_commands(t);
     add_duplicates_commands(t);
     add_soulseek_commands(t);
+    add_youtube_commands(t);
     add_spotify_commands(t);
     return t;
   }();

@@ -192,8 +192,11 @@ export async function startStandin(flags = [], port = 18443) {
   };
 }
 
+// The test build: the same program beside the yt-dlp stand-in.
+export const testAppBinary = path.join(root, "build", "test-app", "orvale");
+
 // Starts WebKitWebDriver and a session whose browser is our own program.
-export async function startApp({ env = {}, args = [] } = {}) {
+export async function startApp({ env = {}, args = [], program = binary } = {}) {
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     // Not inherited: a program outliving the driver must not hold the runner's pipes.
@@ -210,7 +213,7 @@ export async function startApp({ env = {}, args = [] } = {}) {
     body: JSON.stringify({
       capabilities: {
         alwaysMatch: {
-          "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
+          "webkitgtk:browserOptions": { binary: program, args: ["--automation", ...args] },
         },
       },
     }),

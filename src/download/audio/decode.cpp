@@ -89,9 +89,16 @@ std::string probe_hint(const std::filesystem::path& path) {
   return "input" + ext;
 }
 
+// A downloaded file is read on its own: playlists, manifests and references
+// inside containers must not make FFmpeg open other files or URLs.
+int refuse_other_resources(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+  return AVERROR(EPERM);
+}
+
 // A close guess of the decoded size, so that the sample buffer rarely grows.
 std::size_t expected_samples(const AVFormatContext* fmt, const AVStream* st, int fd) {
   const AVCodecParameters* par = st->codecpar;
+  if (par->sample_rate <= 0) return 0;
   std::int64_t frames = 0;
   if (st->duration > 0)
     frames = av_rescale_q(st->duration, st->time_base, AVRational{1, par->sample_rate});
@@ -104,6 +111,31 @@ std::size_t expected_samples(const AVFormatContext* fmt, const AVStream* st, int
       std::min(samples + samples / 100 + 8192, info.st_size * kMaxReservedSamplesPerByte));
 }
 
+// What the decoder says about one packet's data is not fatal: FFmpeg's
+// decoders report malformed input as AVERROR_INVALIDDATA, but some use codes
+// of their own. Only these say that decoding cannot go on.
+bool ends_decoding(int error) {
+  return error == AVERROR(ENOMEM) || error == AVERROR_PATCHWELCOME || error == AVERROR(ENOSYS) ||
+         error == AVERROR_BUG || error == AVERROR_BUG2 || error == AVERROR_EXTERNAL;
+}
+
+AppError probe_error(int error) {
+  return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(error));
+}
+
+AppError decoder_error(int error) {
+  return AppError("Não foi possível decodificar o áudio: " + describe_ffmpeg_error(error));
+}
+
+// FFmpeg's pick passes over audio streams whose codec, rate or channel count
+// it could not learn; those are audio without parameters, not no audio.
+AppError no_usable_stream(const AVFormatContext* fmt) {
+  for (unsigned i = 0; i < fmt->nb_streams; ++i)
+    if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+      return AppError("Parâmetros de áudio ausentes no arquivo baixado.");
+  return AppError("Nenhuma faixa de áudio encontrada no arquivo baixado.");
+}
+
 AppError decode_error(int error) {
   return AppError("Erro ao decodificar o áudio: " + describe_ffmpeg_error(error));
 }
@@ -114,8 +146,8 @@ Result<void> drain_decoder(AVCodecContext* dec, AVFrame* frame, S16Converter& co
   for (;;) {
     const int ret = avcodec_receive_frame(dec, frame);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return ok();
-    if (ret == AVERROR_INVALIDDATA) continue;
-    if (ret < 0) return decode_error(ret);
+    if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
+    if (ret < 0) continue;
     auto appended = converter.append(frame, pcm);
     av_frame_unref(frame);
     if (!appended) return appended;
@@ -130,28 +162,27 @@ Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
   int fd = file.get();
 
   auto* io_buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-  if (!io_buffer)
-    return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(AVERROR(ENOMEM)));
+  if (!io_buffer) return probe_error(AVERROR(ENOMEM));
   std::unique_ptr<AVIOContext, IoContextDeleter> io(
       avio_alloc_context(io_buffer, kIoBufferSize, 0, &fd, read_from_fd, nullptr, seek_in_fd));
   if (!io) {
     av_free(io_buffer);
-    return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(AVERROR(ENOMEM)));
+    return probe_error(AVERROR(ENOMEM));
   }
 
   AVFormatContext* raw_fmt = avformat_alloc_context();
-  if (!raw_fmt)
-    return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(AVERROR(ENOMEM)));
+  if (!raw_fmt) return probe_error(AVERROR(ENOMEM));
   raw_fmt->pb = io.get();
+  raw_fmt->io_open = refuse_other_resources;
   // On failure avformat_open_input frees the context itself.
   int ret = avformat_open_input(&raw_fmt, probe_hint(path).c_str(), nullptr, nullptr);
-  if (ret < 0) return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(ret));
+  if (ret < 0) return probe_error(ret);
   std::unique_ptr<AVFormatContext, FormatDeleter> fmt(raw_fmt);
   ret = avformat_find_stream_info(fmt.get(), nullptr);
-  if (ret < 0) return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(ret));
+  if (ret < 0) return probe_error(ret);
 
   const int stream_index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (stream_index < 0) return AppError("Nenhuma faixa de áudio encontrada no arquivo baixado.");
+  if (stream_index < 0) return no_usable_stream(fmt.get());
   AVStream* stream = fmt->streams[stream_index];
   if (stream->codecpar->codec_id == AV_CODEC_ID_NONE)
     return AppError("Parâmetros de áudio ausentes no arquivo baixado.");
@@ -159,17 +190,12 @@ Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
     if (static_cast<int>(i) != stream_index) fmt->streams[i]->discard = AVDISCARD_ALL;
 
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec)
-    return AppError("Não foi possível decodificar o áudio: " +
-                    describe_ffmpeg_error(AVERROR_DECODER_NOT_FOUND));
+  if (!codec) return decoder_error(AVERROR_DECODER_NOT_FOUND);
   std::unique_ptr<AVCodecContext, CodecDeleter> dec(avcodec_alloc_context3(codec));
-  if (!dec)
-    return AppError("Não foi possível decodificar o áudio: " +
-                    describe_ffmpeg_error(AVERROR(ENOMEM)));
+  if (!dec) return decoder_error(AVERROR(ENOMEM));
   ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
   if (ret >= 0) ret = avcodec_open2(dec.get(), codec, nullptr);
-  if (ret < 0)
-    return AppError("Não foi possível decodificar o áudio: " + describe_ffmpeg_error(ret));
+  if (ret < 0) return decoder_error(ret);
 
   std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
@@ -188,12 +214,12 @@ Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
     }
     ret = avcodec_send_packet(dec.get(), packet.get());
     av_packet_unref(packet.get());
-    if (ret < 0 && ret != AVERROR_INVALIDDATA) return decode_error(ret);
+    if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
     ORVALE_TRY(drain_decoder(dec.get(), frame.get(), converter, pcm));
   }
   // Frames the decoder still holds back.
   ret = avcodec_send_packet(dec.get(), nullptr);
-  if (ret < 0 && ret != AVERROR_EOF) return decode_error(ret);
+  if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
   ORVALE_TRY(drain_decoder(dec.get(), frame.get(), converter, pcm));
 
   if (pcm.samples.empty())

@@ -253,7 +253,7 @@ void GtkDesktopApp::handle_service_command(const shell::Caller& caller, const st
         argv.push_back(item.get<std::string>());
       }
     }
-    return execute_companion(executable_dir() / "yt-dlp", argv, reply);
+    return execute_companion(*this, "yt-dlp", argv, reply);
   }
   reply(AppError(shell::command_not_found(cmd)));
 }
@@ -292,7 +292,8 @@ Result<void> GtkDesktopApp::open_url(const std::string& url) const {
 std::filesystem::path GtkDesktopApp::executable_dir() const {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path();
+  // Unknown rather than a guess: companions are only ever run from here.
+  return ec ? std::filesystem::path() : exe.parent_path();
 }
 
 }  // namespace orvale_app_lib::platform

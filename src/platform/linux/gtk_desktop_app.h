@@ -67,8 +67,8 @@ void show_message_dialog(const std::string& title, const std::string& message);
 void show_confirm_dialog(const std::string& title, const std::string& message,
                          std::function<void(bool)> done);
 Result<void> open_in_default_browser(const std::string& url);
-// Runs the companion program beside the executable to completion.
-void execute_companion(const std::filesystem::path& program, const std::vector<std::string>& args,
-                       Reply reply);
+// Runs the companion program `name` beside the executable to completion.
+void execute_companion(const shell::AppHandle& app, const std::string& name,
+                       const std::vector<std::string>& args, Reply reply);
 
 }  // namespace orvale_app_lib::platform

@@ -1,0 +1,141 @@
+// Finishing a five-minute 44.1 kHz stereo FLAC as a tagged 320 kbps MP3,
+// beside the lame program encoding the same PCM with -q0 -b320. Each runs as
+// its own child process, so that its wall time and peak memory (ru_maxrss)
+// are its own; the two alternate within one benchmark run.
+//
+//   bench_audio_finishing                      the comparison
+//   bench_audio_finishing --finish FLAC DIR    one finishing step, as timed
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "download/audio/decode.h"
+#include "download/finishing/finish.h"
+#include "download/media_fixture.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+namespace dl = orvale_app_lib::download;
+
+namespace {
+
+const fs::path kRoot = fs::temp_directory_path() / "orvale-bench-finishing-5min";
+
+struct ChildRun {
+  double seconds = 0;
+  double peak_mib = 0;
+  bool ok = false;
+};
+
+ChildRun run_child(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+  ChildRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) == pid) {
+      run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      run.peak_mib = double(usage.ru_maxrss) / 1024;
+    }
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+std::string self() { return fs::read_symlink("/proc/self/exe").string(); }
+
+void write_wav(const fs::path& path, const dl::audio::PcmAudio& pcm) {
+  auto le = [](std::uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return s;
+  };
+  const auto bytes = static_cast<std::uint32_t>(pcm.samples.size() * 2);
+  std::ofstream out(path, std::ios::binary);
+  out << "RIFF" << le(36 + bytes, 4) << "WAVEfmt " << le(16, 4) << le(1, 2) << le(pcm.channels, 2)
+      << le(pcm.sample_rate, 4) << le(pcm.sample_rate * pcm.channels * 2, 4)
+      << le(pcm.channels * 2, 2) << le(16, 2) << "data" << le(bytes, 4);
+  out.write(reinterpret_cast<const char*>(pcm.samples.data()), bytes);
+}
+
+// Run in a child so the parent's own peak memory stays small: a child's
+// ru_maxrss starts from its parent's at the fork.
+int prepare() {
+  fs::create_directories(kRoot);
+  orvale_test::write_tone(kRoot / "source.flac", {"flac", "flac", 2, 44100, 300.0, 0.2});
+  auto pcm = dl::audio::decode_to_pcm(kRoot / "source.flac");
+  if (!pcm) return 1;
+  write_wav(kRoot / "same-pcm.wav", *pcm);
+  std::ofstream(kRoot / "complete").put('\n');
+  return 0;
+}
+
+int finish_one(const char* source, const char* folder) {
+  auto done = dl::finalize_downloaded_audio(source, folder, "Banda", "Faixa");
+  if (!done) std::fprintf(stderr, "%s\n", done.error().message.c_str());
+  return done ? 0 : 1;
+}
+
+void BM_FinishFlacBesideLame(benchmark::State& state) {
+  if (!fs::exists(kRoot / "complete") && !run_child({self(), "--prepare"}).ok) {
+    state.SkipWithError("could not make the five-minute FLAC");
+    return;
+  }
+  const fs::path out = kRoot / "out";
+  ChildRun finish_sum, lame_sum, finish_peak, lame_peak;
+  for (auto _ : state) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const ChildRun finish = run_child({self(), "--finish", (kRoot / "source.flac").string(), out});
+    const ChildRun lame = run_child(
+        {"lame", "-q0", "-b320", (kRoot / "same-pcm.wav").string(), (out / "lame.mp3").string()});
+    if (!finish.ok || !lame.ok) {
+      state.SkipWithError(!finish.ok ? "finishing failed" : "lame failed (is it installed?)");
+      return;
+    }
+    state.SetIterationTime(finish.seconds);
+    finish_sum.seconds += finish.seconds;
+    lame_sum.seconds += lame.seconds;
+    finish_peak.peak_mib = std::max(finish_peak.peak_mib, finish.peak_mib);
+    lame_peak.peak_mib = std::max(lame_peak.peak_mib, lame.peak_mib);
+  }
+  const double n = double(state.iterations());
+  state.counters["finish_s"] = finish_sum.seconds / n;
+  state.counters["lame_s"] = lame_sum.seconds / n;
+  state.counters["ratio"] = finish_sum.seconds / lame_sum.seconds;
+  state.counters["finish_peak_MiB"] = finish_peak.peak_mib;
+  state.counters["lame_peak_MiB"] = lame_peak.peak_mib;
+}
+BENCHMARK(BM_FinishFlacBesideLame)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--prepare") return prepare();
+  if (argc == 4 && std::string(argv[1]) == "--finish") return finish_one(argv[2], argv[3]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

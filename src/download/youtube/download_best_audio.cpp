@@ -1,0 +1,49 @@
+#include "download/youtube/download_best_audio.h"
+
+#include <optional>
+#include <vector>
+
+#include "download/finishing/white_space.h"
+#include "download/youtube/command_lines.h"
+#include "download/youtube/error_line.h"
+#include "download/youtube/progress_line.h"
+#include "http/utf8_lossy.h"
+#include "platform/helper_process.h"
+
+namespace orvale_app_lib::download::youtube {
+
+Result<void> download_best_audio(const shell::AppHandle& app, const std::string& query,
+                                 const std::filesystem::path& output,
+                                 const PercentCallback& on_percent) {
+  auto command = platform::companion_command(app, "yt-dlp");
+  if (!command) return AppError("Não foi possível preparar o yt-dlp: " + command.error().message);
+  command->args(download_arguments(http::utf8_lossy(output.native()), query));
+  auto stream = command->spawn();
+  if (!stream) return AppError("Falha ao iniciar o yt-dlp: " + stream.error().message);
+
+  const ProgressLine progress;
+  std::vector<std::string> error_lines;
+  std::optional<int> exit_code;
+  while (auto event = (*stream)->next()) {
+    switch (event->kind) {
+      case platform::HelperEvent::Kind::stdout_line:
+        if (auto percent = progress.percentage(http::utf8_lossy(event->data))) on_percent(*percent);
+        break;
+      case platform::HelperEvent::Kind::stderr_line:
+        error_lines.emplace_back(trim_white_space(http::utf8_lossy(event->data)));
+        break;
+      case platform::HelperEvent::Kind::error:
+        // The process runs on by itself; the stream keeps draining it.
+        return AppError("Erro ao executar o yt-dlp: " + event->data);
+      case platform::HelperEvent::Kind::terminated:
+        exit_code = event->exit_code;
+        break;
+    }
+  }
+  std::error_code ec;
+  if (exit_code == 0 && std::filesystem::exists(output, ec)) return {};
+  return AppError("Não foi possível baixar o áudio desse vídeo: " +
+                  last_meaningful_line(error_lines));
+}
+
+}  // namespace orvale_app_lib::download::youtube

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "error/result.h"
+#include "shell/app_handle.h"
+
+namespace orvale_app_lib::download::youtube {
+
+// Receives each percentage exactly as yt-dlp printed it, in line order, on
+// the calling thread.
+using PercentCallback = std::function<void(double)>;
+
+// Downloads the best m4a/AAC audio-only stream of `query` to `output` with the
+// companion yt-dlp. The caller owns the output's folder: nothing is created
+// or removed here. Success needs both exit status 0 and a file at `output`.
+// No time limit; the process is never stopped.
+Result<void> download_best_audio(const shell::AppHandle& app, const std::string& query,
+                                 const std::filesystem::path& output,
+                                 const PercentCallback& on_percent);
+
+}  // namespace orvale_app_lib::download::youtube

@@ -1,0 +1,23 @@
+#include "download/youtube/fetch_metadata.h"
+
+#include "download/youtube/command_lines.h"
+#include "download/youtube/error_line.h"
+#include "http/utf8_lossy.h"
+#include "platform/helper_process.h"
+
+namespace orvale_app_lib::download::youtube {
+
+Result<VideoMetadata> fetch_metadata(const shell::AppHandle& app, const std::string& query) {
+  auto command = platform::companion_command(app, "yt-dlp");
+  if (!command) return AppError("Não foi possível preparar o yt-dlp: " + command.error().message);
+  command->args(metadata_arguments(query));
+  auto output = command->output();
+  if (!output) return AppError("Falha ao executar o yt-dlp: " + output.error().message);
+  if (output->exit_code != 0) {
+    return AppError("yt-dlp não conseguiu ler informações desse link: " +
+                    first_meaningful_line(http::utf8_lossy(output->stderr_bytes)));
+  }
+  return read_metadata_output(http::utf8_lossy(output->stdout_bytes));
+}
+
+}  // namespace orvale_app_lib::download::youtube

@@ -1,0 +1,88 @@
+#include "download/youtube_download.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "download/finishing/finish.h"
+#include "download/plan_mp3_bitrate.h"
+#include "download/youtube/download_best_audio.h"
+#include "download/youtube/fetch_metadata.h"
+#include "download/youtube/youtube_url.h"
+#include "download/youtube_quality.h"
+#include "download/youtube_temp_folder.h"
+#include "http/utf8_lossy.h"
+#include "shell/async_runtime.h"
+
+namespace orvale_app_lib::download {
+
+namespace {
+
+std::uint32_t whole_percent(double p) {
+  return static_cast<std::uint32_t>(std::clamp(std::round(p), 0.0, 100.0));
+}
+
+// Decoding and encoding on the blocking pool; this task waits for it.
+Result<std::filesystem::path> convert_on_blocking_pool(std::filesystem::path source,
+                                                       std::filesystem::path destination,
+                                                       std::optional<std::string> artist,
+                                                       std::string title, std::uint32_t kbps) {
+  auto task = async_runtime::spawn_blocking(
+      [source = std::move(source), destination = std::move(destination), artist = std::move(artist),
+       title = std::move(title),
+       kbps] { return convert_to_mp3(source, destination, artist, title, kbps); });
+  auto ended = task.join();
+  if (!ended) return AppError("Falha interna na conversão para MP3: " + ended.error().message);
+  return std::move(*ended);
+}
+
+// Removes the temporary folder on every way out, thrown ones included.
+class TempFolderGuard {
+ public:
+  explicit TempFolderGuard(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  ~TempFolderGuard() { remove(); }
+  TempFolderGuard(const TempFolderGuard&) = delete;
+  TempFolderGuard& operator=(const TempFolderGuard&) = delete;
+  void remove() {
+    if (!folder_.empty()) remove_youtube_temp_folder(folder_);
+    folder_.clear();
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace
+
+Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& app,
+                                                      const std::string& url,
+                                                      const std::string& destination_folder,
+                                                      const DownloadProgressSink& sink) {
+  if (!youtube::is_youtube_url(url)) return AppError(kNotYoutubeLink);
+  std::error_code ec;
+  if (destination_folder.empty() || !std::filesystem::is_directory(destination_folder, ec))
+    return AppError("Pasta de destino não encontrada: " + destination_folder);
+
+  sink({DownloadPhase::resolving_info, 0, 0});
+  ORVALE_ASSIGN(const auto metadata, youtube::fetch_metadata(app, url));
+
+  ORVALE_ASSIGN(const auto folder, make_youtube_temp_folder());
+  TempFolderGuard guard(folder);
+  const auto audio = folder / "audio.m4a";
+  ORVALE_TRY(youtube::download_best_audio(app, url, audio, [&sink](double p) {
+    sink({DownloadPhase::downloading, whole_percent(p), 100});
+  }));
+
+  sink({DownloadPhase::converting, 0, 0});
+  const std::uint32_t kbps = plan_mp3_bitrate(metadata.abr);
+  auto converted =
+      convert_on_blocking_pool(audio, destination_folder, metadata.artist, metadata.title, kbps);
+  guard.remove();
+  if (!converted) return std::move(converted).error();
+
+  sink({DownloadPhase::done, 100, 100});
+  return YoutubeDownloadResult{http::utf8_lossy(converted->native()), metadata.title,
+                               metadata.artist, kbps};
+}
+
+}  // namespace orvale_app_lib::download

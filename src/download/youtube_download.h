@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "download/download_progress.h"
+#include "error/result.h"
+#include "shell/app_handle.h"
+
+namespace orvale_app_lib::download {
+
+struct YoutubeDownloadResult {
+  std::string file_path;
+  std::string title;
+  std::optional<std::string> artist;
+  std::uint32_t mp3_bitrate_kbps;
+};
+
+// The whole download of one YouTube link: metadata, the audio stream into a
+// temporary folder of its own, and the tagged MP3 in `destination_folder`.
+// Sends its stages to `sink` on the calling thread. The temporary folder is
+// gone on every way out.
+Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& app,
+                                                      const std::string& url,
+                                                      const std::string& destination_folder,
+                                                      const DownloadProgressSink& sink);
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error/result.h"
+#include "shell/app_handle.h"
+
+namespace orvale_app_lib::platform {
+
+// One report of a program the runner follows. Lines are raw bytes without
+// their line end ("\n", "\r\n" or a lone "\r").
+struct HelperEvent {
+  enum class Kind { stdout_line, stderr_line, error, terminated };
+  Kind kind;
+  // The line, or the runner's error text.
+  std::string data;
+  // With `terminated`: the exit status, none when a signal ended the process.
+  std::optional<int> exit_code;
+};
+
+// A started program, followed until it has ended and its output is drained.
+// Dropping the stream never stops the program: its output is still read (and
+// thrown away) so it can run to its end.
+class HelperStream {
+ public:
+  virtual ~HelperStream() = default;
+  // Blocks for the next event; none once the stream has ended.
+  virtual std::optional<HelperEvent> next() = 0;
+};
+
+// Everything a program wrote, each line followed by a line feed.
+struct HelperOutput {
+  std::optional<int> exit_code;
+  std::string stdout_bytes;
+  std::string stderr_bytes;
+};
+
+// A program and its arguments, each passed as one argument without a shell.
+// The program inherits the working folder and the environment; its standard
+// input is closed at once. No time limit applies.
+class HelperCommand {
+ public:
+  explicit HelperCommand(std::filesystem::path program) : program_(std::move(program)) {}
+
+  HelperCommand& arg(std::string value) {
+    args_.push_back(std::move(value));
+    return *this;
+  }
+  HelperCommand& args(const std::vector<std::string>& values) {
+    args_.insert(args_.end(), values.begin(), values.end());
+    return *this;
+  }
+  const std::filesystem::path& program() const { return program_; }
+  const std::vector<std::string>& arguments() const { return args_; }
+
+  // Starts the program; fails only when it cannot be started.
+  Result<std::unique_ptr<HelperStream>> spawn() const;
+  // Runs it to completion; fails only when it cannot be started.
+  Result<HelperOutput> output() const;
+
+ private:
+  std::filesystem::path program_;
+  std::vector<std::string> args_;
+};
+
+// The companion program `name` in the folder of the program's own executable.
+Result<HelperCommand> companion_command(const shell::AppHandle& app, std::string_view name);
+
+}  // namespace orvale_app_lib::platform

@@ -1,0 +1,205 @@
+#include "download/finishing/finish.h"
+
+#include <gtest/gtest.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "download/media_fixture.h"
+#include "support/mp3_fixture.h"
+#include "support/test_support.h"
+
+namespace dl = orvale_app_lib::download;
+using orvale_test::TempDir;
+using orvale_test::Tone;
+
+namespace {
+
+constexpr double kFrameMs = 1152 * 1000.0 / 44100;
+
+struct Mp3 {
+  std::string title;
+  std::string artist;
+  std::string album;
+  int bitrate = 0;
+  int channels = 0;
+  int length_ms = 0;
+};
+
+Mp3 read_mp3(const std::filesystem::path& path) {
+  TagLib::MPEG::File file(path.c_str());
+  Mp3 out;
+  if (auto* tag = file.ID3v2Tag()) {
+    out.title = tag->title().to8Bit(true);
+    out.artist = tag->artist().to8Bit(true);
+    out.album = tag->album().to8Bit(true);
+  }
+  if (auto* props = file.audioProperties()) {
+    out.bitrate = props->bitrate();
+    out.channels = props->channels();
+    out.length_ms = props->lengthInMilliseconds();
+  }
+  return out;
+}
+
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct SourceCase {
+  const char* file;
+  Tone tone;
+  double tolerance_ms;  // AAC's edges add a little
+};
+
+class FinalizeEncodes : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(FinalizeEncodes, AnyOtherFileAt320AsATaggedMp3) {
+  const SourceCase& c = GetParam();
+  TempDir downloads, music;
+  orvale_test::write_tone(downloads / c.file, c.tone);
+
+  auto done = dl::finalize_downloaded_audio(downloads / c.file, music.path(), "Banda", "Faixa");
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(*done, music / "Banda - Faixa.mp3");
+  EXPECT_EQ(names_in(music.path()), std::set<std::string>{"Banda - Faixa.mp3"});
+  const Mp3 mp3 = read_mp3(*done);
+  EXPECT_EQ(mp3.title, "Faixa");
+  EXPECT_EQ(mp3.artist, "Banda");
+  EXPECT_EQ(mp3.bitrate, 320);
+  EXPECT_EQ(mp3.channels, c.tone.channels);
+  EXPECT_NEAR(mp3.length_ms, c.tone.seconds * 1000, c.tolerance_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, FinalizeEncodes,
+    testing::Values(SourceCase{"01 Faixa.flac", {"flac", "flac", 2, 44100, 1.0}, kFrameMs},
+                    SourceCase{"01 Faixa.m4a", {"ipod", "aac", 2, 44100, 1.0}, 2 * kFrameMs},
+                    SourceCase{"01 Faixa.wav", {"wav", "pcm_s16le", 2, 44100, 1.0}, kFrameMs},
+                    SourceCase{"01 Faixa", {"flac", "flac", 2, 44100, 1.0}, kFrameMs},
+                    SourceCase{"mono.flac", {"flac", "flac", 1, 44100, 1.5}, kFrameMs}));
+
+TEST(FinalizeDownloadedAudio, SixChannelsFailAndLeaveNothing) {
+  TempDir downloads, music;
+  orvale_test::write_tone(downloads / "surround.wav", {"wav", "pcm_s16le", 6, 44100, 0.5});
+  auto done = dl::finalize_downloaded_audio(downloads / "surround.wav", music.path(), "Banda", "X");
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().message, "Configuração de canais inválida: error");
+  EXPECT_TRUE(names_in(music.path()).empty());
+}
+
+TEST(FinalizeDownloadedAudio, CopiesAnMp3AndKeepsItsOtherTags) {
+  TempDir downloads, music;
+  const auto source = downloads / "01 Faixa.MP3";
+  orvale_test::write_silent_mp3(source.string(), "Antigo", "Artista Antigo", "Álbum");
+  const std::string original = orvale_test::read_text(source);
+  const long audio_start = TagLib::MPEG::File(source.c_str()).firstFrameOffset();
+
+  // Surrounding blanks: trimmed in the name, kept in the tag.
+  auto done = dl::finalize_downloaded_audio(source, music.path(), " Banda ", "Faixa");
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(*done, music / "Banda - Faixa.mp3");
+  Mp3 mp3 = read_mp3(*done);
+  EXPECT_EQ(mp3.title, "Faixa");
+  EXPECT_EQ(mp3.artist, " Banda ");
+  EXPECT_EQ(mp3.album, "Álbum");
+  EXPECT_EQ(mp3.bitrate, 128);  // not re-encoded
+  // The audio frames are the source's, byte for byte.
+  const std::string copied = orvale_test::read_text(*done);
+  const long copied_start = TagLib::MPEG::File(done->c_str()).firstFrameOffset();
+  EXPECT_EQ(copied.substr(copied_start), original.substr(audio_start));
+
+  // A blank artist: the unknown-artist name, and the file's own artist stays.
+  done = dl::finalize_downloaded_audio(source, music.path(), "   ", "Faixa");
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(*done, music / "Artista desconhecido - Faixa.mp3");
+  mp3 = read_mp3(*done);
+  EXPECT_EQ(mp3.title, "Faixa");
+  EXPECT_EQ(mp3.artist, "Artista Antigo");
+}
+
+TEST(FinalizeDownloadedAudio, ATagFailureRemovesTheTemporaryFile) {
+  TempDir downloads, music;
+  // Named like an MP3, so it is copied, but holds no MPEG audio at all.
+  orvale_test::write_text(downloads / "fake.mp3", std::string(20000, 'x'));
+  auto done = dl::finalize_downloaded_audio(downloads / "fake.mp3", music.path(), "Banda", "Faixa");
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().message, "Falha ao ler MP3 para gravar tags: no MPEG audio frame found");
+  EXPECT_TRUE(names_in(music.path()).empty());
+}
+
+TEST(ConvertToMp3, EncodesAtThePlannedBitrateWithoutAnArtistTag) {
+  TempDir downloads, music;
+  orvale_test::write_tone(downloads / "audio.m4a", {"ipod", "aac", 2, 44100, 1.0});
+  auto done = dl::convert_to_mp3(downloads / "audio.m4a", music.path(), std::nullopt, "Faixa", 192);
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(*done, music / "Artista desconhecido - Faixa.mp3");
+  const Mp3 mp3 = read_mp3(*done);
+  EXPECT_EQ(mp3.bitrate, 192);
+  EXPECT_EQ(mp3.title, "Faixa");
+  EXPECT_EQ(mp3.artist, "");
+}
+
+TEST(ConvertToMp3, TakesTheNextFreeNameThroughItsOwnTemporaryFile) {
+  TempDir downloads, music;
+  orvale_test::write_tone(downloads / "audio.wav", {"wav", "pcm_s16le", 2, 44100, 0.3});
+  orvale_test::write_text(music / "Banda - Faixa.mp3", "first");
+  orvale_test::write_text(music / "Banda - Faixa (2).mp3", "second");
+  // Left over from an interrupted run: overwritten, then renamed away.
+  orvale_test::write_text(music / "Banda - Faixa (3).part.mp3", "stale");
+
+  auto done = dl::convert_to_mp3(downloads / "audio.wav", music.path(), "Banda", "Faixa", 320);
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(*done, music / "Banda - Faixa (3).mp3");
+  EXPECT_EQ(names_in(music.path()),
+            (std::set<std::string>{"Banda - Faixa.mp3", "Banda - Faixa (2).mp3",
+                                   "Banda - Faixa (3).mp3"}));
+  EXPECT_EQ(orvale_test::read_text(music / "Banda - Faixa.mp3"), "first");
+  EXPECT_EQ(read_mp3(*done).title, "Faixa");
+}
+
+TEST(ConvertToMp3, AMissingDestinationFolderFailsAtTheWrite) {
+  TempDir downloads;
+  orvale_test::write_tone(downloads / "audio.wav", {"wav", "pcm_s16le", 2, 44100, 0.2});
+  auto done = dl::convert_to_mp3(downloads / "audio.wav", downloads / "absent", "Banda", "F", 320);
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().message, "No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(downloads / "absent"));
+}
+
+// Finalizing picks its name before decoding, so all of them pick the same one.
+TEST(FinalizeDownloadedAudio, StepsFinishingTheSameNameAtOnceKeepEveryFile) {
+  TempDir downloads, music;
+  orvale_test::write_tone(downloads / "audio.wav", {"wav", "pcm_s16le", 2, 44100, 0.5});
+  constexpr int kSteps = 4;
+  std::vector<orvale_app_lib::Result<std::filesystem::path>> results(
+      kSteps, orvale_app_lib::AppError("unset"));
+  std::vector<std::thread> steps;
+  for (int i = 0; i < kSteps; ++i)
+    steps.emplace_back([&, i] {
+      results[i] =
+          dl::finalize_downloaded_audio(downloads / "audio.wav", music.path(), "Banda", "Faixa");
+    });
+  for (auto& step : steps) step.join();
+
+  std::set<std::string> finished;
+  for (const auto& result : results) {
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    finished.insert(result->filename().string());
+    const Mp3 mp3 = read_mp3(*result);
+    EXPECT_EQ(mp3.title, "Faixa");
+    EXPECT_NEAR(mp3.length_ms, 500, kFrameMs);
+  }
+  const std::set<std::string> expected{"Banda - Faixa.mp3", "Banda - Faixa (2).mp3",
+                                       "Banda - Faixa (3).mp3", "Banda - Faixa (4).mp3"};
+  EXPECT_EQ(finished, expected);
+  EXPECT_EQ(names_in(music.path()), expected);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace orvale_test {
+
+// A sine tone (a different pitch per channel) encoded with FFmpeg's own
+// encoders and written through its muxer.
+struct Tone {
+  std::string muxer;  // "flac", "ipod" (M4A), "wav"
+  std::string codec;  // "flac", "aac", "pcm_s16le"
+  int channels = 2;
+  int sample_rate = 44100;
+  double seconds = 1.0;
+  double noise = 0.0;  // amplitude of white noise mixed in, 0 to 1
+};
+
+void write_tone(const std::filesystem::path& path, const Tone& tone);
+
+// A Matroska file holding one short raw video stream and no audio.
+void write_video_only(const std::filesystem::path& path);
+
+}  // namespace orvale_test

@@ -1,0 +1,107 @@
+#include "platform/helper_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/test_support.h"
+
+namespace pf = orvale_app_lib::platform;
+using Kind = pf::HelperEvent::Kind;
+
+namespace {
+
+pf::HelperCommand shell_script(const std::string& script, std::vector<std::string> args = {}) {
+  pf::HelperCommand c("/bin/sh");
+  c.arg("-c").arg(script).arg("sh").args(args);
+  return c;
+}
+
+std::vector<pf::HelperEvent> drain(pf::HelperStream& stream) {
+  std::vector<pf::HelperEvent> events;
+  while (auto e = stream.next()) events.push_back(std::move(*e));
+  return events;
+}
+
+std::vector<std::string> lines_of(const std::vector<pf::HelperEvent>& events, Kind kind) {
+  std::vector<std::string> out;
+  for (const auto& e : events)
+    if (e.kind == kind) out.push_back(e.data);
+  return out;
+}
+
+TEST(HelperProcess, StreamsEachLineOfBothOutputsThenTheExitStatus) {
+  auto stream =
+      shell_script(
+          "printf 'one\\ntwo\\r\\nthree\\rfour\\n\\nlast'; printf 'err 1\\nerr\\377 2\\n' >&2;"
+          " exit 3")
+          .spawn();
+  ASSERT_TRUE(stream.ok()) << stream.error().message;
+  const auto events = drain(**stream);
+  EXPECT_EQ(lines_of(events, Kind::stdout_line),
+            (std::vector<std::string>{"one", "two", "three", "four", "", "last"}));
+  // Bytes as written, undecoded.
+  EXPECT_EQ(lines_of(events, Kind::stderr_line), (std::vector<std::string>{"err 1", "err\xff 2"}));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().kind, Kind::terminated);
+  EXPECT_EQ(events.back().exit_code, 3);
+  EXPECT_FALSE((*stream)->next().has_value());
+}
+
+TEST(HelperProcess, PassesEachArgumentAsItIsAndClosesStandardInput) {
+  // `cat` would wait for ever on an open standard input.
+  auto out = shell_script("cat; printf '[%s]\\n' \"$@\"", {"a b", "", "'\"$HOME", "--x"}).output();
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  EXPECT_EQ(out->stdout_bytes, "[a b]\n[]\n['\"$HOME]\n[--x]\n");
+  EXPECT_EQ(out->exit_code, 0);
+}
+
+TEST(HelperProcess, RunToCompletionEndsEveryLineWithALineFeed) {
+  auto out = shell_script("printf 'a\\r\\nb'; printf 'e' >&2").output();
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(out->stdout_bytes, "a\nb\n");
+  EXPECT_EQ(out->stderr_bytes, "e\n");
+}
+
+TEST(HelperProcess, AProcessEndedByASignalHasNoExitStatus) {
+  auto out = shell_script("kill -9 $$").output();
+  ASSERT_TRUE(out.ok());
+  EXPECT_FALSE(out->exit_code.has_value());
+}
+
+TEST(HelperProcess, AMissingProgramCannotStart) {
+  orvale_test::TempDir dir;
+  auto started = pf::HelperCommand(dir / "yt-dlp").spawn();
+  ASSERT_FALSE(started.ok());
+  EXPECT_NE(started.error().message.find("No such file"), std::string::npos)
+      << started.error().message;
+  EXPECT_FALSE(pf::HelperCommand(dir / "yt-dlp").output().ok());
+}
+
+TEST(HelperProcess, ADroppedStreamLetsTheProgramRunToItsEnd) {
+  orvale_test::TempDir dir;
+  // Far more output than a pipe holds: it only ends if someone keeps reading.
+  auto stream = shell_script("head -c 4000000 /dev/zero | tr '\\0' 'x' | fold -w 100; touch \"$1\"",
+                             {(dir / "ended").string()})
+                    .spawn();
+  ASSERT_TRUE(stream.ok());
+  ASSERT_TRUE((*stream)->next().has_value());
+  stream->reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(dir / "ended") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(std::filesystem::exists(dir / "ended"));
+}
+
+TEST(CompanionCommand, IsTheNamedProgramBesideTheExecutable) {
+  orvale_test::FakeAppHandle app;
+  app.executable_dir_ = "/opt/orvale";
+  auto c = pf::companion_command(app, "yt-dlp");
+  ASSERT_TRUE(c.ok());
+  EXPECT_EQ(c->program(), "/opt/orvale/yt-dlp");
+  app.executable_dir_.clear();
+  EXPECT_FALSE(pf::companion_command(app, "yt-dlp").ok());
+}
+
+}  // namespace
