@@ -10,7 +10,9 @@ import { configureFileChooser, installFakeBrowser, root, startApp, startStandin 
 import { configDir, gateView, openRoute, reachReady, readConfig } from "./flows.mjs";
 
 const home = process.env.HOME;
-const music = path.join(home, "Música");
+// xdotool types non-ASCII letters through a remapped key, which drops some
+// under load; the folder typed into the dialog is plain ASCII.
+const music = path.join(home, "Musica");
 const serato = path.join(home, "Serato", "_Serato_");
 const dupes = path.join(home, "Duplicadas");
 const fixture = path.join(root, "build", "window_audio_fixture");

@@ -265,7 +265,7 @@ describe("main layout", () => {
     expect(within(content as HTMLElement).getByRole("heading", { name: "Pesquisa" })).toBeTruthy();
 
     await userEvent.click(screen.getByRole("button", { name: "Crates" }));
-    expect(content.childElementCount).toBe(0);
+    expect(within(content as HTMLElement).getByRole("heading", { name: "Crates" })).toBeTruthy();
     expect(screen.getByRole("button", { name: "Crates" }).className).toBe("app-sidebar-link active");
   });
 
@@ -277,6 +277,15 @@ describe("main layout", () => {
     await userEvent.click(await screen.findByRole("button", { name: "Ir para Configurações" }));
     await heading("Configurações");
     expect(screen.getByRole("button", { name: "Configurações" }).className).toBe("app-sidebar-link active");
+  });
+
+  it("opens the crate editor, whose folder notice leads to the sync screen", async () => {
+    installFakeCore({ bootstrap_app: () => bootstrapResult(), get_config: () => appConfig() });
+    render(<AppRoot />);
+    await userEvent.click(within(await sidebar()).getByRole("button", { name: "Crates" }));
+    await userEvent.click(await screen.findByRole("button", { name: "Ir para Sincronização" }));
+    await heading("Sincronizar músicas");
+    expect(screen.getByRole("button", { name: "Sincronização" }).className).toBe("app-sidebar-link active");
   });
 
   it("hands each screen its inputs: settings route, user, and the check after a save or a sign-out", async () => {

@@ -5,6 +5,7 @@ import { RetryActions } from "../components/RetryActions";
 import { errorText } from "../core/client";
 import { bootstrapApp, getConfig } from "../core/commands";
 import type { AccountUser, BootstrapResult } from "../core/types";
+import { CrateTreeEditor } from "../screens/crates/CrateTreeEditor";
 import { DownloadsScreen } from "../screens/downloads/DownloadsScreen";
 import { DuplicatesScreen } from "../screens/duplicates/DuplicatesScreen";
 import { IntegrationsScreen } from "../screens/integrations/IntegrationsScreen";
@@ -50,7 +51,7 @@ function routeScreen(route: RouteKey, { user, navigate, recheck }: RouteInputs) 
     case "settings":
       return <SettingsScreen onLoggedOut={recheck} />;
     case "crates":
-      return null;
+      return <CrateTreeEditor onOpenSync={() => navigate("sync")} />;
   }
 }
 

@@ -1,0 +1,43 @@
+import { Tree, type NodeApi } from "react-arborist";
+import type { CrateTreeNode } from "./crateTree";
+import { CrateTreeRow } from "./CrateTreeRow";
+import { dropRefused } from "./dropRules";
+
+interface Props {
+  tree: CrateTreeNode[];
+  onRename: (id: string, name: string) => void;
+  /** The dragged rows in drag order, the target crate or null for the top level, the slot in its children. */
+  onMove: (draggedIds: string[], targetId: string | null, index: number) => void;
+}
+
+function lineage(node: NodeApi<CrateTreeNode>): string[] {
+  const ids: string[] = [];
+  for (let at: NodeApi<CrateTreeNode> | null = node; at && !at.isRoot; at = at.parent) ids.push(at.id);
+  return ids;
+}
+
+/** Only the rows in view are drawn, however many crates and tracks there are. */
+export function CrateTree({ tree, onRename, onMove }: Props) {
+  return (
+    <Tree<CrateTreeNode>
+      data={tree}
+      width="100%"
+      height={520}
+      rowHeight={30}
+      indent={20}
+      openByDefault
+      disableDrag={(node) => node.isReference === true}
+      disableDrop={({ parentNode, dragNodes }) =>
+        dropRefused(
+          parentNode.isRoot ? null : parentNode.data,
+          lineage(parentNode),
+          dragNodes.map((node) => node.data),
+        )
+      }
+      onRename={({ id, name }) => onRename(id, name)}
+      onMove={({ dragIds, parentId, index }) => onMove(dragIds, parentId, index)}
+    >
+      {CrateTreeRow}
+    </Tree>
+  );
+}

@@ -1,0 +1,191 @@
+import { useEffect, useState } from "react";
+import { ErrorBanner } from "../../components/ErrorBanner";
+import { LoadingText } from "../../components/LoadingText";
+import { MainScreen } from "../../components/MainScreen";
+import { SuccessBanner } from "../../components/SuccessBanner";
+import { useProgressSlot } from "../../components/useProgressSlot";
+import { errorText } from "../../core/client";
+import {
+  applyCrateChanges,
+  getConfig,
+  onSyncProgress,
+  previewSync,
+  withProgress,
+} from "../../core/commands";
+import type { AppConfig, SyncProgressPayload, SyncRequest, SyncSummary } from "../../core/types";
+import { buildCrateTree } from "./crateTree";
+import { CrateTree } from "./CrateTree";
+import { collectMoveOperations } from "./moveOperations";
+import { referenceAdditions } from "./referenceAdditions";
+import { moveNodes, pendingEditCount, renameNode, type TreeEdits } from "./treeEdits";
+
+interface Props {
+  onOpenSync: () => void;
+}
+
+const HELP =
+  "Renomeie (clique duas vezes) e arraste pastas para reorganizar — arrastar uma música para outra crate não move o arquivo, só a adiciona lá como referência (ela continua na pasta original do computador e pode aparecer em várias crates ao mesmo tempo). " +
+  'Nada é alterado até você clicar em "Aplicar" — "Cancelar" descarta tudo e volta como estava. ' +
+  "Isso é aplicado em todas as crates que o Orvale gerencia, mas não no banco de dados interno do Serato (hot cues, análise) nem em crates criadas manualmente lá — o Serato pode pedir uma relocalização pontual para pastas/faixas movidas.";
+
+const NO_EDITS: TreeEdits = { tree: [], changed: [], pending: [] };
+
+function syncRequest(settings: AppConfig | null): SyncRequest | null {
+  const music = settings?.music_library_path;
+  const serato = settings?.serato_library_path;
+  if (!music || !serato) return null;
+  return {
+    music_library_path: music,
+    serato_library_path: serato,
+    sort_alphabetically: settings.sort_alphabetically ?? true,
+  };
+}
+
+export function CrateTreeEditor({ onOpenSync }: Props) {
+  const [settings, setSettings] = useState<AppConfig | null>(null);
+  const [loaded, setLoaded] = useState(false);
+  const [loading, setLoading] = useState(false);
+  const [applying, setApplying] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [edits, setEdits] = useState<TreeEdits>(NO_EDITS);
+  // Each loaded tree gets a fresh widget: every crate open, nothing selected.
+  const [treeLoad, setTreeLoad] = useState(0);
+  const [counts, setCounts] = useState({ tracks: 0, folders: 0 });
+  const [progress, setProgress] = useState<SyncProgressPayload | null>(null);
+  const [result, setResult] = useState<SyncSummary | null>(null);
+  const slot = useProgressSlot();
+
+  const request = syncRequest(settings);
+  const pendingCount = pendingEditCount(edits);
+
+  async function reload(from: SyncRequest, afterApply: boolean) {
+    setError(null);
+    if (!afterApply) setResult(null);
+    setLoading(true);
+    try {
+      const plan = await previewSync(from);
+      setEdits({ tree: buildCrateTree(plan.changes, from.music_library_path), changed: [], pending: [] });
+      setTreeLoad((load) => load + 1);
+      setCounts({ tracks: plan.total_tracks_scanned, folders: plan.total_directories_scanned });
+    } catch (reason) {
+      setError(errorText(reason));
+    } finally {
+      setLoading(false);
+    }
+  }
+
+  useEffect(() => {
+    let current = true;
+    getConfig().then(
+      (config) => {
+        if (!current) return;
+        setSettings(config);
+        setLoaded(true);
+        const first = syncRequest(config);
+        if (first) void reload(first, false);
+      },
+      () => {
+        // The screen stays with its heading alone.
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, []);
+
+  async function apply() {
+    if (request === null) return;
+    const music = request.music_library_path;
+    const operations = collectMoveOperations(edits.tree, edits.changed, music);
+    const references = referenceAdditions(edits.tree, edits.pending, operations, music);
+    if (operations.length === 0 && references.length === 0) return;
+    setError(null);
+    setResult(null);
+    setProgress(null);
+    setApplying(true);
+    try {
+      await withProgress(
+        onSyncProgress,
+        setProgress,
+        async () => {
+          let summary: SyncSummary;
+          try {
+            summary = await applyCrateChanges({ ...request, operations, references });
+          } catch (reason) {
+            setError(errorText(reason));
+            return;
+          }
+          setResult(summary);
+          await reload(request, true);
+        },
+        slot,
+      );
+    } catch (reason) {
+      setError(errorText(reason));
+    } finally {
+      setProgress(null);
+      setApplying(false);
+    }
+  }
+
+  const busy = loading || applying;
+  return (
+    <MainScreen title="Crates">
+      {loaded && request === null && (
+        <div className="banner">
+          <p>Configure a pasta de músicas e a pasta do Serato antes de visualizar as crates.</p>
+          <button type="button" className="primary" onClick={onOpenSync}>
+            Ir para Sincronização
+          </button>
+        </div>
+      )}
+      {loaded && request !== null && (
+        <>
+          <p className="muted">{HELP}</p>
+          <section className="actions">
+            <button type="button" disabled={busy} onClick={() => void reload(request, false)}>
+              {pendingCount > 0 ? "Cancelar" : "Atualizar"}
+            </button>
+            <button
+              type="button"
+              className="primary"
+              disabled={busy || pendingCount === 0}
+              onClick={() => void apply()}
+            >
+              {applying ? "Aplicando…" : pendingCount > 0 ? `Aplicar (${pendingCount})` : "Aplicar"}
+            </button>
+          </section>
+          <ErrorBanner error={error} />
+          {applying && progress !== null && (
+            <section className="progress-section">
+              <progress value={progress.current} max={Math.max(progress.total, 1)} />
+              <p className="muted">{progress.message}</p>
+            </section>
+          )}
+          {result !== null && (
+            <SuccessBanner>
+              {`Aplicado: ${result.created} criadas, ${result.updated} atualizadas, ${result.removed} removidas, ${result.adopted} adotadas.`}
+            </SuccessBanner>
+          )}
+          {loading ? (
+            <LoadingText />
+          ) : (
+            <section className="results-section">
+              <p className="muted">
+                {counts.tracks} faixas em {counts.folders} pastas.
+              </p>
+              <CrateTree
+                key={treeLoad}
+                tree={edits.tree}
+                onRename={(id, name) => setEdits((current) => renameNode(current, id, name))}
+                onMove={(ids, target, index) =>
+                  setEdits((current) => moveNodes(current, ids, target, index))
+                }
+              />
+            </section>
+          )}
+        </>
+      )}
+    </MainScreen>
+  );
+}

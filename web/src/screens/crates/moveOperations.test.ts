@@ -1,0 +1,120 @@
+import { describe, expect, it } from "vitest";
+import type { CrateChange } from "../../core/types";
+import { change, idAt, MUSIC } from "../../test/crateTrees";
+import { buildCrateTree } from "./crateTree";
+import { collectMoveOperations } from "./moveOperations";
+import { referenceAdditions } from "./referenceAdditions";
+import { moveNodes, renameNode, type TreeEdits } from "./treeEdits";
+
+type Step = ["rename", string, string] | ["move", string[], string | null, number];
+
+const LIBRARY = [
+  change(["House"], { tracks_after: ["x.mp3"] }),
+  change(["House", "Deep"], { tracks_after: ["y.mp3"] }),
+  change(["House", "Acid"]),
+  change(["Techno"], { tracks_after: ["t.mp3"] }),
+  change(["Disco"]),
+  change(["Gone", "Kept"], { tracks_after: ["k.mp3"] }),
+];
+
+function edit(steps: Step[], changes: CrateChange[] = LIBRARY, music = MUSIC): TreeEdits {
+  let edits: TreeEdits = { tree: buildCrateTree(changes, music), changed: [], pending: [] };
+  for (const step of steps) {
+    const id = (names: string) => idAt(edits.tree, names);
+    edits =
+      step[0] === "rename"
+        ? renameNode(edits, id(step[1]), step[2])
+        : moveNodes(edits, step[1].map(id), step[2] && id(step[2]), step[3]);
+  }
+  return edits;
+}
+
+const below = (music: string) => (path: string) => path.slice(music.length + 1);
+function operations(edits: TreeEdits, music = MUSIC) {
+  return collectMoveOperations(edits.tree, edits.changed, music).map(({ from, to }) => [below(music)(from), below(music)(to)]);
+}
+
+describe("collectMoveOperations", () => {
+  it.each<[string, Step[], string[][]]>([
+    ["a renamed crate", [["rename", "House/Deep", "Techno"]], [["House/Deep", "House/Techno"]]],
+    ["a crate moved to the top level", [["move", ["House/Deep"], null, 0]], [["House/Deep", "Deep"]]],
+    ["a crate moved into another", [["move", ["Disco"], "Techno", 0]], [["Disco", "Techno/Disco"]]],
+    ["a rename undone", [["rename", "Techno", "Tech"], ["rename", "Tech", "Techno"]], []],
+    ["a crate dropped where it was", [["move", ["Techno"], null, 2]], []],
+    ["a track without its extension", [["rename", "House/x.mp3", "x"]], [["House/x.mp3", "House/x"]]],
+    [
+      "a renamed reference, into the crate that shows it",
+      [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"]],
+      [["House/x.mp3", "Techno/z.mp3"]],
+    ],
+    [
+      "renames equally deep, in the order made",
+      [["rename", "Disco", "Disco Music"], ["rename", "Techno", "Tech"]],
+      [["Disco", "Disco Music"], ["Techno", "Tech"]],
+    ],
+    [
+      "a renamed crate inside a renamed crate, the inner one first",
+      [["rename", "House", "Casa"], ["rename", "Casa/Deep", "Fundo"]],
+      [["House/Deep", "House/Fundo"], ["House", "Casa"]],
+    ],
+    [
+      "a renamed track inside a crate that moves",
+      [["move", ["House"], "Disco", 0], ["rename", "Disco/House/Deep/y.mp3", "y2.mp3"]],
+      [["House/Deep/y.mp3", "House/Deep/y2.mp3"], ["House", "Disco/House"]],
+    ],
+    [
+      "a crate moved into a crate renamed afterwards",
+      [["move", ["Techno"], "House/Acid", 0], ["rename", "House/Acid", "Ácido"]],
+      [["House/Acid", "House/Ácido"], ["Techno", "House/Ácido/Techno"]],
+    ],
+    [
+      "a crate moved into its own former sub-crate",
+      [["move", ["House/Deep"], null, 0], ["move", ["House"], "Deep", 1]],
+      [["House/Deep", "Deep"], ["House", "Deep/House"]],
+    ],
+    ["a track renamed inside a crate shown at the top level", [["rename", "Kept/k.mp3", "k2.mp3"]], [["Gone/Kept/k.mp3", "Gone/Kept/k2.mp3"]]],
+  ])("moves %s", (_, steps, expected) => {
+    expect(operations(edit(steps))).toEqual(expected);
+  });
+
+  it.each(["/Volumes/Ext/Music", "/media/ana/Ext/Music", "/run/media/ana/Ext/Music"])(
+    "gives the absolute path of a track the plan lists below the drive of %s",
+    (music) => {
+      const edits = edit([["rename", "House/x.mp3", "x2.mp3"]], [change(["House"], { tracks_after: ["Music/House/x.mp3"] })], music);
+      expect(collectMoveOperations(edits.tree, edits.changed, music)).toEqual([
+        { from: `${music}/House/x.mp3`, to: `${music}/House/x2.mp3` },
+      ]);
+    },
+  );
+});
+
+describe("referenceAdditions", () => {
+  function additions(steps: Step[], changes = LIBRARY, music = MUSIC) {
+    const edits = edit(steps, changes, music);
+    const moves = collectMoveOperations(edits.tree, edits.changed, music);
+    return referenceAdditions(edits.tree, edits.pending, moves, music).map((a) => [a.track_path.replace(`${MUSIC}/`, ""), a.crate_file_name]);
+  }
+
+  it.each<[string, Step[], string[][]]>([
+    ["a crate left in place, repeats kept", [["move", ["House/x.mp3"], "Techno", 0], ["move", ["House/x.mp3"], "Techno", 0]], [["House/x.mp3", "Techno.crate"], ["House/x.mp3", "Techno.crate"]]],
+    ["a crate renamed after the drop", [["move", ["House/x.mp3"], "Techno", 0], ["rename", "Techno", "Tech"]], [["House/x.mp3", "Tech.crate"]]],
+    ["a crate moved below another", [["move", ["Techno/t.mp3"], "Disco", 0], ["move", ["Disco"], "House/Deep", 0]], [["Techno/t.mp3", "House%%Deep%%Disco.crate"]]],
+    ["a crate inside a renamed crate", [["move", ["Techno/t.mp3"], "House/Deep", 0], ["rename", "House", "Casa"]], [["Techno/t.mp3", "Casa%%Deep.crate"]]],
+    ["a track whose folder moves", [["move", ["House/x.mp3"], "Disco", 0], ["rename", "House", "Casa"]], [["Casa/x.mp3", "Disco.crate"]]],
+    ["a crate shown at the top level, under its own file name", [["move", ["Disco"], "Kept", 0], ["move", ["Techno/t.mp3"], "Kept", 0]], [["Techno/t.mp3", "Gone%%Kept.crate"]]],
+  ])("names %s", (_, steps, expected) => {
+    expect(additions(steps)).toEqual(expected);
+  });
+
+  it("lists a moved track on a mounted drive the way the plan does", () => {
+    const changes = [
+      change(["House"], { tracks_after: ["Music/House/x.mp3", "/media/ana/Ext/Music/House/y.mp3"] }),
+      change(["Disco"]),
+    ];
+    const steps: Step[] = [["move", ["House/x.mp3", "House/y.mp3"], "Disco", 0], ["rename", "House", "Casa"]];
+    expect(additions(steps, changes, "/media/ana/Ext/Music")).toEqual([
+      ["Music/Casa/x.mp3", "Disco.crate"],
+      ["/media/ana/Ext/Music/Casa/y.mp3", "Disco.crate"],
+    ]);
+  });
+});
