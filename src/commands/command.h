@@ -65,8 +65,8 @@ void add_settings_commands(std::vector<Command>& table);
 void add_account_commands(std::vector<Command>& table);
 void add_sync_commands(std::vector<Command>& table);
 void add_duplicates_commands(std::vector<Command>& table);
-void add_soulseek_commands(std::vector<Command>& table);
 void add_youtube_commands(std::vector<Command>& table);
+void add_soulseek_commands(std::vector<Command>& table);
 void add_spotify_commands(std::vector<Command>& table);
 void add_spotify_download_commands(std::vector<Command>& table);
 

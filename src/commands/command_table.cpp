@@ -18,8 +18,8 @@ const std::vector<Command>& command_table() {
     add_account_commands(t);
     add_sync_commands(t);
     add_duplicates_commands(t);
-    add_soulseek_commands(t);
     add_youtube_commands(t);
+    add_soulseek_commands(t);
     add_spotify_commands(t);
     add_spotify_download_commands(t);
     return t;

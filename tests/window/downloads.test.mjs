@@ -20,7 +20,7 @@ import {
 import { chooseFolder, configDir, openRoute, reachReady, readConfig } from "./flows.mjs";
 
 const home = process.env.HOME;
-const downloads = path.join(home, "Baixados"); // typed into the GTK dialog: plain ASCII
+const downloads = path.join(home, "Músicas baixadas");
 const scenario = path.join(home, "yt-dlp-downloads");
 const temp = path.join(home, "tmp-downloads"); // the program's temporary folder
 const playlist = "https://open.spotify.com/playlist/0StandInPlaylist000004";
@@ -42,22 +42,9 @@ function teachYtDlp(query, metadata) {
   execFileSync(path.join(root, "build", "window_m4a_fixture"), [path.join(dir, "download.audio"), "2"]);
 }
 
-async function waitForHeading(text) {
-  await app.waitFor(
-    async () => (await app.execute("const h = document.querySelector('.screen-header h2'); return h && h.innerText")) === text,
-    { what: `the heading ${text}` },
-  );
-}
-
 // The window is small: brings the end of an element into sight for a screenshot.
-// It answers once the scrolled page has been drawn.
 const scrollToEnd = (css) =>
-  app.executeAsync(
-    `const [css, done] = arguments;
-     document.querySelector(css).scrollIntoView({ block: "end" });
-     requestAnimationFrame(() => requestAnimationFrame(() => done()));`,
-    [css],
-  );
+  app.execute("document.querySelector(arguments[0]).scrollIntoView({ block: 'end' })", [css]);
 
 const checklist = () =>
   app.execute("return [...document.querySelectorAll('ul.track-checklist li')].map((li) => li.innerText.trim())");
@@ -85,6 +72,8 @@ before(async () => {
   await reachReady(app);
 });
 after(async () => {
+  // The keyring outlives this file: the stored Soulseek password goes with the daemon.
+  if (app) await app.invoke("disconnect_soulseek");
   if (app) await app.close();
   if (releaseHost) await releaseHost.stop();
   if (standin) await standin.stop();
@@ -99,15 +88,15 @@ test("a playlist: choose the folder, untick a track, download the rest in one ba
   await app.waitForText("Conectado à rede Soulseek.", { timeoutMs: 40000 });
 
   await openRoute(app, "Downloads");
-  await waitForHeading("Baixar músicas");
+  await app.waitForScreen("Baixar músicas");
   await app.waitForText("Configure a pasta de destino dos downloads antes de continuar.");
   await app.clickButton("Ir para Configurações");
-  await waitForHeading("Configurações");
+  await app.waitForScreen("Configurações");
   await chooseFolder(app, "Pasta de destino dos downloads", "Selecionar pasta de destino dos downloads", downloads);
   await app.waitFor(() => readConfig().download_destination_path === downloads, { what: "the saved folder" });
 
   await openRoute(app, "Downloads");
-  await waitForHeading("Baixar músicas");
+  await app.waitForScreen("Baixar músicas");
   await app.waitForText(downloads);
   await app.typeIntoField("Link do Spotify", playlist);
   await app.clickButton("Carregar");
@@ -118,9 +107,8 @@ test("a playlist: choose the folder, untick a track, download the rest in one ba
     "Sem Fim — Vila Neon, Coro Sul (5:05)",
     "Batida do Porto — Maré Alta, DJ Farol (3:19)",
   ]);
-  await waitForHeading("Baixar músicas");
   await scrollToEnd("ul.track-checklist + button");
-  await app.saveScreenshot("downloads-spotify-list");
+  await app.saveScreenshot("downloads-spotify-list", "Baixar músicas");
 
   await app.clickCss("ul.track-checklist li:nth-child(2) input[type=checkbox]");
   await app.clickButton("Baixar selecionadas (3)");
@@ -158,9 +146,8 @@ test("a playlist: choose the folder, untick a track, download the rest in one ba
     ["Batida do Porto", "Maré Alta, DJ Farol", "Não encontrada", "—", "Não encontrada no Soulseek nem no YouTube."],
   ]);
   assert.equal(await app.execute("return document.querySelector('ul.track-checklist')"), null);
-  await waitForHeading("Baixar músicas");
   await scrollToEnd("table.results-table");
-  await app.saveScreenshot("downloads-spotify-results");
+  await app.saveScreenshot("downloads-spotify-results", "Baixar músicas");
 
   // Two MP3s, and nothing of the unticked track; no work folder left behind.
   const files = fs.readdirSync(downloads).sort();
@@ -172,7 +159,7 @@ test("a playlist: choose the folder, untick a track, download the rest in one ba
 });
 
 test("a YouTube link: analyse it, then download it", async () => {
-  await waitForHeading("Baixar músicas");
+  await app.waitForScreen("Baixar músicas");
   await app.typeIntoField("Link do YouTube", `  ${youtubeLink} `);
   await app.clickButton("Analisar");
   await app.waitForText(
@@ -182,8 +169,7 @@ test("a YouTube link: analyse it, then download it", async () => {
 
   const file = path.join(downloads, "Canal Orvale - Faixa de Teste.mp3");
   await app.waitForText(`"Faixa de Teste" — Canal Orvale baixada em ${file} (MP3 192kbps).`, { timeoutMs: 30000 });
-  await waitForHeading("Baixar músicas");
-  await app.saveScreenshot("downloads-youtube-result");
+  await app.saveScreenshot("downloads-youtube-result", "Baixar músicas");
   assert.equal(fs.readFileSync(file).subarray(0, 3).toString(), "ID3");
   assert.deepEqual(fs.readdirSync(temp).filter((name) => name.startsWith("orvale-")), []);
 });

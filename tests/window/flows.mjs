@@ -57,16 +57,29 @@ export async function openRoute(app, label) {
   );
 }
 
-// Answers the real GTK folder chooser by typing the path into its location
-// field. xdotool types non-ASCII letters through a remapped key, which drops
-// some under load: keep the folder plain ASCII.
+// xdotool types a character outside the keymap through a key it remaps for
+// it, which GTK does not always see in time (the "ú" of "Música" got lost);
+// such characters go through GTK's own Ctrl+Shift+U code entry instead.
+function typeText(text) {
+  for (const run of text.match(/[\x20-\x7e]+|[^\x20-\x7e]/gu)) {
+    if (/^[\x20-\x7e]/.test(run)) {
+      execFileSync("xdotool", ["type", "--delay", "20", run]);
+    } else {
+      execFileSync("xdotool", ["key", "ctrl+shift+u"]);
+      execFileSync("xdotool", ["type", "--delay", "20", run.codePointAt(0).toString(16)]);
+      execFileSync("xdotool", ["key", "space"]);
+    }
+  }
+}
+
+// Answers the real GTK folder chooser by typing the path into its location field.
 export function answerFolderDialog(title, folder) {
   const [win] = execFileSync("xdotool", ["search", "--sync", "--name", title], { encoding: "utf8" })
     .trim()
     .split("\n");
   execFileSync("xdotool", ["windowfocus", "--sync", win]);
   execFileSync("xdotool", ["key", "--window", win, "ctrl+l"]);
-  execFileSync("xdotool", ["type", "--delay", "20", folder]);
+  typeText(folder);
   // "_Selecionar" chooses the folder typed in the location field.
   execFileSync("sleep", ["0.5"]);
   execFileSync("xdotool", ["key", "alt+s"]);

@@ -10,9 +10,7 @@ import { configureFileChooser, installFakeBrowser, root, startApp, startStandin 
 import { answerFolderDialog, chooseFolder, configDir, gateView, openRoute, reachReady, readConfig } from "./flows.mjs";
 
 const home = process.env.HOME;
-// xdotool types non-ASCII letters through a remapped key, which drops some
-// under load; the folder typed into the dialog is plain ASCII.
-const music = path.join(home, "Musica");
+const music = path.join(home, "Música");
 const serato = path.join(home, "Serato", "_Serato_");
 const dupes = path.join(home, "Duplicadas");
 const fixture = path.join(root, "build", "window_audio_fixture");
@@ -49,7 +47,7 @@ test("settings: folders chosen in the GTK dialog are saved", async () => {
   await chooseFolder(app, "Pasta do Serato (_Serato_)", "Selecionar pasta _Serato_", serato);
   await app.waitFor(() => readConfig().serato_library_path === serato, { what: "the saved settings" });
   assert.equal(readConfig().music_library_path, music);
-  await app.saveScreenshot("settings");
+  await app.saveScreenshot("settings", "Configurações");
 });
 
 test("profile: a saved profile reaches the stand-in service", async () => {
@@ -61,7 +59,7 @@ test("profile: a saved profile reaches the stand-in service", async () => {
     return reply.ok && reply.value.user && reply.value.user.artist_name === "DJ Orvalho" ? reply.value.user : null;
   }, { what: "the saved profile" });
   assert.equal(user.artist_name, "DJ Orvalho");
-  await app.saveScreenshot("profile");
+  await app.saveScreenshot("profile", "Perfil");
 });
 
 test("sync: the screen's sync writes the crates and shows its summary", async () => {
@@ -73,7 +71,7 @@ test("sync: the screen's sync writes the crates and shows its summary", async ()
   for (const crate of ["House.crate", "House%%Deep.crate"]) {
     assert.ok(fs.existsSync(path.join(serato, "Subcrates", crate)), crate);
   }
-  await app.saveScreenshot("sync");
+  await app.saveScreenshot("sync", "Sincronizar músicas");
 });
 
 test("sync: run_sync delivers sync-progress to a subscribed callback", async () => {
@@ -121,7 +119,14 @@ test("duplicates: scan, preview plays, deletion moves the file to the Trash", as
     what: "the preview's time to advance",
     timeoutMs: 20000,
   });
-  await app.saveScreenshot("duplicates");
+  await app.saveScreenshot("duplicates", "Músicas duplicadas");
+  // The pause sign is drawn from the font served with the page, not a desktop font.
+  assert.equal(
+    await app.execute(
+      `return [...document.fonts].some((f) => f.family.replace(/"/g, "") === "Orvale Symbols" && f.status === "loaded")`,
+    ),
+    true,
+  );
 
   const copy = path.join(dupes, "two", "song (copy).mp3");
   // The checkbox whose accessible name is the copy's path.
@@ -142,9 +147,93 @@ test("duplicates: scan, preview plays, deletion moves the file to the Trash", as
   });
 });
 
-test("integrations screen shows", async () => {
+// What the Soulseek form shows, read from the page.
+function integrationsForm() {
+  return app.execute(`
+    const field = (label) =>
+      [...document.querySelectorAll(".field")].find((f) => f.querySelector("label")?.textContent.trim() === label);
+    const pathOf = (label) => field(label)?.querySelector(".path-value")?.textContent ?? null;
+    const password = field("Senha do Soulseek");
+    const sharing = [...document.querySelectorAll(".checkbox-row")]
+      .find((row) => row.textContent.includes("Compartilhar minhas músicas"))
+      .querySelector("input");
+    const [host, port] = [...field("Host / Porta da API do slskd").querySelectorAll("input")].map((i) => i.value);
+    return {
+      user: field("Usuário do Soulseek").querySelector("input").value,
+      password: password.querySelector("input[type=password]")
+        ? "input"
+        : password.textContent.includes("Configurada ✓") ? "stored" : null,
+      downloads: pathOf("Pasta de downloads"),
+      sharing: sharing.checked,
+      shared: pathOf("Pasta compartilhada"),
+      host,
+      port,
+    };
+  `);
+}
+
+// Stores (a text) or removes (null) a secret where the program keeps its own,
+// as a connect or a disconnect would.
+function setSecret(account, secret) {
+  execFileSync("/usr/bin/python3", [
+    "-c",
+    `import sys, gi
+gi.require_version("Secret", "1")
+from gi.repository import Secret
+schema = Secret.Schema.new("app.orvale.desktop.GenericPassword", Secret.SchemaFlags.DONT_MATCH_NAME,
+    {"service": Secret.SchemaAttributeType.STRING, "account": Secret.SchemaAttributeType.STRING})
+attributes = {"service": "app.orvale.desktop", "account": sys.argv[1]}
+if len(sys.argv) > 2:
+    Secret.password_store_sync(schema, attributes, Secret.COLLECTION_DEFAULT,
+        "app.orvale.desktop: " + sys.argv[1], sys.argv[2], None)
+else:
+    Secret.password_clear_sync(schema, attributes, None)`,
+    account,
+    ...(secret === null ? [] : [secret]),
+  ]);
+}
+
+test("integrations: the form shows the stored Soulseek settings and whether the keychain holds the password", async () => {
+  const downloads = path.join(home, "Baixados");
+  const saved = await app.invoke("get_config");
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  const config = {
+    ...saved.value,
+    soulseek_username: "dj_orvalho",
+    slskd_host: "192.168.0.20",
+    slskd_port: 5031,
+    soulseek_share_enabled: true,
+    soulseek_share_path: music,
+    download_destination_path: downloads,
+  };
+  assert.deepEqual(await app.invoke("save_config", { config }), { ok: true, value: null });
+
   await openRoute(app, "Integrações");
-  await app.saveScreenshot("integrations");
+  await app.waitForScreen("Integrações");
+  assert.deepEqual(await integrationsForm(), {
+    user: "dj_orvalho",
+    password: "input",
+    downloads,
+    sharing: true,
+    shared: music,
+    host: "192.168.0.20",
+    port: "5031",
+  });
+
+  // The screen reads the keychain again each time it opens. The keyring
+  // outlives this file, so the password goes again whatever happens.
+  try {
+    setSecret("soulseek_password", "segredo");
+    await openRoute(app, "Início");
+    await openRoute(app, "Integrações");
+    await app.waitFor(async () => (await integrationsForm()).password === "stored", {
+      what: "the stored password's line",
+    });
+    await app.waitForText("Disponível ✓");
+    await app.saveScreenshot("integrations", "Integrações");
+  } finally {
+    setSecret("soulseek_password", null);
+  }
 });
 
 test("sign-out returns to the login screen", async () => {

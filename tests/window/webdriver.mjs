@@ -35,6 +35,20 @@ async function waitFor(fn, { timeoutMs = 20000, intervalMs = 100, what = "condit
   throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ""}`);
 }
 
+// True once the current screen shows its heading (or logo) and has finished
+// loading; arguments[0] is the heading's text or null.
+const SCREEN_DRAWN = `
+  const want = arguments[0];
+  const main = document.querySelector("main.screen");
+  if (!main) return false;
+  const mark = main.querySelector(".screen-header h2") || main.querySelector("h2") || main.querySelector("img.home-logo");
+  if (!mark || (want !== null && mark.textContent.trim() !== want)) return false;
+  const box = mark.getBoundingClientRect();
+  if (box.width === 0 || box.height === 0) return false;
+  if ([...main.querySelectorAll("p")].some((p) => p.textContent.trim() === "Carregando…")) return false;
+  return [...document.images].every((img) => img.complete && img.naturalWidth > 0);
+`;
+
 export class Session {
   constructor(base, id, driver) {
     this.base = base;
@@ -124,7 +138,22 @@ export class Session {
     await this.request("POST", `/element/${id}/value`, { text });
   }
 
-  async saveScreenshot(name) {
+  // Waits until the current screen has drawn: its own heading (on the views
+  // that have none, its logo) laid out, nothing left "Carregando…", the page's
+  // fonts and pictures loaded, and two frames painted since, so a screenshot
+  // shows what the page holds. `heading`, when given, is the heading's text.
+  async waitForScreen(heading = null) {
+    await waitFor(() => this.execute(SCREEN_DRAWN, [heading]), {
+      what: heading ? `the screen "${heading}" to draw` : "the screen to draw",
+    });
+    await this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));`,
+    );
+  }
+
+  async saveScreenshot(name, heading = null) {
+    await this.waitForScreen(heading);
     const dir = path.join(root, "artifacts", "screenshots");
     fs.mkdirSync(dir, { recursive: true });
     const data = await this.screenshot();

@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "commands/command.h"
+#include "download/media_fixture.h"
 #include "download/youtube/download_best_audio.h"
-#include "download/youtube/media_fixture.h"
 #include "support/command_lookup.h"
 #include "support/test_support.h"
 
@@ -62,7 +62,7 @@ class YoutubeCommands : public ::testing::Test {
   }
   void audio(bool real) {
     if (real)
-      orvale_test::write_aac_m4a(scenario_ / "download.audio", 1.5);
+      orvale_test::write_tone(scenario_ / "download.audio", {"ipod", "aac"});
     else
       orvale_test::write_text(scenario_ / "download.audio", "not audio at all");
   }

@@ -4,9 +4,10 @@
 
 #include <vector>
 
+#include "download/finishing/finish.h"
+#include "download/youtube/dash_fixture.h"
 #include "download/youtube/download_best_audio.h"
 #include "download/youtube/fetch_metadata.h"
-#include "download/youtube/media_fixture.h"
 #include "support/http_double.h"
 #include "support/test_support.h"
 
@@ -57,6 +58,11 @@ TEST_F(RealYtDlp, DownloadsTheAudioOnlyStreamWithProgress) {
   EXPECT_EQ(percents.back(), 100.0);
   // Nothing but the output: the caller owns the folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(out.parent_path()), fs::directory_iterator()), 1);
+  // yt-dlp leaves DASH's fragmented m4a as it is without ffmpeg; it still finishes.
+  auto mp3 =
+      orvale_app_lib::download::convert_to_mp3(out, media_.path(), std::nullopt, "aula", 128);
+  ASSERT_TRUE(mp3.ok()) << mp3.error().message;
+  EXPECT_EQ(mp3->filename(), "Artista desconhecido - aula.mp3");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import type { RouteKey } from "./routes";
 import { Sidebar } from "./Sidebar";
 
@@ -9,10 +9,19 @@ interface Props {
 }
 
 export function AppLayout({ active, onNavigate, children }: Props) {
+  const content = useRef<HTMLDivElement>(null);
+  // The content area outlives its screens: each route opens at the top, not
+  // where the previous screen was scrolled to.
+  useLayoutEffect(() => {
+    if (content.current) content.current.scrollTop = 0;
+  }, [active]);
+
   return (
     <div className="app-shell">
       <Sidebar active={active} onNavigate={onNavigate} />
-      <div className="app-content">{children}</div>
+      <div className="app-content" ref={content}>
+        {children}
+      </div>
     </div>
   );
 }

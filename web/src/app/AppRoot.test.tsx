@@ -187,6 +187,44 @@ describe("links paragraph", () => {
   });
 });
 
+describe("links that fail to open", () => {
+  const cases = [
+    { name: "login", bootstrap: bootstrapResult({ user: null }), link: "Termos de uso", url: "https://t.example/" },
+    {
+      name: "terms",
+      bootstrap: bootstrapResult({ terms_acceptance_required: true }),
+      link: "Política de privacidade",
+      url: "https://p.example/",
+    },
+  ];
+
+  it.each(cases)("show the opener's failure in the $name screen's banner", async ({ bootstrap, link, url }) => {
+    let failure: string | null = "Falha ao abrir o navegador: nenhum aplicativo para https";
+    const core = installFakeCore({
+      bootstrap_app: () => ({
+        ...bootstrap,
+        config: { terms_url: "https://t.example/", privacy_url: "https://p.example/" },
+      }),
+      "plugin:opener|open_url": () => {
+        if (failure) throw failure;
+      },
+    });
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    render(<AppRoot />);
+    await userEvent.click(await screen.findByRole("link", { name: link }));
+    const banner = await screen.findByText("Falha ao abrir o navegador: nenhum aplicativo para https");
+    expect(banner.className).toBe("banner banner-error");
+    expect(core.argsOf("plugin:opener|open_url")).toEqual([{ url }]);
+    expect(error).not.toHaveBeenCalled();
+
+    // The next click starts a new try: the banner goes, and stays away when it opens.
+    failure = null;
+    await userEvent.click(screen.getByRole("link", { name: link }));
+    await vi.waitFor(() => expect(core.argsOf("plugin:opener|open_url")).toHaveLength(2));
+    expect(document.querySelector(".banner-error")).toBeNull();
+  });
+});
+
 describe("sign-in and terms", () => {
   it("waits for the browser sign-in and runs the check again", async () => {
     const login = deferred();
@@ -267,6 +305,21 @@ describe("main layout", () => {
     await userEvent.click(screen.getByRole("button", { name: "Crates" }));
     expect(within(content as HTMLElement).getByRole("heading", { name: "Crates" })).toBeTruthy();
     expect(screen.getByRole("button", { name: "Crates" }).className).toBe("app-sidebar-link active");
+  });
+
+  it("opens each route at the top of the content area", async () => {
+    startWith(bootstrapResult());
+    const nav = await sidebar();
+    const content = document.querySelector<HTMLElement>(".app-content")!;
+    for (const [from, to] of [
+      ["Configurações", "Perfil"],
+      ["Perfil", "Início"],
+    ]) {
+      await userEvent.click(within(nav).getByRole("button", { name: from }));
+      content.scrollTop = 640;
+      await userEvent.click(within(nav).getByRole("button", { name: to }));
+      expect(content.scrollTop).toBe(0);
+    }
   });
 
   it("opens the downloads screen, whose settings button leads to the settings", async () => {

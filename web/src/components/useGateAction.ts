@@ -19,5 +19,5 @@ export function useGateAction(action: () => Promise<unknown>, onSuccess: () => v
     }
   }
 
-  return { busy, error, run };
+  return { busy, error, setError, run };
 }

@@ -102,22 +102,32 @@ function linkOnPath(event: MouseEvent): HTMLAnchorElement | null {
   return null;
 }
 
-/** New-window links go to the system browser; the window stays on the page. */
-function handleLinkClick(event: MouseEvent): void {
-  if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+/**
+ * New-window links go to the system browser and the window stays on the page.
+ * Answers the opening when the click was taken, for its caller to show a
+ * failure; null leaves the click its normal effect.
+ */
+export function openLinkInBrowser(event: MouseEvent): Promise<void> | null {
+  if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return null;
   const link = linkOnPath(event);
   const href = link?.getAttribute("href");
-  if (!link || !href) return;
-  if (link.target !== "_blank" && !event.ctrlKey && !event.shiftKey) return;
+  if (!link || !href) return null;
+  if (link.target !== "_blank" && !event.ctrlKey && !event.shiftKey) return null;
   let url: URL;
   try {
     url = new URL(href, document.baseURI);
   } catch {
-    return;
+    return null;
   }
-  if (!BROWSER_SCHEMES.has(url.protocol)) return;
+  if (!BROWSER_SCHEMES.has(url.protocol)) return null;
   event.preventDefault();
-  openUrl(url.href).catch((reason) => console.error(errorText(reason)));
+  return openUrl(url.href);
+}
+
+// Links whose screen does not take the click themselves; their failure has no
+// banner to go to.
+function handleLinkClick(event: MouseEvent): void {
+  openLinkInBrowser(event)?.catch((reason) => console.error(errorText(reason)));
 }
 
 function nativeAlert(message?: unknown): void {

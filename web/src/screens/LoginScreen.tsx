@@ -12,7 +12,7 @@ interface Props {
 }
 
 export function LoginScreen({ config, onLoggedIn }: Props) {
-  const { busy: waiting, error, run: signIn } = useGateAction(accountLogin, onLoggedIn);
+  const { busy: waiting, error, setError, run: signIn } = useGateAction(accountLogin, onLoggedIn);
 
   return (
     <GateView>
@@ -25,7 +25,7 @@ export function LoginScreen({ config, onLoggedIn }: Props) {
       <p className="muted">
         O Orvale é gratuito atualmente, mas pode passar a ser pago no futuro, conforme os Termos de Uso.
       </p>
-      <LinksParagraph config={config} />
+      <LinksParagraph config={config} onError={setError} />
       <ErrorBanner error={error} />
     </GateView>
   );

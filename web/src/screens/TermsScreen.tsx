@@ -11,7 +11,7 @@ interface Props {
 }
 
 export function TermsScreen({ config, onAccepted }: Props) {
-  const { busy: waiting, error, run: accept } = useGateAction(acceptTerms, onAccepted);
+  const { busy: waiting, error, setError, run: accept } = useGateAction(acceptTerms, onAccepted);
 
   return (
     <GateView>
@@ -20,7 +20,7 @@ export function TermsScreen({ config, onAccepted }: Props) {
         Os Termos de Uso e/ou a Política de Privacidade do Orvale foram atualizados. Você precisa
         aceitá-los novamente para continuar.
       </p>
-      <LinksParagraph config={config} />
+      <LinksParagraph config={config} onError={setError} />
       <section className="actions">
         <button type="button" className="primary" disabled={waiting} onClick={accept}>
           {waiting ? "Registrando…" : "Li e aceito"}

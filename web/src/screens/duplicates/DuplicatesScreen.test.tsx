@@ -243,4 +243,58 @@ describe("audio preview", () => {
     expect(revoked).toEqual(["blob:1", "blob:2"]);
     vi.unstubAllGlobals();
   });
+
+  const failures = [
+    { name: "the resource protocol refuses it", refused: true },
+    { name: "the web view cannot play it", refused: false },
+  ];
+  it.each(failures)(
+    "keeps a row whose file failed ($name) active on ▶, and a new click reads the file again",
+    async ({ refused }) => {
+      const { media } = fakeMedia();
+      const fetched: string[] = [];
+      let refuse = refused;
+      vi.stubGlobal("fetch", async (url: string) => {
+        fetched.push(url);
+        if (url === convertFileSrc("/m/b/one.mp3") && refuse) return { ok: false, status: 403 };
+        return { ok: true, blob: async () => new Blob([url]) };
+      });
+      let blobs = 0;
+      vi.spyOn(URL, "createObjectURL").mockImplementation(() => `blob:${++blobs}`);
+      vi.spyOn(URL, "revokeObjectURL").mockImplementation(() => {});
+      await scanned();
+      const audio = document.querySelector("audio")!;
+      const play = (path: string) => within(rowOf(path)).getByRole("button", { name: /prévia$/ });
+
+      await userEvent.click(play("/m/a/one.mp3"));
+      await waitFor(() => expect(audio.getAttribute("src")).toBe("blob:1"));
+      media.duration = 180;
+      media.currentTime = 45;
+      fireEvent(audio, new Event("timeupdate"));
+
+      await userEvent.click(play("/m/b/one.mp3"));
+      await vi.waitFor(() => expect(fetched).toHaveLength(2));
+      if (!refused) {
+        await waitFor(() => expect(audio.getAttribute("src")).toBe("blob:2"));
+        fireEvent(audio, new Event("error"));
+      } else {
+        expect(audio.hasAttribute("src")).toBe(false);
+      }
+      await waitFor(() => expect(play("/m/b/one.mp3").textContent).toBe("▶"));
+      expect(play("/m/b/one.mp3").getAttribute("aria-label")).toBe("Tocar prévia");
+      expect(within(rowOf("/m/b/one.mp3")).getByText("0:00 / 0:00")).toBeTruthy();
+      expect(rowOf("/m/a/one.mp3").querySelector(".preview-bar")).toBeNull();
+
+      refuse = false;
+      await userEvent.click(play("/m/b/one.mp3"));
+      await waitFor(() => expect(audio.getAttribute("src")).toBe(`blob:${refused ? 2 : 3}`));
+      expect(fetched).toEqual([
+        convertFileSrc("/m/a/one.mp3"),
+        convertFileSrc("/m/b/one.mp3"),
+        convertFileSrc("/m/b/one.mp3"),
+      ]);
+      expect(play("/m/b/one.mp3").textContent).toBe("⏸");
+      vi.unstubAllGlobals();
+    },
+  );
 });

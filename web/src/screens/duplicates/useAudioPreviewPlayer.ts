@@ -26,8 +26,14 @@ async function loadThroughResourceProtocol(path: string): Promise<string> {
 }
 
 function play(audio: HTMLAudioElement) {
-  // A file the web view cannot play is not reported: the row stays on "▶".
+  // A file the web view cannot play is not reported: the row stays on "▶"
+  // (the element's error event clears what was loaded).
   audio.play()?.catch(() => {});
+}
+
+function unload(audio: HTMLAudioElement) {
+  audio.removeAttribute("src");
+  audio.load();
 }
 
 /** The screen's one audio element; the screen renders it through audioRef. */
@@ -37,6 +43,9 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
   const [isPaused, setIsPaused] = useState(true);
   const [playback, setPlayback] = useState<Playback>({ currentTime: 0, duration: 0 });
   const objectUrl = useRef<string | null>(null);
+  // The path whose file the element holds; null while it loads or after it
+  // failed, so that the next click on that row reads the file again.
+  const loadedPath = useRef<string | null>(null);
   const loading = useRef(0);
 
   const releaseSource = () => {
@@ -58,18 +67,24 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
       setIsPaused(true);
       setPlayback((shown) => ({ ...shown, currentTime: 0 }));
     };
+    const onError = () => {
+      loadedPath.current = null;
+      setIsPaused(true);
+      setPlayback({ currentTime: 0, duration: 0 });
+    };
     audio.addEventListener("timeupdate", onTimeUpdate);
     audio.addEventListener("play", onPlay);
     audio.addEventListener("pause", onPause);
     audio.addEventListener("ended", onEnded);
+    audio.addEventListener("error", onError);
     return () => {
       audio.pause();
       audio.removeEventListener("timeupdate", onTimeUpdate);
       audio.removeEventListener("play", onPlay);
       audio.removeEventListener("pause", onPause);
       audio.removeEventListener("ended", onEnded);
-      audio.removeAttribute("src");
-      audio.load();
+      audio.removeEventListener("error", onError);
+      unload(audio);
       loading.current += 1;
       releaseSource();
     };
@@ -79,20 +94,26 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
     (path: string) => {
       const audio = audioRef.current;
       if (!audio) return;
-      if (path === activePath) {
+      if (path === activePath && path === loadedPath.current) {
         if (audio.paused) play(audio);
         else audio.pause();
         return;
       }
+      // The previous track leaves the element at once: should this file fail
+      // to load, nothing of the other one may play under this row.
       audio.pause();
+      unload(audio);
+      releaseSource();
+      loadedPath.current = null;
+      setIsPaused(true);
       setActivePath(path);
       setPlayback({ currentTime: 0, duration: 0 });
       const load = ++loading.current;
       loadThroughResourceProtocol(path).then(
         (url) => {
           if (load !== loading.current) return URL.revokeObjectURL(url);
-          releaseSource();
           objectUrl.current = url;
+          loadedPath.current = path;
           audio.src = url;
           play(audio);
         },

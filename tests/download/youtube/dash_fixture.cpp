@@ -1,4 +1,4 @@
-#include "download/youtube/media_fixture.h"
+#include "download/youtube/dash_fixture.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -118,14 +118,12 @@ double seconds_of(const Track& t) {
 }
 
 void write_media(const char* format, const std::filesystem::path& file, double seconds,
-                 bool with_video, AVDictionary* options) {
+                 AVDictionary* options) {
   av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* oc = nullptr;
   check(avformat_alloc_output_context2(&oc, nullptr, format, file.c_str()), "output context");
-  Track tracks[2];
-  int count = 0;
-  if (with_video) tracks[count++] = add_video(oc);
-  tracks[count++] = add_audio(oc);
+  Track tracks[2] = {add_video(oc), add_audio(oc)};
+  const int count = 2;
   if (!(oc->oformat->flags & AVFMT_NOFILE))
     check(avio_open(&oc->pb, file.c_str(), AVIO_FLAG_WRITE), "open");
   check(avformat_write_header(oc, &options), "write the header");
@@ -154,17 +152,13 @@ void write_media(const char* format, const std::filesystem::path& file, double s
 
 }  // namespace
 
-void write_aac_m4a(const std::filesystem::path& file, double seconds) {
-  write_media("ipod", file, seconds, false, nullptr);
-}
-
 void write_dash(const std::filesystem::path& manifest, double seconds) {
   AVDictionary* options = nullptr;
   av_dict_set(&options, "seg_duration", "1", 0);
   av_dict_set(&options, "use_template", "1", 0);
   av_dict_set(&options, "use_timeline", "1", 0);
   av_dict_set(&options, "adaptation_sets", "id=0,streams=v id=1,streams=a", 0);
-  write_media("dash", manifest, seconds, true, options);
+  write_media("dash", manifest, seconds, options);
 }
 
 std::vector<std::string> stream_codecs(const std::filesystem::path& file) {
