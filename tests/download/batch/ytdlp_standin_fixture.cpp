@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "download/youtube/media_fixture.h"
+#include "download/media_fixture.h"
 
 namespace orvale_test {
 
@@ -21,7 +21,7 @@ void YtDlpStandin::teach(const std::string& search, const std::string& metadata,
   write_text(own / "metadata.stdout", metadata + "\n");
   switch (audio) {
     case Audio::aac:
-      write_aac_m4a(own / "download.audio", 1.0);
+      write_tone(own / "download.audio", {"ipod", "aac"});
       break;
     case Audio::not_audio:
       write_text(own / "download.audio", "not audio at all");
