@@ -20,7 +20,9 @@ import {
 import { chooseFolder, configDir, openRoute, reachReady, readConfig } from "./flows.mjs";
 
 const home = process.env.HOME;
-const downloads = path.join(home, "Músicas baixadas");
+// Typed into the GTK dialog, whose location field completes names: no other
+// window test's folder starts like it.
+const downloads = path.join(home, "Baixados");
 const scenario = path.join(home, "yt-dlp-downloads");
 const temp = path.join(home, "tmp-downloads"); // the program's temporary folder
 const playlist = "https://open.spotify.com/playlist/0StandInPlaylist000004";
