@@ -1,7 +1,9 @@
 // Finishing a five-minute 44.1 kHz stereo FLAC as a tagged 320 kbps MP3,
 // beside the lame program encoding the same PCM with -q0 -b320. Each runs as
 // its own child process, so that its wall time and peak memory (ru_maxrss)
-// are its own; the two alternate within one benchmark run.
+// are its own; the two alternate within one benchmark run. A child's
+// ru_maxrss never reads below this launcher's own peak (about 25 MiB), so a
+// small figure such as lame's is better read with /usr/bin/time -v.
 //
 //   bench_audio_finishing                      the comparison
 //   bench_audio_finishing --finish FLAC DIR    one finishing step, as timed
