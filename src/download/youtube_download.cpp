@@ -36,22 +36,6 @@ Result<std::filesystem::path> convert_on_blocking_pool(std::filesystem::path sou
   return std::move(*ended);
 }
 
-// Removes the temporary folder on every way out, thrown ones included.
-class TempFolderGuard {
- public:
-  explicit TempFolderGuard(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  ~TempFolderGuard() { remove(); }
-  TempFolderGuard(const TempFolderGuard&) = delete;
-  TempFolderGuard& operator=(const TempFolderGuard&) = delete;
-  void remove() {
-    if (!folder_.empty()) remove_youtube_temp_folder(folder_);
-    folder_.clear();
-  }
-
- private:
-  std::filesystem::path folder_;
-};
-
 }  // namespace
 
 Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& app,

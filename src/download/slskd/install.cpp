@@ -38,7 +38,7 @@ struct WorkFolder {
 // What the release metadata names for our asset.
 struct ChosenAsset {
   std::string url;
-  std::optional<std::string> digest;
+  std::string digest;
 };
 
 Result<ChosenAsset> choose_asset(const nlohmann::json& release, const std::string& asset) {
@@ -54,10 +54,15 @@ Result<ChosenAsset> choose_asset(const nlohmann::json& release, const std::strin
       if (url == entry.end() || !url->is_string()) {
         return download_failed("release sem URL de download.");
       }
-      ChosenAsset chosen{url->get<std::string>(), std::nullopt};
+      // The program runs what it installs: an archive that cannot be checked
+      // is never fetched.
       const auto digest = entry.find("digest");
-      if (digest != entry.end() && digest->is_string()) chosen.digest = digest->get<std::string>();
-      return chosen;
+      if (digest == entry.end() || !digest->is_string()) {
+        return download_failed("a release " + std::string(kSlskdVersion) +
+                               " não informa o checksum SHA-256 do pacote; a instalação foi "
+                               "cancelada.");
+      }
+      return ChosenAsset{url->get<std::string>(), digest->get<std::string>()};
     }
   }
   return download_failed("asset '" + asset + "' não encontrado na release " + kSlskdVersion + ".");
@@ -88,12 +93,10 @@ Result<std::string> fetch_archive(http::PooledClient& client, const ReleaseSourc
   auto body = client.send(archive);
   if (body.no_answer) return download_failed(*body.no_answer);
   if (body.body_error) return download_failed("conexão interrompida (" + *body.body_error + ").");
-  if (chosen.digest) {
-    const std::string computed = sha256_digest(body.body);
-    if (computed != *chosen.digest) {
-      return download_failed("checksum não confere (esperado " + *chosen.digest + ", obtido " +
-                             computed + ").");
-    }
+  const std::string computed = sha256_digest(body.body);
+  if (computed != chosen.digest) {
+    return download_failed("checksum não confere (esperado " + chosen.digest + ", obtido " +
+                           computed + ").");
   }
   return std::move(body.body);
 }
