@@ -5,8 +5,8 @@
 #include "download/youtube/download_best_audio.h"
 #include "download/youtube/fetch_metadata.h"
 #include "download/youtube_temp_folder.h"
-#include "http/utf8_lossy.h"
 #include "shell/async_runtime.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
 
@@ -42,7 +42,7 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
   result.artist = artist;
   result.source = TrackSource::youtube;
   result.quality_label = "MP3 " + std::to_string(kbps) + "kbps";
-  result.file_path = http::utf8_lossy((*converted)->string());
+  result.file_path = text::utf8_lossy((*converted)->string());
   result.status = "Concluído (não encontrada no Soulseek; baixada do YouTube).";
   return result;
 }
