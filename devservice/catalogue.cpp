@@ -79,6 +79,10 @@ const std::vector<Collection>& collections() {
       {"playlist", "0StandInPlaylist000002", {}},
       {"album", "0StandInAlbum000000002", {3, 5}},
       {"playlist", "0StandInPlaylist000003", {0}, false},
+      // A batch: on the slskd stand-in, on it too, only on the yt-dlp
+      // stand-in's YouTube (Soulseek has a karaoke copy), on neither (its
+      // Soulseek transfer errors).
+      {"playlist", "0StandInPlaylist000004", {0, 3, 4, 1}},
   };
   return all;
 }

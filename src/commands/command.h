@@ -79,5 +79,6 @@ void add_duplicates_commands(std::vector<Command>& table);
 void add_youtube_commands(std::vector<Command>& table);
 void add_soulseek_commands(std::vector<Command>& table);
 void add_spotify_commands(std::vector<Command>& table);
+void add_spotify_download_commands(std::vector<Command>& table);
 
 }  // namespace orvale_app_lib::commands

@@ -29,6 +29,7 @@ const std::vector<Command>& command_table() {
     add_youtube_commands(t);
     add_soulseek_commands(t);
     add_spotify_commands(t);
+    add_spotify_download_commands(t);
     return t;
   }();
   return table;

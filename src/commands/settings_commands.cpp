@@ -34,10 +34,11 @@ Result<CredentialsStatus> get_credentials_status() {
 }
 
 std::optional<std::string> pick_folder(const shell::AppHandle& app, const std::string& title) {
-  // One-shot channel; a callback dropped without a value reads as a cancel.
+  // One-shot channel owned by the callback alone: when the dialog drops it
+  // without a value, the promise goes with it and the wait reads a cancel.
   auto channel = std::make_shared<std::promise<std::optional<std::string>>>();
   auto answered = channel->get_future();
-  app.pick_folder(title, [channel](std::optional<std::string> path) {
+  app.pick_folder(title, [channel = std::move(channel)](std::optional<std::string> path) {
     try {
       channel->set_value(std::move(path));
     } catch (const std::future_error&) {

@@ -41,15 +41,11 @@ Result<void> disconnect_soulseek(slskd::SlskdState& state, const slskd::SecretKe
   return secrets::delete_(keys.password);
 }
 
-namespace {
-
 Result<std::shared_ptr<slskd::SlskdState>> shared_slskd_state(const shell::AppHandle& app) {
   auto state = app.states().get<slskd::SlskdState>();
   if (!state) return AppError("SlskdState is not registered");
   return state;
 }
-
-}  // namespace
 
 void add_soulseek_commands(std::vector<Command>& t) {
   t.push_back({"connect_soulseek", Runs::task,

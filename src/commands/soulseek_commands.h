@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "download/slskd/connect_options.h"
 #include "download/slskd/connect_request.h"
 #include "download/slskd/slskd_state.h"
@@ -13,6 +15,10 @@ namespace orvale_app_lib::commands {
 Result<void> connect_soulseek(const shell::AppHandle& app, download::slskd::SlskdState& state,
                               const download::slskd::ConnectSoulseekRequest& request,
                               const download::slskd::ConnectOptions& options = {});
+// The SlskdState registered at start-up.
+Result<std::shared_ptr<download::slskd::SlskdState>> shared_slskd_state(
+    const shell::AppHandle& app);
+
 Result<void> test_soulseek_connection(download::slskd::SlskdState& state);
 // Stops the daemon and forgets the stored password; settings stay.
 Result<void> disconnect_soulseek(download::slskd::SlskdState& state,

@@ -25,6 +25,15 @@ AppConfig app_config_from_json(const nlohmann::json& value) {
   return c;
 }
 
+AppConfig app_config_from_document(const jr::StrictDocument& doc) {
+  const auto& obj = jr::require_object(doc.root(), "struct AppConfig");
+  doc.refuse_repeats(obj, {"music_library_path", "serato_library_path", "sort_alphabetically",
+                           "download_destination_path", "soulseek_username", "slskd_port",
+                           "slskd_host", "soulseek_share_enabled", "soulseek_share_path",
+                           "installation_id", "onboarding_completed"});
+  return app_config_from_json(obj);
+}
+
 using json_write::or_null;
 
 nlohmann::ordered_json app_config_to_json(const AppConfig& c) {

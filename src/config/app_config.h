@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "json/strict_document.h"
+
 namespace orvale_app_lib::config {
 
 // The persistent settings, stored whole as config.json. Field order is the
@@ -27,6 +29,8 @@ struct AppConfig {
 
 // Throws json_read::ReadError on a wrong type or an out-of-range port.
 AppConfig app_config_from_json(const nlohmann::json& value);
+// The same for a whole file's text, which also may not give a key twice.
+AppConfig app_config_from_document(const json_read::StrictDocument& doc);
 nlohmann::ordered_json app_config_to_json(const AppConfig& config);
 // The written form: two-space pretty JSON, no line feed after the final "}".
 std::string serialize(const AppConfig& config);

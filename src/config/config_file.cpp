@@ -4,6 +4,7 @@
 
 #include "fs/file_io.h"
 #include "json/json_read.h"
+#include "json/strict_document.h"
 
 namespace orvale_app_lib::config {
 
@@ -13,7 +14,7 @@ Result<AppConfig> load(const std::filesystem::path& config_dir) {
   if (::stat(path.c_str(), &st) != 0) return AppConfig{};
   ORVALE_ASSIGN(std::string text, fs::read_utf8_file(path));
   try {
-    return app_config_from_json(nlohmann::json::parse(text));
+    return app_config_from_document(json_read::StrictDocument::parse(text));
   } catch (const std::exception& e) {
     return AppError(e.what());
   }

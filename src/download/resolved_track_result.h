@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace orvale_app_lib::download {
@@ -12,8 +14,19 @@ struct ResolvedTrackResult {
   std::string artist;
   TrackSource source = TrackSource::not_found;
   std::string quality_label;
-  std::string file_path;
+  std::optional<std::string> file_path;  // none when nothing was downloaded
   std::string status;
+
+  bool operator==(const ResolvedTrackResult&) const = default;
 };
+
+// "soulseek", "youtube" or "not_found".
+const char* track_source_name(TrackSource source);
+
+// The row of a track that neither source gave.
+ResolvedTrackResult not_found_result(std::string title, std::string artist);
+
+// The page's form: keys in field order, no file as null.
+nlohmann::ordered_json resolved_track_result_to_json(const ResolvedTrackResult& result);
 
 }  // namespace orvale_app_lib::download

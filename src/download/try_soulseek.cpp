@@ -4,8 +4,8 @@
 #include "download/matching/score_and_rank.h"
 #include "download/matching/search_queries.h"
 #include "download/slskd/staging_folder.h"
-#include "http/utf8_lossy.h"
 #include "shell/async_runtime.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
 
@@ -57,7 +57,7 @@ std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& des
   result.artist = artist;
   result.source = TrackSource::soulseek;
   result.quality_label = best.quality_label;
-  result.file_path = http::utf8_lossy((*finished)->string());
+  result.file_path = text::utf8_lossy((*finished)->string());
   result.status = "Concluído.";
   return result;
 }

@@ -11,8 +11,8 @@
 #include "download/youtube/youtube_url.h"
 #include "download/youtube_quality.h"
 #include "download/youtube_temp_folder.h"
-#include "http/utf8_lossy.h"
 #include "shell/async_runtime.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
 
@@ -35,22 +35,6 @@ Result<std::filesystem::path> convert_on_blocking_pool(std::filesystem::path sou
   if (!ended) return AppError("Falha interna na conversão para MP3: " + ended.error().message);
   return std::move(*ended);
 }
-
-// Removes the temporary folder on every way out, thrown ones included.
-class TempFolderGuard {
- public:
-  explicit TempFolderGuard(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  ~TempFolderGuard() { remove(); }
-  TempFolderGuard(const TempFolderGuard&) = delete;
-  TempFolderGuard& operator=(const TempFolderGuard&) = delete;
-  void remove() {
-    if (!folder_.empty()) remove_youtube_temp_folder(folder_);
-    folder_.clear();
-  }
-
- private:
-  std::filesystem::path folder_;
-};
 
 }  // namespace
 
@@ -81,7 +65,7 @@ Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& ap
   if (!converted) return std::move(converted).error();
 
   sink({DownloadPhase::done, 100, 100});
-  return YoutubeDownloadResult{http::utf8_lossy(converted->native()), metadata.title,
+  return YoutubeDownloadResult{text::utf8_lossy(converted->native()), metadata.title,
                                metadata.artist, kbps};
 }
 

@@ -8,6 +8,7 @@
 
 #include "duplicates/unicode_text.h"
 #include "fs/file_io.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::duplicates {
 
@@ -91,7 +92,7 @@ std::string_view last_component(std::string_view path) {
 bool is_audio_file(std::string_view path) {
   const std::string_view name = last_component(path);
   if (name.empty()) return false;
-  const std::string lower = unicode_lower(lossy_utf8(name));
+  const std::string lower = unicode_lower(text::utf8_lossy(name));
   const std::string_view text = lower;
   for (std::string_view ext : kAudioExtensions) {
     if (text.size() > ext.size() && text.ends_with(ext) &&

@@ -13,6 +13,7 @@
 #include "duplicates/normal_form.h"
 #include "duplicates/tag_reader.h"
 #include "duplicates/unicode_text.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::duplicates {
 
@@ -84,7 +85,8 @@ DuplicatesScanResult scan_for_duplicates(const std::string& folder, const ScanPr
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
     if (progress) {
-      progress(ScanPhase::reading_tags, i + 1, files.size(), lossy_utf8(last_component(path)));
+      progress(ScanPhase::reading_tags, i + 1, files.size(),
+               text::utf8_lossy(last_component(path)));
     }
     auto tags = read_tags(path);
     if (!tags) {
@@ -102,7 +104,7 @@ DuplicatesScanResult scan_for_duplicates(const std::string& folder, const ScanPr
     if (added) lists.emplace_back();
     KeyList& list = lists[it->second];
     if (facts.id && !list.files.insert(*facts.id).second) continue;
-    list.tracks.push_back({lossy_utf8(path), std::move(tags->artist), std::move(tags->title),
+    list.tracks.push_back({text::utf8_lossy(path), std::move(tags->artist), std::move(tags->title),
                            std::move(tags->album), tags->duration_secs, facts.size});
   }
 

@@ -5,8 +5,6 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-#include "fs/file_io.h"
-
 namespace orvale_app_lib::duplicates {
 
 namespace {
@@ -18,14 +16,6 @@ bool is_ascii(std::string_view text) {
 }
 
 }  // namespace
-
-std::string lossy_utf8(std::string_view bytes) {
-  if (fs::is_valid_utf8(bytes)) return std::string(bytes);
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())))
-      .toUTF8String(out);
-  return out;
-}
 
 std::string unicode_lower(std::string_view utf8) {
   if (is_ascii(utf8)) {

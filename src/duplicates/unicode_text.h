@@ -5,8 +5,6 @@
 
 namespace orvale_app_lib::duplicates {
 
-// Invalid UTF-8 sequences become U+FFFD; valid text comes back unchanged.
-std::string lossy_utf8(std::string_view bytes);
 // Unicode default lower-case mapping (not locale-tailored).
 std::string unicode_lower(std::string_view utf8);
 // True when the text is empty or holds only White_Space characters.

@@ -1,6 +1,6 @@
 #include "http/form_urlencoded.h"
 
-#include "http/utf8_lossy.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::http {
 
@@ -28,7 +28,7 @@ std::string decode_component(std::string_view part) {
       bytes.push_back(c);
     }
   }
-  return utf8_lossy(bytes);
+  return text::utf8_lossy(bytes);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "json/json_read.h"
+
 namespace orvale_app_lib::json_read {
 
 namespace {
@@ -14,6 +16,13 @@ struct OpenObject {
 }  // namespace
 
 StrictDocument StrictDocument::parse(std::string_view text) {
+  // The parser would skip a leading byte order mark; JSON has none.
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    throw nlohmann::json::parse_error::create(
+        101, nlohmann::detail::position_t{1, 1, 0},
+        "syntax error while parsing value - unexpected byte order mark; expected JSON value",
+        nullptr);
+  }
   StrictDocument doc;
   std::vector<OpenObject> open;
   using Event = nlohmann::json::parse_event_t;
@@ -45,11 +54,30 @@ StrictDocument StrictDocument::parse(std::string_view text) {
   return doc;
 }
 
-bool StrictDocument::repeated(const nlohmann::json& object, const std::string& key) const {
+const std::set<std::string>* StrictDocument::repeats_of(const nlohmann::json& object) const {
   const auto* map = object.get_ptr<const nlohmann::json::object_t*>();
-  if (!map) return false;
+  if (!map) return nullptr;
   auto it = repeats_.find(map);
-  return it != repeats_.end() && it->second.count(key) > 0;
+  return it == repeats_.end() ? nullptr : &it->second;
+}
+
+void StrictDocument::refuse_repeats(const nlohmann::json& object,
+                                    std::initializer_list<const char*> keys) const {
+  const auto* repeats = repeats_of(object);
+  if (!repeats) return;
+  for (const char* key : keys)
+    if (repeats->count(key) > 0) throw ReadError(std::string("duplicate field `") + key + "`");
+}
+
+void StrictDocument::refuse_any_repeat(const nlohmann::json& object, const char* map_key) const {
+  const auto* repeats = repeats_of(object);
+  if (!repeats || repeats->empty()) return;
+  throw ReadError("duplicate entry `" + *repeats->begin() + "` at key `" + map_key + "`");
+}
+
+bool StrictDocument::repeated(const nlohmann::json& object, const std::string& key) const {
+  const auto* repeats = repeats_of(object);
+  return repeats && repeats->count(key) > 0;
 }
 
 }  // namespace orvale_app_lib::json_read

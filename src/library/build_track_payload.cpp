@@ -1,11 +1,9 @@
-#include <taglib/fileref.h>
-#include <taglib/tpropertymap.h>
-
 #include <filesystem>
 #include <fstream>
 
-#include "http/utf8_lossy.h"
+#include "audio_tags/audio_tags.h"
 #include "library/library_track_payload.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::library {
 
@@ -18,28 +16,18 @@ struct FileTags {
   std::optional<std::uint64_t> duration_secs;
 };
 
-std::optional<std::string> item(const TagLib::PropertyMap& tags, const char* key) {
-  auto it = tags.find(key);
-  if (it == tags.end()) return std::nullopt;
-  return it->second.isEmpty() ? std::string() : it->second.front().to8Bit(true);
-}
-
-// The items of the format's preferred tag (else its first non-empty one),
-// and the duration; nothing of either when the contents cannot be parsed.
+// The items of the file's primary tag (else its first one), and the
+// duration; nothing of either when the contents cannot be parsed.
 FileTags read_file_tags(const std::string& path) {
   FileTags out;
-  TagLib::FileRef ref(path.c_str(), true, TagLib::AudioProperties::Average);
-  if (ref.isNull() || !ref.file()->isValid()) return out;
-  // TagLib accepts a file in which it found no audio stream at all; without
-  // a sample rate nothing of it was really read.
-  const auto* audio = ref.audioProperties();
-  if (!audio || audio->sampleRate() <= 0) return out;
-  const TagLib::PropertyMap tags = ref.file()->properties();
-  out.title = item(tags, "TITLE");
-  out.artist = item(tags, "ARTIST");
-  out.album = item(tags, "ALBUM");
-  const int millis = audio->lengthInMilliseconds();
-  out.duration_secs = millis > 0 ? static_cast<std::uint64_t>(millis / 1000) : 0;
+  auto read = audio_tags::read_audio_tags(path);
+  if (!read || !read->has_audio) return out;
+  if (read->tag) {
+    out.title = std::move(read->tag->title);
+    out.artist = std::move(read->tag->artist);
+    out.album = std::move(read->tag->album);
+  }
+  out.duration_secs = read->duration_secs;
   return out;
 }
 
@@ -59,7 +47,7 @@ std::optional<LibraryTrackPayload> build_track_payload(
     p.title = std::move(*tags.title);
   } else {
     const std::string stem = std::filesystem::path(path).stem().string();
-    p.title = stem.empty() ? "Sem título" : http::utf8_lossy(stem);
+    p.title = stem.empty() ? "Sem título" : text::utf8_lossy(stem);
   }
   p.artist = tags.artist ? std::move(*tags.artist) : "Desconhecido";
   p.album = std::move(tags.album);

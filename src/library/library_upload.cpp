@@ -48,7 +48,12 @@ std::string upload_failure_line(const AppError& error) {
 void start_upload_after_sync(std::shared_ptr<account::AccountState> state,
                              std::vector<SyncedCrate> crates) {
   async_runtime::spawn_detached([state = std::move(state), crates = std::move(crates)] {
-    auto pushed = push_after_sync(*state, crates);
+    Result<void> pushed;
+    try {
+      pushed = push_after_sync(*state, crates);
+    } catch (const std::exception& e) {
+      pushed = AppError(e.what());
+    }
     if (!pushed) {
       const std::string line = upload_failure_line(pushed.error());
       std::fwrite(line.data(), 1, line.size(), stderr);

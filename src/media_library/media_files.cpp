@@ -1,7 +1,7 @@
 #include <array>
 
-#include "duplicates/unicode_text.h"
 #include "media_library/media_library.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::media_library {
 
@@ -41,7 +41,7 @@ std::string file_name_of(const std::filesystem::path& path) {
   const auto slash = text.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? text : text.substr(slash + 1);
   if (last.empty() || last == "." || last == "..") return {};
-  return duplicates::lossy_utf8(last);
+  return text::utf8_lossy(last);
 }
 
 }  // namespace orvale_app_lib::media_library

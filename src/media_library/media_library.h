@@ -21,10 +21,14 @@ struct MediaLibrary {
 };
 
 // The tree of the music folder; the root is named "." whatever the folder is called.
-// Never fails: folders that cannot be listed are empty nodes.
-MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically);
+// Never fails: folders that cannot be listed are empty nodes. The folder
+// `leave_out` (Serato's own, which Serato keeps inside the music folder) is
+// not walked wherever the walk meets it, links resolved.
+MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically,
+                  const std::filesystem::path& leave_out = {});
 // Fills the node's tracks and children from the folder, recursively.
-void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool sort_alphabetically);
+void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool sort_alphabetically,
+                 const std::filesystem::path& leave_out = {});
 
 // The last component of the path as text; empty when there is none.
 std::string file_name_of(const std::filesystem::path& path);

@@ -8,6 +8,7 @@
 #include "duplicates/unicode_text.h"
 #include "fs/file_io.h"
 #include "media_library/media_library.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::media_library {
 
@@ -40,7 +41,7 @@ std::vector<Entry> list_folder(const std::string& folder) {
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
     // An entry's own name is its path's last component.
-    Entry entry{join(folder, found->d_name), duplicates::lossy_utf8(name)};
+    Entry entry{join(folder, found->d_name), text::utf8_lossy(name)};
     if (found->d_type != DT_REG) {
       struct stat st;
       if (::stat(entry.path.c_str(), &st) != 0) continue;
@@ -57,9 +58,16 @@ std::vector<Entry> list_folder(const std::string& folder) {
   return entries;
 }
 
+// The folder's identity, links followed; nothing when it cannot be read.
+std::optional<FolderId> folder_id(const std::filesystem::path& folder) {
+  struct stat st;
+  if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  return FolderId{st.st_dev, st.st_ino};
+}
+
 class Walk {
  public:
-  explicit Walk(bool sort) : sort_(sort) {}
+  Walk(bool sort, std::optional<FolderId> leave_out) : sort_(sort), leave_out_(leave_out) {}
 
   // Only the folders on the current way down are remembered: a link back up
   // to one of them is left out, while a folder reached through two separate
@@ -74,7 +82,7 @@ class Walk {
     }
     if (sort_) std::stable_sort(node.tracks.begin(), node.tracks.end());
     for (const Entry& entry : entries) {
-      if (!entry.is_folder || on_way_down(entry.id)) continue;
+      if (!entry.is_folder || on_way_down(entry.id) || entry.id == leave_out_) continue;
       MediaLibrary child;
       child.name = entry.name;
       fill(child, entry.path, entry.id);
@@ -96,34 +104,36 @@ class Walk {
   // The listed path itself when it is absolute and valid UTF-8, as it nearly always is.
   std::string track_text(std::string path) {
     if (path.starts_with('/'))
-      return fs::is_valid_utf8(path) ? std::move(path) : duplicates::lossy_utf8(path);
+      return fs::is_valid_utf8(path) ? std::move(path) : text::utf8_lossy(path);
     if (!cwd_) {
       std::error_code ec;
       cwd_ = std::filesystem::current_path(ec);
       if (ec) cwd_ = std::filesystem::path();
     }
-    if (cwd_->empty()) return duplicates::lossy_utf8(path);
-    return duplicates::lossy_utf8((*cwd_ / path).native());
+    if (cwd_->empty()) return text::utf8_lossy(path);
+    return text::utf8_lossy((*cwd_ / path).native());
   }
 
   const bool sort_;
+  const std::optional<FolderId> leave_out_;
   std::vector<FolderId> way_down_;
   std::optional<std::filesystem::path> cwd_;
 };
 
 }  // namespace
 
-void collect_all(MediaLibrary& node, const std::filesystem::path& folder,
-                 bool sort_alphabetically) {
+void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool sort_alphabetically,
+                 const std::filesystem::path& leave_out) {
   struct stat st;
   std::optional<FolderId> id;
   if (::stat(folder.c_str(), &st) == 0) id = FolderId{st.st_dev, st.st_ino};
-  Walk(sort_alphabetically).fill(node, folder.native(), id);
+  Walk(sort_alphabetically, folder_id(leave_out)).fill(node, folder.native(), id);
 }
 
-MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically) {
+MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically,
+                  const std::filesystem::path& leave_out) {
   MediaLibrary root{std::string(1, '.'), {}, {}};
-  collect_all(root, music_folder, sort_alphabetically);
+  collect_all(root, music_folder, sort_alphabetically, leave_out);
   return root;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "serato/utf16be.h"
-#include "serato/utf8_text.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::serato::io {
 
@@ -83,10 +83,10 @@ Result<std::optional<std::string>> CrateReader::read_exact_or_eof(std::size_t n)
 // its end goes through read_exact_or_eof and its messages.
 Result<std::optional<std::string>> CrateReader::read_ascii_tag() {
   if (const char* p = take_buffered(4))
-    return std::optional<std::string>(utf8_text::to_valid_lossy(std::string_view(p, 4)));
+    return std::optional<std::string>(text::utf8_lossy(std::string_view(p, 4)));
   ORVALE_ASSIGN(auto bytes, read_exact_or_eof(4));
   if (!bytes) return std::optional<std::string>();
-  return std::optional<std::string>(utf8_text::to_valid_lossy(*bytes));
+  return std::optional<std::string>(text::utf8_lossy(*bytes));
 }
 
 Result<std::uint32_t> CrateReader::read_u32_be() {
@@ -118,7 +118,7 @@ Result<void> CrateReader::skip_exact_string(std::string_view expected) {
   if (const char* p = take_buffered(4)) {
     const std::string_view bytes(p, 4);
     if (bytes == expected) return {};
-    const std::string found = utf8_text::to_valid_lossy(bytes);
+    const std::string found = text::utf8_lossy(bytes);
     if (found == expected) return {};
     return AppError(quoted_expected(expected) + " but found '" + found + "'");
   }

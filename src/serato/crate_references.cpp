@@ -69,13 +69,16 @@ std::filesystem::path references_path(const std::filesystem::path& serato_dir) {
   return state_file::orvale_dir(serato_dir) / "crate_references.json";
 }
 
-CrateReferences crate_references_from_json(const nlohmann::json& value) {
+CrateReferences crate_references_from_json(const nlohmann::json& value,
+                                           const jr::StrictDocument* doc) {
   const auto& obj = jr::require_object(value, "struct CrateReferences");
+  if (doc) doc->refuse_repeats(obj, {"schema_version", "references"});
   CrateReferences refs;
   refs.schema_version = state_file::read_schema_version(obj);
   const auto map = obj.find("references");
   if (map == obj.end()) return refs;
   if (!map->is_object()) jr::fail_type(*map, "a map", "references");
+  if (doc) doc->refuse_any_repeat(*map, "references");
   for (const auto& [name, list] : map->items()) refs.references[name] = jr::as_text_list(list);
   return refs;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "json/strict_document.h"
 
 namespace orvale_app_lib::serato::crate_references {
 
@@ -36,8 +37,10 @@ Result<CrateReferences> load(const std::filesystem::path& serato_dir);
 // Creates the Orvale folder and overwrites the file with the whole record.
 Result<void> save(const std::filesystem::path& serato_dir, const CrateReferences& references);
 
-// Throws on a wrong type or an out-of-range schema_version.
-CrateReferences crate_references_from_json(const nlohmann::json& value);
+// Throws on a wrong type or an out-of-range schema_version, and on a key given
+// twice when the value comes from `doc`.
+CrateReferences crate_references_from_json(const nlohmann::json& value,
+                                           const json_read::StrictDocument* doc = nullptr);
 // The written form: two-space pretty JSON, keys in byte order, no final line feed.
 std::string serialize(const CrateReferences& references);
 

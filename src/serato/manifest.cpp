@@ -20,15 +20,18 @@ std::filesystem::path manifest_path(const std::filesystem::path& serato_dir) {
   return state_file::orvale_dir(serato_dir) / "managed_crates.json";
 }
 
-Manifest manifest_from_json(const nlohmann::json& value) {
+Manifest manifest_from_json(const nlohmann::json& value, const jr::StrictDocument* doc) {
   const auto& obj = jr::require_object(value, "struct Manifest");
+  if (doc) doc->refuse_repeats(obj, {"schema_version", "managed_crates"});
   Manifest manifest;
   manifest.schema_version = state_file::read_schema_version(obj);
   const auto crates = obj.find("managed_crates");
   if (crates == obj.end()) return manifest;
   if (!crates->is_object()) jr::fail_type(*crates, "a map", "managed_crates");
+  if (doc) doc->refuse_any_repeat(*crates, "managed_crates");
   for (const auto& [name, entry] : crates->items()) {
     jr::require_object(entry, "struct ManagedCrateEntry");
+    if (doc) doc->refuse_repeats(entry, {"source_path"});
     manifest.managed_crates[name] = ManagedCrateEntry{jr::text_list(entry, "source_path")};
   }
   return manifest;

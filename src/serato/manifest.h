@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "json/strict_document.h"
 
 namespace orvale_app_lib::serato::manifest {
 
@@ -38,8 +39,10 @@ Result<Manifest> load(const std::filesystem::path& serato_dir);
 // Creates the Orvale folder and overwrites the file with the whole manifest.
 Result<void> save(const std::filesystem::path& serato_dir, const Manifest& manifest);
 
-// Throws on a wrong type, an out-of-range schema_version or a missing source_path.
-Manifest manifest_from_json(const nlohmann::json& value);
+// Throws on a wrong type, an out-of-range schema_version or a missing source_path,
+// and on a key given twice when the value comes from `doc`.
+Manifest manifest_from_json(const nlohmann::json& value,
+                            const json_read::StrictDocument* doc = nullptr);
 // The written form: two-space pretty JSON, keys in byte order, no final line feed.
 std::string serialize(const Manifest& manifest);
 

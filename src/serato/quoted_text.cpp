@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "serato/utf8_text.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::serato {
 
@@ -37,7 +37,7 @@ void append_unicode_escape(std::string& out, char32_t cp) {
 
 std::string quoted_text(std::string_view text) {
   std::string out = "\"";
-  for (char32_t cp : utf8_text::decode_lossy(text)) {
+  for (char32_t cp : text::decode_lossy(text)) {
     switch (cp) {
       case U'\0':
         out += "\\0";
@@ -64,7 +64,7 @@ std::string quoted_text(std::string_view text) {
     if (u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND) || !is_printable(cp))
       append_unicode_escape(out, cp);
     else
-      utf8_text::append(out, cp);
+      text::append(out, cp);
   }
   out += '"';
   return out;

@@ -11,12 +11,12 @@ std::filesystem::path orvale_dir(const std::filesystem::path& serato_dir) {
   return serato_dir / "Orvale";
 }
 
-Result<std::optional<nlohmann::json>> read_json(const std::filesystem::path& path) {
+Result<std::optional<json_read::StrictDocument>> read_json(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::optional<nlohmann::json>();
+  if (::stat(path.c_str(), &st) != 0) return std::optional<json_read::StrictDocument>();
   ORVALE_ASSIGN(const std::string text, fs::read_utf8_file(path));
   try {
-    return std::optional<nlohmann::json>(nlohmann::json::parse(text));
+    return std::optional<json_read::StrictDocument>(json_read::StrictDocument::parse(text));
   } catch (const std::exception& e) {
     return AppError(e.what());
   }

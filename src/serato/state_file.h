@@ -9,13 +9,14 @@
 #include <string_view>
 
 #include "error/result.h"
+#include "json/strict_document.h"
 
 namespace orvale_app_lib::serato::state_file {
 
 // The program's own folder inside the Serato folder.
 std::filesystem::path orvale_dir(const std::filesystem::path& serato_dir);
 // The parsed JSON of a state file; no value when its metadata cannot be read.
-Result<std::optional<nlohmann::json>> read_json(const std::filesystem::path& path);
+Result<std::optional<json_read::StrictDocument>> read_json(const std::filesystem::path& path);
 // Creates the Orvale folder and overwrites the file with the text.
 Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem::path& path,
                   const std::string& text);
@@ -43,10 +44,10 @@ bool is_plain_file_name(std::string_view name);
 // Loads a record: an absent file is the empty record, an unreadable one an error.
 template <typename Record, typename FromJson>
 Result<Record> load(const std::filesystem::path& path, FromJson from_json) {
-  ORVALE_ASSIGN(const std::optional<nlohmann::json> value, read_json(path));
-  if (!value) return Record{};
+  ORVALE_ASSIGN(const std::optional<json_read::StrictDocument> doc, read_json(path));
+  if (!doc) return Record{};
   try {
-    return from_json(*value);
+    return from_json(doc->root(), &*doc);
   } catch (const std::exception& e) {
     return AppError(e.what());
   }

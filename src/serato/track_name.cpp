@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "serato/crate_file.h"
-#include "serato/utf8_text.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::serato::crate_file {
 
@@ -76,11 +76,11 @@ std::size_t utf16_len(std::string_view text) {
   // Counted as the encoder steps, so a length field always matches its text.
   std::size_t units = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t ascii_end = utf8_text::skip_ascii(text, i);
+    const std::size_t ascii_end = text::skip_ascii(text, i);
     units += ascii_end - i;
     i = ascii_end;
     if (i == text.size()) break;
-    const utf8_text::Step step = utf8_text::decode_at(text, i);
+    const text::Step step = text::decode_at(text, i);
     units += step.cp >= 0x10000 ? 2 : 1;
     i += step.length;
   }

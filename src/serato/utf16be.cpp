@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "serato/utf8_text.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::serato::io {
 
@@ -100,10 +100,10 @@ Result<std::string> utf16be_bytes_to_string(std::string_view bytes) {
     if (i == units) break;
     const char32_t u = unit_at(i);
     if (!is_high_surrogate(u)) {
-      p = utf8_text::put(p, u);
+      p = text::put(p, u);
     } else {
       const char32_t low = unit_at(++i);
-      p = utf8_text::put(p, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+      p = text::put(p, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
     }
   }
   return out;
@@ -143,7 +143,7 @@ char* encode_utf16be(std::string_view text, char* p) {
       *p++ = text[i];
     }
     if (i == text.size()) break;
-    const utf8_text::Step step = utf8_text::decode_at(text, i);
+    const text::Step step = text::decode_at(text, i);
     i += step.length;
     if (step.cp < 0x10000) {
       p = put_unit(p, step.cp);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -57,6 +58,12 @@ Runtime& Runtime::get() {
 
 void Runtime::submit(std::function<void()> job) { tasks_->submit(std::move(job)); }
 void Runtime::submit_blocking(std::function<void()> job) { blocking_->submit(std::move(job)); }
+
+void report_detached_failure(const char* what) {
+  const std::string line = std::string("Falha numa tarefa em segundo plano: ") + what + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
 
 std::size_t Runtime::threads_started() const {
   std::lock_guard a(tasks_->mu);

@@ -82,13 +82,19 @@ auto spawn_blocking(F&& f) {
   return std::move(handle);
 }
 
-// Fire and forget: the result is dropped.
+// Writes the one standard-error line of a detached task that threw.
+void report_detached_failure(const char* what);
+
+// Fire and forget: the result is dropped; a throw is reported on standard error.
 template <typename F>
 void spawn_detached(F&& f) {
   Runtime::get().submit([fn = std::forward<F>(f)]() mutable {
     try {
       fn();
+    } catch (const std::exception& e) {
+      report_detached_failure(e.what());
     } catch (...) {
+      report_detached_failure("erro desconhecido");
     }
   });
 }

@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -11,6 +10,7 @@
 #include "download/slskd/slskd_state.h"
 #include "shell/async_runtime.h"
 #include "shell/command_dispatcher.h"
+#include "shell/process_end.h"
 
 namespace orvale_app_lib {
 
@@ -43,13 +43,13 @@ context::AppContext generate_context_on_big_stack() {
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
-    std::exit(101);
+    shell::end_process(101);
   }
   pthread_setname_np(thread, "gen-context");
   pthread_join(thread, nullptr);
   if (!job.result) {
     std::fprintf(stderr, "the generated application context failed during its creation\n");
-    std::exit(101);
+    shell::end_process(101);
   }
   return std::move(*job.result);
 }
@@ -76,10 +76,10 @@ void run(int argc, char** argv) {
   auto app = builder.build(std::move(context));
   if (!app) {
     std::fprintf(stderr, "error while building the application: %s\n", app.error().message.c_str());
-    std::exit(101);
+    shell::end_process(101);
   }
   int status = (*app)->run(on_run_event);
-  std::exit(status);
+  shell::end_process(status);
 }
 
 }  // namespace orvale_app_lib

@@ -1,9 +1,9 @@
 #include "fs/file_io.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
-#include "serato/utf8_text.h"
 #include "sync/backup.h"
 #include "sync/engine.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::engine {
 
@@ -106,8 +106,8 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
     summary.crate_order_warning = std::move(sidebar.warning);
   }
   if (run.backed_up) {
-    summary.backup_dir = serato::utf8_text::to_valid_lossy(
-        backup::backup_root(run.serato_dir, run.backups.name()).native());
+    summary.backup_dir =
+        text::utf8_lossy(backup::backup_root(run.serato_dir, run.backups.name()).native());
   }
   summary.unchanged = plan.changes.size() - selected.size();
   summary.backup_session_id = run.backups.name();

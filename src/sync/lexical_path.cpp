@@ -1,5 +1,5 @@
-#include "serato/utf8_text.h"
 #include "sync/reorganize.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::reorganize {
 
@@ -48,7 +48,7 @@ std::vector<std::string> relative_segments(const std::filesystem::path& relative
   std::vector<std::string> segments;
   for (const auto& part : relative) {
     if (part.empty()) continue;
-    segments.push_back(serato::utf8_text::to_valid_lossy(part.native()));
+    segments.push_back(text::utf8_lossy(part.native()));
   }
   return segments;
 }

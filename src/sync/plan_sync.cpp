@@ -66,8 +66,10 @@ CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
 
 Result<SyncPlan> plan_sync(const SyncOptions& options) {
   ORVALE_TRY(validate_paths(options));
-  media_library::MediaLibrary tree =
-      media_library::scan(options.music_library_path, options.sort_alphabetically);
+  // Serato's folder often lies inside the music folder; its crates, state
+  // and backups are no music.
+  media_library::MediaLibrary tree = media_library::scan(
+      options.music_library_path, options.sort_alphabetically, options.serato_library_path);
   const std::size_t total_tracks = tree.total_number_of_tracks();
   if (total_tracks == 0)
     return AppError("Unable to find any supported files in your media library directory.");

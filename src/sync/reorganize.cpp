@@ -8,7 +8,7 @@
 #include "fs/file_io.h"
 #include "platform/rename.h"
 #include "serato/crate_references.h"
-#include "serato/utf8_text.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::reorganize {
 
@@ -29,9 +29,7 @@ bool is_folder(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string text_of(const std::filesystem::path& path) {
-  return serato::utf8_text::to_valid_lossy(path.native());
-}
+std::string text_of(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
 
 // The part of a path below the root, both normalised and the path inside the root.
 std::filesystem::path below_root(const std::filesystem::path& path,

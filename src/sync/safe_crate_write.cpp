@@ -1,7 +1,7 @@
 #include "fs/file_io.h"
-#include "serato/utf8_text.h"
 #include "sync/engine.h"
 #include "sync/temporary_file.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::engine {
 
@@ -31,8 +31,7 @@ Result<void> write_crate_safely(const std::filesystem::path& target,
   if (!reads_back(temporary, tracks)) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    return AppError("Validation failed writing '" +
-                    serato::utf8_text::to_valid_lossy(target.native()) +
+    return AppError("Validation failed writing '" + text::utf8_lossy(target.native()) +
                     "': generated file did not read back correctly");
   }
   std::error_code ec;

@@ -131,6 +131,19 @@ TEST(RedirectWait, SilentPeerDoesNotOutlastTheDeadline) {
   EXPECT_EQ(outcome.error().message, "Tempo esgotado esperando o login no navegador.");
 }
 
+TEST(RedirectWait, SilentConnectionsDoNotHoldBackTheRedirect) {
+  // Browsers open spare connections that may never carry a request.
+  auto w = start_wait("s");
+  const int first = connect_to(w.port);
+  const int second = connect_to(w.port);
+  request(w.port, get("/callback?code=c&state=s"));
+  auto code = finish(w);
+  ::close(first);
+  ::close(second);
+  ASSERT_TRUE(code.ok()) << code.error().message;
+  EXPECT_EQ(*code, "c");
+}
+
 TEST(RedirectWait, NoConnectionAtAllTimesOut) {
   auto w = start_wait("s", 50ms);
   auto outcome = finish(w);

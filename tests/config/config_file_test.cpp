@@ -69,6 +69,9 @@ TEST(ConfigFile, ReadRules) {
       {"[]", false},
       {"", false},
       {"{", false},
+      {"\xEF\xBB\xBF{}", false},  // a byte order mark is not JSON
+      {"{\"slskd_port\": 1, \"slskd_port\": 2}", false},
+      {"{\"extra\": 1, \"extra\": 2}", true},  // an ignored key may repeat
   };
   for (const auto& c : cases) {
     TempDir tmp;

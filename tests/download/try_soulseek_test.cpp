@@ -71,8 +71,8 @@ TEST_F(TrySoulseek, DownloadsTheBestCandidateAndFilesItAsATaggedMp3) {
   EXPECT_EQ(entries(destination.path()),
             std::vector<stdfs::path>{destination / "Maré Alta - Noite em Lisboa.mp3"});
   EXPECT_EQ(result->file_path, (destination / "Maré Alta - Noite em Lisboa.mp3").string());
-  EXPECT_EQ(tag_of(result->file_path, false), "Noite em Lisboa");
-  EXPECT_EQ(tag_of(result->file_path, true), "Maré Alta");
+  EXPECT_EQ(tag_of(*result->file_path, false), "Noite em Lisboa");
+  EXPECT_EQ(tag_of(*result->file_path, true), "Maré Alta");
 
   // The daemon's file and the folder it made for it are gone, and so is the
   // staging folder.
@@ -88,7 +88,7 @@ TEST_F(TrySoulseek, LeavesOtherDownloadsInTheSameFolderAlone) {
   const auto result = dl::try_soulseek(destination.path(), "Vila Neon", state, t, kFast);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->quality_label, "MP3 320kbps");
-  EXPECT_EQ(tag_of(result->file_path, false), "Luz da Cidade");
+  EXPECT_EQ(tag_of(*result->file_path, false), "Luz da Cidade");
   EXPECT_EQ(entries(daemon.downloads()), (std::vector<stdfs::path>{other.parent_path(), other}));
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "http/utf8_lossy.h"
-
 namespace orvale_app_lib::http {
 namespace {
 
@@ -19,27 +17,6 @@ TEST(FormUrlencoded, Decodes) {
                               {"x", "=y"},       {"bad", "%zz%4"}, {"raw", "\xEF\xBF\xBD"}};
   EXPECT_EQ(form_decode("code=a%2Bb+c&&state=s&flag&x==y&bad=%zz%4&raw=%FF"), expected);
   EXPECT_TRUE(form_decode("").empty());
-}
-
-TEST(Utf8Lossy, ReplacesEachMaximalBadSequence) {
-  struct Case {
-    std::string in, out;
-  };
-  const std::string r = "\xEF\xBF\xBD";
-  const Case cases[] = {
-      {"plain é ✓ 🎧", "plain é ✓ 🎧"},
-      {"a\xFF"
-       "b",
-       "a" + r + "b"},
-      {"\xE2\x9C", r},  // truncated three-byte sequence
-      {"\xE2\x9C"
-       "a",
-       r + "a"},
-      {"\xED\xA0\x80", r + r + r},  // surrogate: each byte on its own
-      {"\xC0\xAF", r + r},          // over-long form
-      {"\xF0\x9F\x8E", r},
-  };
-  for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
 }
 
 }  // namespace

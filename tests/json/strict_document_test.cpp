@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "json/json_read.h"
+
 namespace orvale_app_lib::json_read {
 namespace {
 
@@ -25,6 +27,32 @@ TEST(StrictDocument, RemembersRepeatedKeysOfEachObject) {
   EXPECT_NO_THROW(StrictDocument::parse(" {} \n"));
   EXPECT_THROW(StrictDocument::parse("{} {}"), nlohmann::json::parse_error);
   EXPECT_THROW(StrictDocument::parse(""), nlohmann::json::parse_error);
+}
+
+TEST(StrictDocument, RefusesAByteOrderMark) {
+  try {
+    StrictDocument::parse("\xEF\xBB\xBF{}");
+    ADD_FAILURE() << "a text that starts with a byte order mark was read";
+  } catch (const nlohmann::json::parse_error& e) {
+    EXPECT_NE(std::string(e.what()).find("line 1, column 1"), std::string::npos) << e.what();
+  }
+}
+
+TEST(StrictDocument, RefusesRepeatsOfRecordKeysAndMapKeys) {
+  const auto doc = StrictDocument::parse(R"({"a":1,"x":0,"x":1,"map":{"k":1,"k":2,"m":3}})");
+  EXPECT_NO_THROW(doc.refuse_repeats(doc.root(), {"a", "map"}));
+  try {
+    doc.refuse_repeats(doc.root(), {"a", "x"});
+    ADD_FAILURE() << "the repeated key was accepted";
+  } catch (const ReadError& e) {
+    EXPECT_STREQ(e.what(), "duplicate field `x`");
+  }
+  try {
+    doc.refuse_any_repeat(doc.root()["map"], "map");
+    ADD_FAILURE() << "the repeated map key was accepted";
+  } catch (const ReadError& e) {
+    EXPECT_STREQ(e.what(), "duplicate entry `k` at key `map`");
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/account_session.h"
 #include "support/loopback.h"
 #include "support/mp3_fixture.h"
+#include "support/stderr_pipe.h"
 #include "support/test_support.h"
 
 namespace orvale_app_lib::library {
@@ -111,6 +112,22 @@ TEST_F(LibraryUploadTest, DetachedUploadReachesTheService) {
   const auto uploads = standin_.received().library_uploads;
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0]["tracks"].size(), 2u);
+}
+
+TEST_F(LibraryUploadTest, DetachedUploadThatThrowsWritesItsFailureLine) {
+  sign_in();
+  // A path that is not UTF-8 cannot be written as JSON text: the body fails to build.
+  const std::string not_utf8 = (dir_ / "\xFF.mp3").string();
+  orvale_test::write_silent_mp3(not_utf8);
+  orvale_test::StderrPipe err;
+  start_upload_after_sync(state_, {{{"Music"}, {not_utf8}}});
+  const std::string line = err.read_line();
+  EXPECT_EQ(line.rfind("Falha ao enviar a biblioteca para o backend (melhor esforço, sync não "
+                       "afetado): ",
+                       0),
+            0u)
+      << line;
+  EXPECT_TRUE(standin_.received().library_uploads.empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
@@ -48,6 +49,44 @@ TEST(TrackPayload, TagsSizeAndDuration) {
   EXPECT_FALSE(build_track_payload((dir / "gone.mp3").string(), {}));
   EXPECT_FALSE(
       build_track_payload("Volumes/Other/track.mp3", {}));  // Serato form of another volume
+}
+
+// An MP3 with a leading ID3v2.4 tag that holds only a tempo frame, and a
+// trailing ID3v1 tag with a title and an artist. Written by hand: TagLib would
+// not save an ID3v2 tag without any of the common items.
+void write_tempo_only_id3v2(const std::string& path) {
+  orvale_test::write_silent_mp3(path);
+  const std::string audio = orvale_test::read_text(path);
+  const std::string tempo(
+      "\0"
+      "120",
+      4);  // text encoding, then the text
+  std::string frame =
+      "TBPM" + std::string("\0\0\0", 3) + char(tempo.size()) + std::string(2, '\0') + tempo;
+  std::string id3v2 = "ID3" + std::string("\x04\0\0\0\0\0", 6) + frame;
+  id3v2[9] = static_cast<char>(frame.size());  // the tag size, sync-safe
+  std::string id3v1(128, '\0');
+  id3v1.replace(0, 3, "TAG");
+  id3v1.replace(3, 8, "V1 Title");
+  id3v1.replace(33, 9, "V1 Artist");
+  id3v1[127] = '\xFF';  // no genre
+  orvale_test::write_text(path, id3v2 + audio + id3v1);
+}
+
+TEST(TrackPayload, TakesThePrimaryTagEvenWhenItLacksTheItems) {
+  orvale_test::TempDir dir;
+  const auto path = (dir / "Faixa.mp3").string();
+  write_tempo_only_id3v2(path);
+  {
+    TagLib::MPEG::File file(path.c_str());
+    ASSERT_TRUE(file.hasID3v2Tag() && file.hasID3v1Tag());
+    EXPECT_EQ(file.ID3v1Tag()->title(), "V1 Title");
+  }
+  auto p = build_track_payload(path, {});
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->title, "Faixa");
+  EXPECT_EQ(p->artist, "Desconhecido");
+  EXPECT_EQ(p->duration_secs, 5u);
 }
 
 TEST(TrackPayload, ServiceForm) {

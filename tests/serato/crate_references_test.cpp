@@ -63,6 +63,23 @@ TEST(CrateReferences, ReadRules) {
   auto wrong = refs::load(dir.path());
   ASSERT_FALSE(wrong.ok());
   EXPECT_EQ(wrong.error().message, "invalid type: integer `3`, expected a string");
+
+  // A repeated crate would lose one of its lists; a repeated ignored key is harmless.
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"references": {"A.crate": ["/a"], "A.crate": ["/b"]}})",
+       "duplicate entry `A.crate` at key `references`"},
+      {R"({"references": {}, "references": {"A.crate": ["/a"]}})", "duplicate field `references`"},
+  };
+  for (const auto& [text, message] : refused) {
+    write_text(path, text);
+    auto repeated = refs::load(dir.path());
+    ASSERT_FALSE(repeated.ok()) << text;
+    EXPECT_EQ(repeated.error().message, message);
+  }
+  write_text(path, R"({"x": 1, "x": 2})");
+  EXPECT_TRUE(refs::load(dir.path()).ok());
+  write_text(path, "\xEF\xBB\xBF{}");
+  EXPECT_FALSE(refs::load(dir.path()).ok());
 }
 
 TEST(CrateReferences, AddKeepsOrderAndSkipsExactDuplicates) {

@@ -100,6 +100,11 @@ TEST(Manifest, InvalidFilesFailTheWholeLoad) {
       {R"({"managed_crates": {"A.crate": {"source_path": "A"}}})",
        "invalid type: string \"A\", expected a sequence"},
       {"[]", "invalid type: sequence, expected struct Manifest"},
+      {R"({"schema_version": 1, "schema_version": 2})", "duplicate field `schema_version`"},
+      {R"({"managed_crates": {"A.crate": {"source_path": ["A"], "source_path": ["B"]}}})",
+       "duplicate field `source_path`"},
+      {R"({"managed_crates": {"A.crate": {"source_path": ["A"]}, "A.crate": {"source_path": []}}})",
+       "duplicate entry `A.crate` at key `managed_crates`"},
   };
   for (const auto& [text, message] : cases) {
     write_text(manifest::manifest_path(dir.path()), text);
@@ -112,6 +117,11 @@ TEST(Manifest, InvalidFilesFailTheWholeLoad) {
   ASSERT_FALSE(broken.ok());
   EXPECT_NE(broken.error().message.find("line 1, column 2"), std::string::npos)
       << broken.error().message;
+  write_text(manifest::manifest_path(dir.path()), "\xEF\xBB\xBF{}");
+  auto marked = manifest::load(dir.path());
+  ASSERT_FALSE(marked.ok());
+  EXPECT_NE(marked.error().message.find("line 1, column 1"), std::string::npos)
+      << marked.error().message;
   write_text(manifest::manifest_path(dir.path()), "{\"a\xFF\": 1}");
   auto not_utf8 = manifest::load(dir.path());
   ASSERT_FALSE(not_utf8.ok());

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <future>
 #include <stdexcept>
+#include <thread>
+
+#include "shell/process_end.h"
+#include "support/stderr_pipe.h"
 
 namespace rt = orvale_app_lib::async_runtime;
 
@@ -34,4 +40,32 @@ TEST(AsyncRuntime, FailuresCarryAText) {
   auto blocking = rt::spawn_blocking([] { return std::string("done"); }).join();
   ASSERT_TRUE(blocking.ok());
   EXPECT_EQ(*blocking, "done");
+}
+
+TEST(AsyncRuntime, DetachedFailuresReachStandardError) {
+  orvale_test::StderrPipe err;
+  rt::spawn_detached([] { throw std::runtime_error("boom"); });
+  EXPECT_EQ(err.read_line(), "Falha numa tarefa em segundo plano: boom\n");
+}
+
+TEST(EndProcess, LeavesStaticObjectsToTheWorkersStillRunning) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // A static object that a running worker uses: destroying it at exit
+        // would pull it from under the worker.
+        struct Shared {
+          ~Shared() { std::fputs("destroyed while in use\n", stderr); }
+        };
+        static Shared shared;
+        std::promise<void> started;
+        rt::spawn_detached([&started] {
+          (void)&shared;
+          started.set_value();
+          for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        started.get_future().wait();
+        orvale_app_lib::shell::end_process(3);
+      },
+      ::testing::ExitedWithCode(3), "^$");
 }

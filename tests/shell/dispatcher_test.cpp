@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 
@@ -37,6 +38,11 @@ std::optional<Result<json>> call(const orvale_test::FakeAppHandle& app, const st
                                  json args) {
   auto future = start(app, cmd, std::move(args));
   if (!future) return std::nullopt;
+  // A guard against a hang, not a measurement.
+  if (future->wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << cmd << " never answered";
+    std::abort();
+  }
   return future->get();
 }
 
@@ -152,6 +158,12 @@ TEST(Dispatcher, PickersAnswerFromTasks) {
   EXPECT_EQ(**picked, "/home/dj/Música");
   EXPECT_EQ(app.picker_titles(),
             (std::vector<std::string>{"Selecionar pasta _Serato_", "Selecionar pasta de músicas"}));
+  // A dialog that goes away without an answer (its callback dropped uncalled)
+  // is a cancel.
+  app.drop_pick = true;
+  auto dropped = call(app, "pick_download_folder", json::object());
+  ASSERT_TRUE(dropped && dropped->ok());
+  EXPECT_TRUE((**dropped).is_null());
 }
 
 TEST(Dispatcher, LongFileWorkRunsOffTheCallerOneAtATimeInOrder) {

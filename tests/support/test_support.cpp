@@ -68,6 +68,7 @@ void FakeAppHandle::pick_folder(const std::string& title,
     std::lock_guard lock(mu_);
     titles_.push_back(title);
   }
+  if (drop_pick) return;
   done(next_pick);
 }
 

@@ -49,6 +49,9 @@ class FakeAppHandle : public orvale_app_lib::shell::AppHandle {
   std::vector<std::string> picker_titles() const;
 
   std::optional<std::string> next_pick;
+  // The picker drops its callback without calling it, as a dialog destroyed
+  // before any answer does.
+  bool drop_pick = false;
   bool config_dir_fails = false;
   std::filesystem::path executable_dir_;
 

@@ -199,6 +199,37 @@ TEST(SyncCommands, ApplyCrateChangesMovesThenAddsReferencesThenSyncs) {
   EXPECT_EQ(app.events()[1].second["total"], 2);
 }
 
+TEST(SyncCommands, SeratoFolderInsideTheMusicFolderIsNoCrate) {
+  // Serato keeps its folder inside the music folder; it holds the crates, the
+  // program's own state and backups, and sometimes recordings.
+  orvale_test::TempDir dir;
+  const fs::path music = dir / "Music";
+  const fs::path serato = music / "_Serato_";
+  orvale_test::write_text(music / "House/x.mp3", "");
+  orvale_test::write_text(serato / "Recording/take.wav", "");
+  fs::create_directory_symlink(serato, dir / "serato-link");
+
+  for (const fs::path& given : {serato, dir / "serato-link"}) {
+    fs::remove_all(serato / "Subcrates");
+    fs::remove_all(serato / "Orvale");
+    const commands::SyncRequest request{music.string(), given.string(), true};
+    FakeAppHandle app;
+    const auto first = commands::run_sync(app, request);
+    ASSERT_TRUE(first.ok()) << first.error().message;
+    EXPECT_EQ(first->created, 1u) << given;
+    std::vector<std::string> crates;
+    for (const auto& entry : fs::directory_iterator(serato / "Subcrates"))
+      crates.push_back(entry.path().filename().string());
+    EXPECT_THAT(crates, ElementsAre("House.crate")) << given;
+
+    const auto second = commands::preview_sync(request);
+    ASSERT_TRUE(second.ok()) << second.error().message;
+    ASSERT_EQ(second->changes.size(), 1u) << given;
+    EXPECT_EQ(second->changes[0].kind, orvale_app_lib::sync::engine::CrateChangeKind::unchanged);
+    EXPECT_EQ(second->total_directories_scanned, 1u);
+  }
+}
+
 TEST(SyncCommands, FailedReorganisationStopsBeforeTheSync) {
   SyncFixture f;
   f.example();

@@ -1,4 +1,5 @@
 // Steps the window tests share: getting past the start-up gate as a new user.
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 
@@ -54,4 +55,45 @@ export async function openRoute(app, label) {
     async () => app.execute("const a = document.querySelector('.app-sidebar-link.active'); return a && a.innerText.trim()") .then((t) => t === label),
     { what: `the route ${label}` },
   );
+}
+
+// xdotool types a character outside the keymap through a key it remaps for
+// it, which GTK does not always see in time (the "ú" of "Música" got lost);
+// such characters go through GTK's own Ctrl+Shift+U code entry instead.
+function typeText(text) {
+  for (const run of text.match(/[\x20-\x7e]+|[^\x20-\x7e]/gu)) {
+    if (/^[\x20-\x7e]/.test(run)) {
+      execFileSync("xdotool", ["type", "--delay", "20", run]);
+    } else {
+      execFileSync("xdotool", ["key", "ctrl+shift+u"]);
+      execFileSync("xdotool", ["type", "--delay", "20", run.codePointAt(0).toString(16)]);
+      execFileSync("xdotool", ["key", "space"]);
+    }
+  }
+}
+
+// Answers the real GTK folder chooser by typing the path into its location field.
+export function answerFolderDialog(title, folder) {
+  const [win] = execFileSync("xdotool", ["search", "--sync", "--name", title], { encoding: "utf8" })
+    .trim()
+    .split("\n");
+  execFileSync("xdotool", ["windowfocus", "--sync", win]);
+  execFileSync("xdotool", ["key", "--window", win, "ctrl+l"]);
+  typeText(folder);
+  // "_Selecionar" chooses the folder typed in the location field.
+  execFileSync("sleep", ["0.5"]);
+  execFileSync("xdotool", ["key", "alt+s"]);
+}
+
+// Chooses `folder` with the button of the field labelled `label`, whose
+// dialog is titled `title`, and waits for the screen to show it.
+export async function chooseFolder(app, label, title, folder) {
+  const xpath = `//div[contains(@class,'field')][.//label[normalize-space(.)=${JSON.stringify(label)}]]//button`;
+  const [id] = await app.waitFor(async () => {
+    const ids = await app.find("xpath", xpath);
+    return ids.length ? ids : null;
+  }, { what: `the ${label} button` });
+  await app.request("POST", `/element/${id}/click`, {});
+  answerFolderDialog(title, folder);
+  await app.waitForText(folder);
 }

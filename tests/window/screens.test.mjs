@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { configureFileChooser, installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
-import { configDir, gateView, openRoute, reachReady, readConfig } from "./flows.mjs";
+import { answerFolderDialog, chooseFolder, configDir, gateView, openRoute, reachReady, readConfig } from "./flows.mjs";
 
 const home = process.env.HOME;
 const music = path.join(home, "Música");
@@ -20,34 +20,6 @@ let app;
 function mp3(file, seconds, artist, title) {
   fs.mkdirSync(path.dirname(file), { recursive: true });
   execFileSync(fixture, artist ? [file, String(seconds), artist, title] : [file, String(seconds)]);
-}
-
-// xdotool types a character outside the keymap through a key it remaps for
-// it, which GTK does not always see in time (the "ú" of "Música" got lost);
-// such characters go through GTK's own Ctrl+Shift+U code entry instead.
-function typeText(text) {
-  for (const run of text.match(/[\x20-\x7e]+|[^\x20-\x7e]/gu)) {
-    if (/^[\x20-\x7e]/.test(run)) {
-      execFileSync("xdotool", ["type", "--delay", "20", run]);
-    } else {
-      execFileSync("xdotool", ["key", "ctrl+shift+u"]);
-      execFileSync("xdotool", ["type", "--delay", "20", run.codePointAt(0).toString(16)]);
-      execFileSync("xdotool", ["key", "space"]);
-    }
-  }
-}
-
-// Answers the real GTK folder chooser by typing the path into its location field.
-function answerFolderDialog(title, folder) {
-  const [win] = execFileSync("xdotool", ["search", "--sync", "--name", title], { encoding: "utf8" })
-    .trim()
-    .split("\n");
-  execFileSync("xdotool", ["windowfocus", "--sync", win]);
-  execFileSync("xdotool", ["key", "--window", win, "ctrl+l"]);
-  typeText(folder);
-  // "_Selecionar" chooses the folder typed in the location field.
-  execFileSync("sleep", ["0.5"]);
-  execFileSync("xdotool", ["key", "alt+s"]);
 }
 
 before(async () => {
@@ -71,18 +43,8 @@ after(async () => {
 
 test("settings: folders chosen in the GTK dialog are saved", async () => {
   await openRoute(app, "Configurações");
-  const choose = async (label, title, folder) => {
-    const xpath = `//div[contains(@class,'field')][.//label[normalize-space(.)=${JSON.stringify(label)}]]//button`;
-    const [id] = await app.waitFor(async () => {
-      const ids = await app.find("xpath", xpath);
-      return ids.length ? ids : null;
-    }, { what: `the ${label} button` });
-    await app.request("POST", `/element/${id}/click`, {});
-    answerFolderDialog(title, folder);
-    await app.waitForText(folder);
-  };
-  await choose("Pasta das músicas", "Selecionar pasta de músicas", music);
-  await choose("Pasta do Serato (_Serato_)", "Selecionar pasta _Serato_", serato);
+  await chooseFolder(app, "Pasta das músicas", "Selecionar pasta de músicas", music);
+  await chooseFolder(app, "Pasta do Serato (_Serato_)", "Selecionar pasta _Serato_", serato);
   await app.waitFor(() => readConfig().serato_library_path === serato, { what: "the saved settings" });
   assert.equal(readConfig().music_library_path, music);
   await app.saveScreenshot("settings", "Configurações");

@@ -8,9 +8,9 @@
 #include "commands/config_dir.h"
 #include "fs/file_io.h"
 #include "http/pooled_client.h"
-#include "http/utf8_lossy.h"
 #include "http/uuid_v4.h"
 #include "platform/child_process.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download::slskd {
 
@@ -38,7 +38,7 @@ struct WorkFolder {
 // What the release metadata names for our asset.
 struct ChosenAsset {
   std::string url;
-  std::optional<std::string> digest;
+  std::string digest;
 };
 
 Result<ChosenAsset> choose_asset(const nlohmann::json& release, const std::string& asset) {
@@ -54,10 +54,15 @@ Result<ChosenAsset> choose_asset(const nlohmann::json& release, const std::strin
       if (url == entry.end() || !url->is_string()) {
         return download_failed("release sem URL de download.");
       }
-      ChosenAsset chosen{url->get<std::string>(), std::nullopt};
+      // The program runs what it installs: an archive that cannot be checked
+      // is never fetched.
       const auto digest = entry.find("digest");
-      if (digest != entry.end() && digest->is_string()) chosen.digest = digest->get<std::string>();
-      return chosen;
+      if (digest == entry.end() || !digest->is_string()) {
+        return download_failed("a release " + std::string(kSlskdVersion) +
+                               " não informa o checksum SHA-256 do pacote; a instalação foi "
+                               "cancelada.");
+      }
+      return ChosenAsset{url->get<std::string>(), digest->get<std::string>()};
     }
   }
   return download_failed("asset '" + asset + "' não encontrado na release " + kSlskdVersion + ".");
@@ -88,12 +93,10 @@ Result<std::string> fetch_archive(http::PooledClient& client, const ReleaseSourc
   auto body = client.send(archive);
   if (body.no_answer) return download_failed(*body.no_answer);
   if (body.body_error) return download_failed("conexão interrompida (" + *body.body_error + ").");
-  if (chosen.digest) {
-    const std::string computed = sha256_digest(body.body);
-    if (computed != *chosen.digest) {
-      return download_failed("checksum não confere (esperado " + *chosen.digest + ", obtido " +
-                             computed + ").");
-    }
+  const std::string computed = sha256_digest(body.body);
+  if (computed != chosen.digest) {
+    return download_failed("checksum não confere (esperado " + chosen.digest + ", obtido " +
+                           computed + ").");
   }
   return std::move(body.body);
 }
@@ -163,8 +166,8 @@ Result<void> install(const stdfs::path& binary, const ProgressReporter& on_progr
     return install_failed(written.error().message);
   }
   auto unpacked =
-      platform::run_to_completion({kArchiveTool, "-xf", http::utf8_lossy(archive_path.string()),
-                                   "-C", http::utf8_lossy(extracted.string())});
+      platform::run_to_completion({kArchiveTool, "-xf", text::utf8_lossy(archive_path.string()),
+                                   "-C", text::utf8_lossy(extracted.string())});
   if (!unpacked) {
     return install_failed("não foi possível extrair o pacote (" + unpacked.error().message + ").");
   }

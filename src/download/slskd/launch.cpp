@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "http/utf8_lossy.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download::slskd {
 
@@ -16,7 +16,7 @@ bool has_non_space(const std::string& text) {
   return text.find_first_not_of(" \t\n\v\f\r") != std::string::npos;
 }
 
-std::string path_text(const std::filesystem::path& path) { return http::utf8_lossy(path.string()); }
+std::string path_text(const std::filesystem::path& path) { return text::utf8_lossy(path.string()); }
 
 // A YAML single-quoted scalar: quotes doubled, nothing else escaped.
 std::string single_quoted(const std::string& text) {

@@ -7,8 +7,8 @@
 #include "download/youtube/command_lines.h"
 #include "download/youtube/error_line.h"
 #include "download/youtube/progress_line.h"
-#include "http/utf8_lossy.h"
 #include "platform/helper_process.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download::youtube {
 
@@ -17,7 +17,7 @@ Result<void> download_best_audio(const shell::AppHandle& app, const std::string&
                                  const PercentCallback& on_percent) {
   auto command = platform::companion_command(app, "yt-dlp");
   if (!command) return AppError("Não foi possível preparar o yt-dlp: " + command.error().message);
-  command->args(download_arguments(http::utf8_lossy(output.native()), query));
+  command->args(download_arguments(text::utf8_lossy(output.native()), query));
   auto stream = command->spawn();
   if (!stream) return AppError("Falha ao iniciar o yt-dlp: " + stream.error().message);
 
@@ -27,10 +27,10 @@ Result<void> download_best_audio(const shell::AppHandle& app, const std::string&
   while (auto event = (*stream)->next()) {
     switch (event->kind) {
       case platform::HelperEvent::Kind::stdout_line:
-        if (auto percent = progress.percentage(http::utf8_lossy(event->data))) on_percent(*percent);
+        if (auto percent = progress.percentage(text::utf8_lossy(event->data))) on_percent(*percent);
         break;
       case platform::HelperEvent::Kind::stderr_line:
-        error_lines.emplace_back(trim_white_space(http::utf8_lossy(event->data)));
+        error_lines.emplace_back(trim_white_space(text::utf8_lossy(event->data)));
         break;
       case platform::HelperEvent::Kind::error:
         // The process runs on by itself; the stream keeps draining it.

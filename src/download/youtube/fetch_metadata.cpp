@@ -2,8 +2,8 @@
 
 #include "download/youtube/command_lines.h"
 #include "download/youtube/error_line.h"
-#include "http/utf8_lossy.h"
 #include "platform/helper_process.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download::youtube {
 
@@ -15,9 +15,9 @@ Result<VideoMetadata> fetch_metadata(const shell::AppHandle& app, const std::str
   if (!output) return AppError("Falha ao executar o yt-dlp: " + output.error().message);
   if (output->exit_code != 0) {
     return AppError("yt-dlp não conseguiu ler informações desse link: " +
-                    first_meaningful_line(http::utf8_lossy(output->stderr_bytes)));
+                    first_meaningful_line(text::utf8_lossy(output->stderr_bytes)));
   }
-  return read_metadata_output(http::utf8_lossy(output->stdout_bytes));
+  return read_metadata_output(text::utf8_lossy(output->stdout_bytes));
 }
 
 }  // namespace orvale_app_lib::download::youtube

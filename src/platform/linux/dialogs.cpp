@@ -2,20 +2,9 @@
 
 #include "platform/linux/gtk_desktop_app.h"
 #include "platform/linux/main_thread.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::platform {
-
-namespace {
-
-std::string valid_utf8(const char* raw) {
-  // Invalid byte sequences become U+FFFD.
-  gchar* fixed = g_utf8_make_valid(raw, -1);
-  std::string out = fixed;
-  g_free(fixed);
-  return out;
-}
-
-}  // namespace
 
 void show_folder_dialog(const std::string& title, shell::FolderPicked done) {
   run_on_main([title, done = std::move(done)]() mutable {
@@ -31,7 +20,7 @@ void show_folder_dialog(const std::string& title, shell::FolderPicked done) {
           std::optional<std::string> picked;
           if (response == GTK_RESPONSE_ACCEPT) {
             if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
-              picked = valid_utf8(name);
+              picked = text::utf8_lossy(name);
               g_free(name);
             }
           }

@@ -103,18 +103,27 @@ TEST(SlskdInstall, WrongDigestNamesTheListedThenTheComputedDigest) {
                                    ", obtido " + served + ").");
 }
 
-TEST(SlskdInstall, AnAssetWithoutDigestIsInstalled) {
+// Nothing could tell a tampered archive from the release: it is not fetched.
+TEST(SlskdInstall, AnAssetWithoutDigestIsRefusedBeforeItsArchiveIsFetched) {
   SlskdFixture f;
   rh::ReleaseHost host(ORVALE_SLSKD_STANDIN, rh::Scenario::no_digest);
   std::string error;
   ASSERT_TRUE(host.start(0, error)) << error;
-  auto r = slskd::install(f.binary(), nullptr, {host.base_url(), ""});
-  ASSERT_TRUE(r.ok()) << r.error().message;
-  EXPECT_TRUE(std::filesystem::is_regular_file(f.binary()));
+  Recorder rec;
+  auto r = slskd::install(f.binary(), rec.reporter(), {host.base_url(), ""});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message,
+            "Falha ao baixar o slskd: a release 0.26.0 não informa o checksum SHA-256 do pacote; a "
+            "instalação foi cancelada.");
+  EXPECT_EQ(rec.phases, std::vector<std::string>{"downloading"});
+  EXPECT_EQ(host.requests(), 1);
+  EXPECT_FALSE(std::filesystem::exists(f.binary()));
+  EXPECT_TRUE(folder_empty(f.tmp.path()));
 }
 
 // Answers of a releases API that went wrong, and a download that is no zip.
 TEST(SlskdInstall, UnexpectedAnswersGiveTheirMessages) {
+  static constexpr const char* kNotAZip = "this is not a zip archive";
   const std::string asset = slskd::asset_name();
   const std::string not_found =
       "Falha ao baixar o slskd: asset '" + asset + "' não encontrado na release 0.26.0.";
@@ -129,7 +138,11 @@ TEST(SlskdInstall, UnexpectedAnswersGiveTheirMessages) {
        "Falha ao baixar o slskd: release sem URL de download."},
       {200, "<html>rate limited</html>",
        "Falha ao baixar o slskd: resposta inesperada do GitHub ("},
-      {200, R"({"assets":[{"name":")" + asset + R"(","browser_download_url":"{url}"}]})",
+      {200, R"({"assets":[{"name":")" + asset + R"(","browser_download_url":"{url}","digest":7}]})",
+       "Falha ao baixar o slskd: a release 0.26.0 não informa o checksum SHA-256 do pacote"},
+      {200,
+       R"({"assets":[{"name":")" + asset + R"(","browser_download_url":"{url}","digest":")" +
+           slskd::sha256_digest(kNotAZip) + R"("}]})",
        "Falha ao instalar o slskd: não foi possível extrair o pacote."},
   };
   for (const auto& c : cases) {
@@ -144,7 +157,7 @@ TEST(SlskdInstall, UnexpectedAnswersGiveTheirMessages) {
                         res.set_content(metadata, "application/json");
                       });
     host.server().Get("/archive.zip", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("this is not a zip archive", "application/zip");
+      res.set_content(kNotAZip, "application/zip");
     });
     host.start();
     if (auto at = metadata.find("{url}"); at != std::string::npos) {

@@ -1,4 +1,4 @@
-#include "serato/utf8_text.h"
+#include "text/utf8_lossy.h"
 
 #include <cstdint>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace orvale_app_lib::serato::utf8_text {
+namespace orvale_app_lib::text {
 
 Step decode_at(std::string_view s, std::size_t i) {
   constexpr char32_t kReplacement = 0xFFFD;
@@ -73,7 +73,7 @@ std::u32string decode_lossy(std::string_view text) {
   return out;
 }
 
-std::string to_valid_lossy(std::string_view bytes) {
+std::string utf8_lossy(std::string_view bytes) {
   if (skip_ascii(bytes, 0) == bytes.size()) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
@@ -105,4 +105,4 @@ void append(std::string& out, char32_t cp) {
   out.append(buf, static_cast<std::size_t>(put(buf, cp) - buf));
 }
 
-}  // namespace orvale_app_lib::serato::utf8_text
+}  // namespace orvale_app_lib::text

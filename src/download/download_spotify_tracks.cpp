@@ -1,0 +1,44 @@
+#include "download/download_spotify_tracks.h"
+
+#include "shell/async_runtime.h"
+
+namespace orvale_app_lib::download {
+
+Result<std::vector<ResolvedTrackResult>> download_spotify_tracks(
+    const shell::AppHandle& app, std::shared_ptr<slskd::SlskdState> state,
+    std::vector<spotify::SpotifyTrack> tracks, const std::string& destination_folder,
+    SpotifyProgressSender send_progress, const BatchOptions& options) {
+  // Without a session every track simply goes to YouTube: a connect that
+  // fails is not worth stopping the batch for.
+  (void)state->ensure_connected(app, options.connect);
+
+  std::error_code ec;
+  if (!std::filesystem::is_directory(destination_folder, ec))
+    return AppError("Pasta de destino não encontrada: " + destination_folder);
+
+  auto batch = std::make_shared<BatchShared>();
+  batch->state = std::move(state);
+  batch->destination = destination_folder;
+  batch->total = static_cast<std::uint32_t>(tracks.size());
+  batch->send_progress = std::move(send_progress);
+  batch->timings = options.soulseek;
+
+  std::vector<async_runtime::JoinHandle<ResolvedTrackResult>> tasks;
+  tasks.reserve(tracks.size());
+  for (auto& track : tracks) {
+    tasks.push_back(async_runtime::spawn([&app, batch, track = std::move(track)] {
+      return resolve_and_download_spotify_track(app, *batch, track);
+    }));
+  }
+
+  std::vector<ResolvedTrackResult> results;
+  results.reserve(tasks.size());
+  for (auto& task : tasks) {
+    auto ended = task.join();
+    if (!ended) return AppError("Falha interna ao baixar faixa: " + ended.error().message);
+    results.push_back(std::move(*ended));
+  }
+  return results;
+}
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <semaphore>
+#include <string>
+#include <vector>
+
+#include "download/resolved_track_result.h"
+#include "download/slskd/connect_options.h"
+#include "download/slskd/slskd_state.h"
+#include "download/slskd/soulseek_timings.h"
+#include "download/spotify/spotify_track.h"
+#include "error/result.h"
+#include "shell/app_handle.h"
+
+namespace orvale_app_lib::download {
+
+// What the page hears each time a track of a batch has finished.
+struct SpotifyDownloadProgress {
+  std::uint32_t completed = 0;  // tracks of this batch finished, this one included
+  std::uint32_t total = 0;
+  std::string current_title;
+};
+
+using SpotifyProgressSender = std::function<void(const SpotifyDownloadProgress&)>;
+
+// The waits of the Soulseek road and the automatic connect; tests shorten them.
+struct BatchOptions {
+  slskd::SoulseekTimings soulseek;
+  slskd::ConnectOptions connect;
+};
+
+// Tracks of one batch worked on at once.
+inline constexpr std::ptrdiff_t kTracksAtOnce = 2;
+
+// What the tasks of one batch share; made afresh for every batch. Owned by
+// the tasks too, since a batch that fails stops waiting for the others.
+struct BatchShared {
+  std::shared_ptr<slskd::SlskdState> state;
+  std::filesystem::path destination;
+  std::counting_semaphore<kTracksAtOnce> permits{kTracksAtOnce};
+  std::atomic<std::uint32_t> completed{0};
+  std::uint32_t total = 0;
+  SpotifyProgressSender send_progress;
+  slskd::SoulseekTimings timings;
+};
+
+// One track of a batch: waits for a permit, tries Soulseek, then YouTube,
+// counts itself, reports, and only then hands the permit on. Never fails.
+ResolvedTrackResult resolve_and_download_spotify_track(const shell::AppHandle& app,
+                                                       BatchShared& batch,
+                                                       const spotify::SpotifyTrack& track);
+
+// Makes sure of an slskd session (its failure dropped), checks the
+// destination folder and downloads every track, a few at a time, into it as
+// tagged MP3s. Answers one row per track in the given order. `app` must
+// outlive the tracks' tasks (the shell's handle lives as long as the process).
+Result<std::vector<ResolvedTrackResult>> download_spotify_tracks(
+    const shell::AppHandle& app, std::shared_ptr<slskd::SlskdState> state,
+    std::vector<spotify::SpotifyTrack> tracks, const std::string& destination_folder,
+    SpotifyProgressSender send_progress, const BatchOptions& options = {});
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,53 @@
+#include "download/artist_text.h"
+#include "download/download_spotify_tracks.h"
+#include "download/try_soulseek.h"
+#include "download/try_youtube_fallback.h"
+
+namespace orvale_app_lib::download {
+
+namespace {
+
+// Hands the permit on however the task ends, so one track that throws does
+// not hold up the others.
+class Permit {
+ public:
+  explicit Permit(std::counting_semaphore<kTracksAtOnce>& permits) : permits_(permits) {
+    permits_.acquire();
+  }
+  ~Permit() { permits_.release(); }
+  Permit(const Permit&) = delete;
+  Permit& operator=(const Permit&) = delete;
+
+ private:
+  std::counting_semaphore<kTracksAtOnce>& permits_;
+};
+
+ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, const BatchShared& batch,
+                                             const spotify::SpotifyTrack& track,
+                                             const std::string& artist) {
+  if (auto found = try_soulseek(batch.destination, artist, *batch.state, track, batch.timings))
+    return std::move(*found);
+  if (auto found = try_youtube_fallback(app, track, artist, batch.destination))
+    return std::move(*found);
+  return not_found_result(track.title, artist);
+}
+
+}  // namespace
+
+ResolvedTrackResult resolve_and_download_spotify_track(const shell::AppHandle& app,
+                                                       BatchShared& batch,
+                                                       const spotify::SpotifyTrack& track) {
+  const Permit permit(batch.permits);
+  SpotifyDownloadProgress progress;
+  progress.current_title = track.title;
+  const std::string artist = artist_text(track);
+
+  ResolvedTrackResult result = fetch_from_either_source(app, batch, track, artist);
+
+  progress.completed = batch.completed.fetch_add(1) + 1;
+  progress.total = batch.total;
+  batch.send_progress(progress);
+  return result;
+}
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,39 @@
+#include "download/resolved_track_result.h"
+
+#include "json/json_write.h"
+
+namespace orvale_app_lib::download {
+
+const char* track_source_name(TrackSource source) {
+  switch (source) {
+    case TrackSource::soulseek:
+      return "soulseek";
+    case TrackSource::youtube:
+      return "youtube";
+    case TrackSource::not_found:
+      break;
+  }
+  return "not_found";
+}
+
+ResolvedTrackResult not_found_result(std::string title, std::string artist) {
+  ResolvedTrackResult r;
+  r.title = std::move(title);
+  r.artist = std::move(artist);
+  r.source = TrackSource::not_found;
+  r.status = "Não encontrada no Soulseek nem no YouTube.";
+  return r;
+}
+
+nlohmann::ordered_json resolved_track_result_to_json(const ResolvedTrackResult& r) {
+  nlohmann::ordered_json j;
+  j["title"] = r.title;
+  j["artist"] = r.artist;
+  j["source"] = track_source_name(r.source);
+  j["quality_label"] = r.quality_label;
+  j["file_path"] = json_write::or_null(r.file_path);
+  j["status"] = r.status;
+  return j;
+}
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,50 @@
+#include "download/try_youtube_fallback.h"
+
+#include "download/finishing/finish.h"
+#include "download/plan_mp3_bitrate.h"
+#include "download/youtube/download_best_audio.h"
+#include "download/youtube/fetch_metadata.h"
+#include "download/youtube_temp_folder.h"
+#include "shell/async_runtime.h"
+#include "text/utf8_lossy.h"
+
+namespace orvale_app_lib::download {
+
+std::string youtube_search_expression(const std::string& artist, const std::string& title) {
+  return "ytsearch1:" + artist + " " + title;
+}
+
+std::optional<ResolvedTrackResult> try_youtube_fallback(
+    const shell::AppHandle& app, const spotify::SpotifyTrack& track, const std::string& artist,
+    const std::filesystem::path& destination_folder) {
+  const std::string search = youtube_search_expression(artist, track.title);
+  const auto metadata = youtube::fetch_metadata(app, search);
+  if (!metadata) return std::nullopt;
+
+  auto folder = make_youtube_temp_folder(kYoutubeFallbackPrefix);
+  if (!folder) return std::nullopt;
+  TempFolderGuard guard(*folder);
+  const auto audio = *folder / "audio.m4a";
+  // The batch reports whole tracks, not percentages.
+  if (!youtube::download_best_audio(app, search, audio, [](double) {})) return std::nullopt;
+
+  const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
+  auto converting =
+      async_runtime::spawn_blocking([audio, destination_folder, artist, title = track.title, kbps] {
+        return convert_to_mp3(audio, destination_folder, artist, title, kbps);
+      });
+  auto converted = converting.join();
+  guard.remove();
+  if (!converted || !*converted) return std::nullopt;
+
+  ResolvedTrackResult result;
+  result.title = track.title;
+  result.artist = artist;
+  result.source = TrackSource::youtube;
+  result.quality_label = "MP3 " + std::to_string(kbps) + "kbps";
+  result.file_path = text::utf8_lossy((*converted)->string());
+  result.status = "Concluído (não encontrada no Soulseek; baixada do YouTube).";
+  return result;
+}
+
+}  // namespace orvale_app_lib::download

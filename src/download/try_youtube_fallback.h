@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "download/resolved_track_result.h"
+#include "download/spotify/spotify_track.h"
+#include "shell/app_handle.h"
+
+namespace orvale_app_lib::download {
+
+// The search expression for a track's first YouTube result.
+std::string youtube_search_expression(const std::string& artist, const std::string& title);
+
+// Fetches the track's first YouTube result with the companion yt-dlp and
+// files it as an MP3 named and tagged from the track (never from the video),
+// at the bit rate the source deserves. Nothing when any step fails; the
+// attempt's temporary folder is gone either way.
+std::optional<ResolvedTrackResult> try_youtube_fallback(
+    const shell::AppHandle& app, const spotify::SpotifyTrack& track, const std::string& artist,
+    const std::filesystem::path& destination_folder);
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,284 @@
+// The batch download against the slskd stand-in (in this process) and the
+// yt-dlp stand-in: Soulseek first, YouTube otherwise, a few tracks at a time.
+#include "download/download_spotify_tracks.h"
+
+#include <gtest/gtest.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tag.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "devservice/slskd/dotnet_json.h"
+#include "download/batch/ytdlp_standin_fixture.h"
+#include "download/slskd/slskd_fixture.h"
+#include "download/slskd/slskd_standin_fixture.h"
+
+namespace dl = orvale_app_lib::download;
+namespace sl = orvale_app_lib::download::slskd;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using orvale_app_lib::download::spotify::SpotifyTrack;
+using orvale_test::YtDlpStandin;
+
+namespace {
+
+SpotifyTrack track(std::string title, std::vector<std::string> artists, std::string album,
+                   std::uint64_t ms) {
+  SpotifyTrack t;
+  t.id = "id-" + title;
+  t.title = std::move(title);
+  t.artists = std::move(artists);
+  t.album = std::move(album);
+  t.duration_ms = ms;
+  return t;
+}
+
+// On the stand-in Soulseek as FLAC.
+const SpotifyTrack kOnSoulseek = track("Noite em Lisboa", {"Maré Alta"}, "Costa Azul", 214000);
+// Soulseek has only a karaoke version, scoring too low; YouTube has it.
+const SpotifyTrack kOnYoutube = track("Sem Fim", {"Vila Neon", "Coro Sul"}, "Horizonte", 305000);
+// Its Soulseek transfer errors, and YouTube finds nothing.
+const SpotifyTrack kOnNeither =
+    track("Batida do Porto", {"Maré Alta", "DJ Farol"}, "Costa Azul", 198500);
+
+constexpr const char* kSemFimVideo =
+    R"j({"title": "Sem Fim (Clipe Oficial)", "uploader": "Vila Neon TV", "abr": 129.6,)j"
+    R"j( "acodec": "mp4a.40.2"})j";
+
+dl::BatchOptions fast_options(const sl::SecretKeys& keys) {
+  dl::BatchOptions o;
+  o.soulseek = {20ms, 3s, 20ms};
+  o.connect.keys = keys;
+  o.connect.readiness = {10s, 50ms};
+  return o;
+}
+
+// What the batch reported, with the time of each report.
+struct Reports {
+  std::mutex mu;
+  std::vector<dl::SpotifyDownloadProgress> events;
+  std::vector<std::string> times;  // as the slskd stand-in writes its times
+
+  std::size_t count() {
+    std::lock_guard lock(mu);
+    return events.size();
+  }
+};
+
+dl::SpotifyProgressSender recorder(const std::shared_ptr<Reports>& reports) {
+  return [reports](const dl::SpotifyDownloadProgress& p) {
+    std::lock_guard lock(reports->mu);
+    reports->events.push_back(p);
+    reports->times.push_back(orvale_slskd_standin::dotnet_time(std::chrono::system_clock::now()));
+  };
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+dl::ResolvedTrackResult row(const SpotifyTrack& t, std::string artist, dl::TrackSource source,
+                            std::string quality, std::optional<std::string> file,
+                            std::string status) {
+  return {t.title,         std::move(artist), source, std::move(quality),
+          std::move(file), std::move(status)};
+}
+
+class BatchDownload : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(orvale_test::temp_leftovers("orvale-slskd-").empty());
+    EXPECT_TRUE(orvale_test::temp_leftovers("orvale-yt-fallback-").empty());
+  }
+
+  orvale_test::TempDir config_;
+  orvale_test::FakeAppHandle app_{config_ / "config"};
+  YtDlpStandin ytdlp_{app_};
+  orvale_test::TestSecretKeys secrets_;
+  orvale_test::TempDir destination_;
+  std::shared_ptr<Reports> reports_ = std::make_shared<Reports>();
+};
+
+TEST_F(BatchDownload, TriesSoulseekThenYoutubeAndAnswersEveryTrackInOrder) {
+  orvale_test::SlskdStandin daemon;
+  auto state = std::make_shared<sl::SlskdState>();
+  state->replace(sl::SlskdSession{nullptr, daemon.local_connection()});
+  ytdlp_.teach("ytsearch1:Vila Neon, Coro Sul Sem Fim", kSemFimVideo);
+
+  const auto results = dl::download_spotify_tracks(
+      app_, state, {kOnSoulseek, kOnYoutube, kOnNeither}, destination_.path().string(),
+      recorder(reports_), fast_options(secrets_.keys));
+  ASSERT_TRUE(results.ok()) << results.error().message;
+
+  const fs::path from_soulseek = destination_ / "Maré Alta - Noite em Lisboa.mp3";
+  const fs::path from_youtube = destination_ / "Vila Neon, Coro Sul - Sem Fim.mp3";
+  EXPECT_EQ(*results, (std::vector<dl::ResolvedTrackResult>{
+                          row(kOnSoulseek, "Maré Alta", dl::TrackSource::soulseek,
+                              "FLAC (sem perdas)", from_soulseek.string(), "Concluído."),
+                          row(kOnYoutube, "Vila Neon, Coro Sul", dl::TrackSource::youtube,
+                              "MP3 192kbps", from_youtube.string(),
+                              "Concluído (não encontrada no Soulseek; baixada do YouTube)."),
+                          row(kOnNeither, "Maré Alta, DJ Farol", dl::TrackSource::not_found, "",
+                              std::nullopt, "Não encontrada no Soulseek nem no YouTube."),
+                      }));
+
+  // Two real MP3s, named and tagged from the tracks (not from the video).
+  EXPECT_EQ(files_in(destination_.path()),
+            (std::vector<std::string>{from_soulseek.filename(), from_youtube.filename()}));
+  for (const auto& [file, title, artist, kbps] :
+       {std::tuple{from_soulseek, "Noite em Lisboa", "Maré Alta", 320},
+        std::tuple{from_youtube, "Sem Fim", "Vila Neon, Coro Sul", 192}}) {
+    TagLib::MPEG::File mp3(file.c_str());
+    ASSERT_TRUE(mp3.isValid()) << file;
+    EXPECT_EQ(mp3.audioProperties()->bitrate(), kbps) << file;
+    EXPECT_EQ(mp3.tag()->title().to8Bit(true), title);
+    EXPECT_EQ(mp3.tag()->artist().to8Bit(true), artist);
+  }
+
+  // One event per track, counted in the order they finished.
+  ASSERT_EQ(reports_->events.size(), 3u);
+  std::vector<std::string> titles;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(reports_->events[i].completed, i + 1);
+    EXPECT_EQ(reports_->events[i].total, 3u);
+    titles.push_back(reports_->events[i].current_title);
+  }
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Batida do Porto", "Noite em Lisboa", "Sem Fim"}));
+
+  // YouTube was searched for the two tracks Soulseek did not give, and only a
+  // video it found was downloaded, into a fallback folder of its own.
+  std::vector<std::string> searches;
+  for (const auto& call : ytdlp_.calls()) {
+    const bool metadata = std::find(call.begin(), call.end(), "--skip-download") != call.end();
+    searches.push_back((metadata ? "metadata " : "download ") + call.back());
+    if (!metadata) {
+      const fs::path output = *(std::find(call.begin(), call.end(), "-o") + 1);
+      EXPECT_EQ(output.filename(), "audio.m4a");
+      EXPECT_EQ(output.parent_path().filename().string().rfind(
+                    "orvale-yt-fallback-" + std::to_string(::getpid()) + "-", 0),
+                0u)
+          << output;
+    }
+  }
+  std::sort(searches.begin(), searches.end());
+  EXPECT_EQ(searches, (std::vector<std::string>{
+                          "download ytsearch1:Vila Neon, Coro Sul Sem Fim",
+                          "metadata ytsearch1:Maré Alta, DJ Farol Batida do Porto",
+                          "metadata ytsearch1:Vila Neon, Coro Sul Sem Fim",
+                      }));
+
+  // A track is worked on from its first Soulseek search to its event: never
+  // more than two at once, and two did run together.
+  const auto searched = daemon.get("/api/v0/searches");
+  std::vector<std::pair<std::string, std::string>> spans;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string& title = reports_->events[i].current_title;
+    std::string first;
+    for (const auto& s : searched) {
+      const std::string text = s["searchText"];
+      const std::string at = s["startedAt"];
+      // The stand-in's times share one layout, so their text order is their time order.
+      if (text.find(title) != std::string::npos && (first.empty() || at < first)) first = at;
+    }
+    ASSERT_FALSE(first.empty()) << title;
+    spans.emplace_back(first, reports_->times[i]);
+  }
+  std::size_t most = 0;
+  for (const auto& [start, end] : spans) {
+    std::size_t running = 0;
+    for (const auto& [other_start, other_end] : spans)
+      if (other_start <= start && start < other_end) ++running;
+    most = std::max(most, running);
+  }
+  EXPECT_EQ(most, 2u);
+}
+
+TEST_F(BatchDownload, TheAutomaticConnectRunsFirstEvenForNoTracksOrAMissingFolder) {
+  struct Case {
+    std::vector<SpotifyTrack> tracks;
+    std::string folder;
+    bool answers;
+  };
+  for (const Case& c : {Case{{}, destination_.path().string(), true},
+                        Case{{kOnYoutube}, (destination_ / "missing").string(), false}}) {
+    orvale_test::SlskdFixture f;
+    f.configure();
+    f.install_standin();
+    auto options = fast_options(f.secrets.keys);
+    options.connect = f.options();
+    auto state = std::make_shared<sl::SlskdState>();
+
+    auto r =
+        dl::download_spotify_tracks(f.app, state, c.tracks, c.folder, recorder(reports_), options);
+    EXPECT_TRUE(state->daemon_pid().has_value()) << c.folder;
+    state->stop();
+    if (c.answers) {
+      ASSERT_TRUE(r.ok()) << r.error().message;
+      EXPECT_TRUE(r->empty());
+    } else {
+      EXPECT_EQ(r.error().message, "Pasta de destino não encontrada: " + c.folder);
+    }
+    // That connect reports no steps.
+    EXPECT_TRUE(f.app.events().empty());
+  }
+  EXPECT_EQ(reports_->count(), 0u);
+}
+
+TEST_F(BatchDownload, TheDestinationMustBeAFolder) {
+  auto state = std::make_shared<sl::SlskdState>();
+  orvale_test::write_text(destination_ / "a-file", "x");
+  for (const std::string& folder :
+       {std::string(), (destination_ / "missing").string(), (destination_ / "a-file").string()}) {
+    auto r = dl::download_spotify_tracks(app_, state, {kOnYoutube}, folder, recorder(reports_),
+                                         fast_options(secrets_.keys));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "Pasta de destino não encontrada: " + folder);
+  }
+  EXPECT_EQ(reports_->count(), 0u);
+  EXPECT_TRUE(ytdlp_.calls().empty());
+}
+
+TEST_F(BatchDownload, AFailedConnectIsDroppedAndTheTracksGoToYoutube) {
+  // No Soulseek user is configured: the connect fails, and nothing is searched.
+  auto state = std::make_shared<sl::SlskdState>();
+  ytdlp_.teach("ytsearch1:Vila Neon, Coro Sul Sem Fim", kSemFimVideo);
+  const fs::path link = config_ / "destination-link";
+  fs::create_directory_symlink(destination_.path(), link);
+
+  const auto results = dl::download_spotify_tracks(app_, state, {kOnYoutube}, link.string(),
+                                                   recorder(reports_), fast_options(secrets_.keys));
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  ASSERT_EQ(results->size(), 1u);
+  EXPECT_EQ(results->front().source, dl::TrackSource::youtube);
+  EXPECT_FALSE(state->has_session());
+  EXPECT_EQ(files_in(destination_.path()),
+            std::vector<std::string>{"Vila Neon, Coro Sul - Sem Fim.mp3"});
+}
+
+TEST_F(BatchDownload, ATaskThatThrowsFailsTheBatchWhileTheOthersRunToTheirEnd) {
+  auto state = std::make_shared<sl::SlskdState>();
+  // The first two tracks to finish throw while holding both permits.
+  auto sender = [reports = reports_](const dl::SpotifyDownloadProgress& p) {
+    recorder(reports)(p);
+    if (p.completed <= 2) throw std::runtime_error("boom");
+  };
+  const auto results = dl::download_spotify_tracks(
+      app_, state,
+      {kOnSoulseek, kOnYoutube, kOnNeither, track("Quarta Faixa", {"Ninguém"}, "", 1000)},
+      destination_.path().string(), sender, fast_options(secrets_.keys));
+  ASSERT_FALSE(results.ok());
+  EXPECT_EQ(results.error().message, "Falha interna ao baixar faixa: task panicked: boom");
+
+  // Their permits were handed on: the other two still finish and report.
+  for (int i = 0; i < 500 && reports_->count() < 4; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(reports_->count(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "download/try_youtube_fallback.h"
+
+#include <gtest/gtest.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tag.h>
+
+#include "download/artist_text.h"
+#include "download/batch/ytdlp_standin_fixture.h"
+
+namespace dl = orvale_app_lib::download;
+namespace fs = std::filesystem;
+using orvale_app_lib::download::spotify::SpotifyTrack;
+using orvale_test::YtDlpStandin;
+
+namespace {
+
+SpotifyTrack track(std::string title, std::vector<std::string> artists) {
+  SpotifyTrack t;
+  t.title = std::move(title);
+  t.artists = std::move(artists);
+  return t;
+}
+
+TEST(ArtistText, JoinsTheArtistsAndNamesAnUnknownOne) {
+  EXPECT_EQ(dl::artist_text(track("T", {})), "Artista desconhecido");
+  EXPECT_EQ(dl::artist_text(track("T", {""})), "");
+  EXPECT_EQ(dl::artist_text(track("T", {"Maré Alta", "DJ Farol", ""})), "Maré Alta, DJ Farol, ");
+}
+
+class YoutubeFallback : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(orvale_test::temp_leftovers("orvale-yt-fallback-").empty());
+  }
+
+  orvale_test::FakeAppHandle app_;
+  YtDlpStandin ytdlp_{app_};
+  orvale_test::TempDir destination_;
+};
+
+TEST_F(YoutubeFallback, FilesTheFirstResultUnderTheTracksNamesAtThePlannedBitRate) {
+  // A track without artists is searched and filed under the fixed artist text.
+  const auto t = track("Faixa Solta", {});
+  ytdlp_.teach("ytsearch1:Artista desconhecido Faixa Solta",
+               R"j({"title": "faixa solta (ao vivo)", "channel": "Canal", "abr": 200})j");
+
+  const auto r = dl::try_youtube_fallback(app_, t, dl::artist_text(t), destination_.path());
+  ASSERT_TRUE(r.has_value());
+  const fs::path mp3 = destination_ / "Artista desconhecido - Faixa Solta.mp3";
+  EXPECT_EQ(*r, (dl::ResolvedTrackResult{"Faixa Solta", "Artista desconhecido",
+                                         dl::TrackSource::youtube, "MP3 256kbps", mp3.string(),
+                                         "Concluído (não encontrada no Soulseek; baixada do "
+                                         "YouTube)."}));
+  TagLib::MPEG::File file(mp3.c_str());
+  ASSERT_TRUE(file.isValid());
+  EXPECT_EQ(file.audioProperties()->bitrate(), 256);
+  EXPECT_EQ(file.tag()->title().to8Bit(true), "Faixa Solta");
+  EXPECT_EQ(file.tag()->artist().to8Bit(true), "Artista desconhecido");
+}
+
+TEST_F(YoutubeFallback, AnswersNothingAndLeavesNothingWhenAStepFails) {
+  struct Case {
+    const char* what;
+    const char* metadata;  // null: YouTube finds nothing
+    YtDlpStandin::Audio audio;
+    std::size_t runs;
+  } cases[] = {
+      {"no result", nullptr, YtDlpStandin::Audio::aac, 1},
+      {"a playlist's lines", "{\"title\": \"a\"}\n{\"title\": \"b\"}", YtDlpStandin::Audio::aac, 1},
+      {"the download fails", R"({"title": "x"})", YtDlpStandin::Audio::fails, 2},
+      {"the download is no audio", R"({"title": "x"})", YtDlpStandin::Audio::not_audio, 2},
+  };
+  std::size_t runs = 0;
+  for (const auto& c : cases) {
+    const auto t = track(c.what, {"Ninguém"});
+    if (c.metadata) ytdlp_.teach("ytsearch1:Ninguém " + std::string(c.what), c.metadata, c.audio);
+    EXPECT_FALSE(dl::try_youtube_fallback(app_, t, "Ninguém", destination_.path())) << c.what;
+    runs += c.runs;
+    EXPECT_EQ(ytdlp_.calls().size(), runs) << c.what;
+    EXPECT_TRUE(orvale_test::temp_leftovers("orvale-yt-fallback-").empty()) << c.what;
+  }
+  EXPECT_TRUE(fs::is_empty(destination_.path()));
+}
+
+TEST_F(YoutubeFallback, AMissingCompanionAnswersNothing) {
+  app_.executable_dir_.clear();
+  EXPECT_FALSE(dl::try_youtube_fallback(app_, track("T", {"A"}), "A", destination_.path()));
+}
+
+}  // namespace

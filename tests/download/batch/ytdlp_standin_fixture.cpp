@@ -1,0 +1,57 @@
+#include "download/batch/ytdlp_standin_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "download/media_fixture.h"
+
+namespace orvale_test {
+
+namespace fs = std::filesystem;
+
+YtDlpStandin::YtDlpStandin(FakeAppHandle& app) {
+  fs::create_symlink(ORVALE_YTDLP_STANDIN, exe_.path() / "yt-dlp");
+  app.executable_dir_ = exe_.path();
+  ::setenv("ORVALE_YTDLP_SCENARIO", scenario_.path().c_str(), 1);
+}
+
+void YtDlpStandin::teach(const std::string& search, const std::string& metadata, Audio audio) {
+  const fs::path own = scenario_ / "by-query" / search;
+  write_text(own / "metadata.stdout", metadata + "\n");
+  switch (audio) {
+    case Audio::aac:
+      write_tone(own / "download.audio", {"ipod", "aac"});
+      break;
+    case Audio::not_audio:
+      write_text(own / "download.audio", "not audio at all");
+      break;
+    case Audio::fails:
+      write_text(own / "download.stderr", "ERROR: unable to download video data: HTTP Error 403\n");
+      write_text(own / "download.code", "1");
+      break;
+  }
+}
+
+std::vector<std::vector<std::string>> YtDlpStandin::calls() const {
+  std::vector<std::vector<std::string>> out;
+  for (int n = 1; fs::exists(scenario_ / ("call-" + std::to_string(n))); ++n) {
+    const std::string all = read_text(scenario_ / ("call-" + std::to_string(n)));
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    for (std::size_t end; (end = all.find('\0', start)) != std::string::npos; start = end + 1)
+      args.push_back(all.substr(start, end - start));
+    out.push_back(std::move(args));
+  }
+  return out;
+}
+
+std::vector<fs::path> temp_leftovers(const std::string& prefix) {
+  const std::string own = prefix + std::to_string(::getpid()) + "-";
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+    if (e.path().filename().string().rfind(own, 0) == 0) found.push_back(e.path());
+  return found;
+}
+
+}  // namespace orvale_test
