@@ -25,7 +25,7 @@ YoutubeDownloadRequest youtube_download_request_from_json(const nlohmann::json& 
     return {jr::as_text(value[0]), jr::as_text(value[1])};
   }
   const auto& obj = jr::require_object(value, kRequestRecord);
-  return {jr::required_text(obj, "url"), jr::required_text(obj, "destination_folder")};
+  return {jr::required_text(obj, "url"), jr::required_path(obj, "destination_folder")};
 }
 
 OrderedJson download_progress_payload_to_json(const DownloadProgressPayload& p) {
