@@ -1,24 +1,17 @@
 #include "download/slskd/search_id.h"
 
-#include <openssl/rand.h>
+#include <stdexcept>
 
-#include <array>
-#include <cstdio>
+#include "http/uuid_v4.h"
 
 namespace orvale_app_lib::download::slskd {
 
 Result<std::string> new_search_id() {
-  std::array<unsigned char, 16> b{};
-  if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1)
-    return AppError("the random source failed");
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-  char text[37];
-  std::snprintf(text, sizeof text,
-                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
-                b[15]);
-  return std::string(text);
+  try {
+    return http::new_uuid_v4();
+  } catch (const std::runtime_error& e) {
+    return AppError(e.what());
+  }
 }
 
 }  // namespace orvale_app_lib::download::slskd
