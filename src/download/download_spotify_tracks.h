@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <semaphore>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "download/spotify/spotify_track.h"
 #include "error/result.h"
 #include "shell/app_handle.h"
+#include "shell/counting_permits.h"
 
 namespace orvale_app_lib::download {
 
@@ -35,14 +35,14 @@ struct BatchOptions {
 };
 
 // Tracks of one batch worked on at once.
-inline constexpr std::ptrdiff_t kTracksAtOnce = 2;
+inline constexpr std::size_t kTracksAtOnce = 2;
 
 // What the tasks of one batch share; made afresh for every batch. Owned by
 // the tasks too, since a batch that fails stops waiting for the others.
 struct BatchShared {
   std::shared_ptr<slskd::SlskdState> state;
   std::filesystem::path destination;
-  std::counting_semaphore<kTracksAtOnce> permits{kTracksAtOnce};
+  shell::CountingPermits permits{kTracksAtOnce};
   std::atomic<std::uint32_t> completed{0};
   std::uint32_t total = 0;
   SpotifyProgressSender send_progress;

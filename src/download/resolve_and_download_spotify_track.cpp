@@ -7,21 +7,6 @@ namespace orvale_app_lib::download {
 
 namespace {
 
-// Hands the permit on however the task ends, so one track that throws does
-// not hold up the others.
-class Permit {
- public:
-  explicit Permit(std::counting_semaphore<kTracksAtOnce>& permits) : permits_(permits) {
-    permits_.acquire();
-  }
-  ~Permit() { permits_.release(); }
-  Permit(const Permit&) = delete;
-  Permit& operator=(const Permit&) = delete;
-
- private:
-  std::counting_semaphore<kTracksAtOnce>& permits_;
-};
-
 ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, const BatchShared& batch,
                                              const spotify::SpotifyTrack& track,
                                              const std::string& artist) {
@@ -37,7 +22,9 @@ ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, const 
 ResolvedTrackResult resolve_and_download_spotify_track(const shell::AppHandle& app,
                                                        BatchShared& batch,
                                                        const spotify::SpotifyTrack& track) {
-  const Permit permit(batch.permits);
+  // Handed on however the task ends, so a track that throws does not hold
+  // up the others.
+  const shell::PermitHold permit(batch.permits);
   SpotifyDownloadProgress progress;
   progress.current_title = track.title;
   const std::string artist = artist_text(track);

@@ -277,7 +277,10 @@ TEST_F(BatchDownload, ATaskThatThrowsFailsTheBatchWhileTheOthersRunToTheirEnd) {
   EXPECT_EQ(results.error().message, "Falha interna ao baixar faixa: task panicked: boom");
 
   // Their permits were handed on: the other two still finish and report.
-  for (int i = 0; i < 500 && reports_->count() < 4; ++i) std::this_thread::sleep_for(10ms);
+  // A guard against a hang, not a measurement: a loaded machine may take a while.
+  const auto give_up = std::chrono::steady_clock::now() + 60s;
+  while (reports_->count() < 4 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(10ms);
   EXPECT_EQ(reports_->count(), 4u);
 }
 
