@@ -4,16 +4,12 @@
 #include <strings.h>
 
 #include <cstdlib>
-#include <mutex>
+
+#include "http/curl_options.h"
 
 namespace orvale_app_lib::http {
 
 namespace {
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // What the callbacks learn while one exchange runs.
 struct Progress {
@@ -64,20 +60,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-std::string describe(CURLcode rc, const char* detail) {
-  return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(rc));
-}
-
-struct HeaderList {
-  curl_slist* list = nullptr;
-  void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
-  ~HeaderList() { curl_slist_free_all(list); }
-};
-
 }  // namespace
 
 Client::Client(ServiceConfig service) : service_(std::move(service)) {
-  global_init();
+  curl_global_init_once();
   curl_ = curl_easy_init();
 }
 
@@ -102,7 +88,7 @@ Exchange Client::send(const Request& request) {
   progress.curl = curl_;
   progress.policy = request.body;
 
-  HeaderList headers;
+  CurlHeaderList headers;
   if (request.bearer) headers.add("authorization: Bearer " + *request.bearer);
   if (request.json_body) {
     headers.add("content-type: application/json");
@@ -118,37 +104,14 @@ Exchange Client::send(const Request& request) {
   curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  // Only the configured roots: no system bundle, no system folder.
-  curl_easy_setopt(curl_, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(curl_, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(curl_, CURLOPT_CAINFO_BLOB, &roots);
-  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
-  // A proxy's answer to CONNECT is not the service's answer.
-  curl_easy_setopt(curl_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set_transport_rules(curl_, roots, headers);
   curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &progress);
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &progress);
 
   const std::string& body = request.json_body ? *request.json_body : std::string();
-  switch (request.method) {
-    case Method::get:
-      curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
-      break;
-    case Method::post:
-    case Method::put:
-    case Method::patch:
-      curl_easy_setopt(curl_, CURLOPT_POST, 1L);
-      curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
-      curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      if (request.method == Method::put) curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "PUT");
-      if (request.method == Method::patch) curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "PATCH");
-      break;
-  }
+  set_method(curl_, request.method, body);
 
   const CURLcode rc = curl_easy_perform(curl_);
   long last_status = 0;
@@ -160,9 +123,9 @@ Exchange Client::send(const Request& request) {
     out.status = last_status;  // a redirect that was not followed
   } else if (progress.final_status) {
     out.status = *progress.final_status;
-    out.body_error = describe(rc, error);
+    out.body_error = curl_error_text(rc, error);
   } else {
-    out.no_answer = describe(rc, error);
+    out.no_answer = curl_error_text(rc, error);
   }
   if (!out.no_answer && out.status == 0) {
     out.no_answer = "no status in the answer";

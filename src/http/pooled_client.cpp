@@ -5,6 +5,8 @@
 #include <array>
 #include <mutex>
 
+#include "http/curl_options.h"
+
 namespace orvale_app_lib::http {
 
 struct PooledClient::Shared {
@@ -13,11 +15,6 @@ struct PooledClient::Shared {
 };
 
 namespace {
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 void lock_shared(CURL*, curl_lock_data data, curl_lock_access, void* user) {
   static_cast<PooledClient::Shared*>(user)->locks[data].lock();
@@ -39,17 +36,11 @@ struct EasyHandle {
   }
 };
 
-struct HeaderList {
-  curl_slist* list = nullptr;
-  void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
-  ~HeaderList() { curl_slist_free_all(list); }
-};
-
 }  // namespace
 
 PooledClient::PooledClient(std::string_view ca_pem)
     : ca_pem_(ca_pem), shared_(std::make_unique<Shared>()) {
-  global_init();
+  curl_global_init_once();
   shared_->handle = curl_share_init();
   if (shared_->handle) {
     curl_share_setopt(shared_->handle, CURLSHOPT_LOCKFUNC, lock_shared);
@@ -76,7 +67,7 @@ Exchange PooledClient::send(const PooledRequest& request) {
   char error[CURL_ERROR_SIZE] = {0};
   std::string body;
 
-  HeaderList headers;
+  CurlHeaderList headers;
   for (const auto& line : request.headers) headers.add(line);
   if (request.json_body) {
     headers.add("Content-Type: application/json");
@@ -100,39 +91,18 @@ Exchange PooledClient::send(const PooledRequest& request) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1024L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit.count()));
   }
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set_transport_rules(curl, roots, headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
 
   const std::string empty;
   const std::string& payload = request.json_body ? *request.json_body : empty;
-  switch (request.method) {
-    case Method::get:
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-      break;
-    case Method::post:
-    case Method::put:
-    case Method::patch:
-      curl_easy_setopt(curl, CURLOPT_POST, 1L);
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-      if (request.method == Method::put) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
-      if (request.method == Method::patch) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PATCH");
-      break;
-  }
+  set_method(curl, request.method, payload);
 
   const CURLcode rc = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  const std::string detail = error[0] != '\0' ? std::string(error) : curl_easy_strerror(rc);
+  const std::string detail = curl_error_text(rc, error);
   if (rc == CURLE_OK || (rc == CURLE_TOO_MANY_REDIRECTS && status != 0)) {
     out.status = status;
   } else if (status != 0) {

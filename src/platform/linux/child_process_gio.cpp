@@ -2,16 +2,11 @@
 #include <signal.h>
 
 #include "platform/child_process.h"
+#include "platform/linux/gerror_text.h"
 
 namespace orvale_app_lib::platform {
 
 namespace {
-
-std::string take_message(GError* error) {
-  std::string text = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return text;
-}
 
 class GioChildProcess final : public ChildProcess {
  public:
@@ -34,7 +29,7 @@ class GioChildProcess final : public ChildProcess {
   }
   Result<void> wait() override {
     GError* error = nullptr;
-    if (!g_subprocess_wait(process_, nullptr, &error)) return AppError(take_message(error));
+    if (!g_subprocess_wait(process_, nullptr, &error)) return AppError(take_error_text(error));
     waited_ = true;
     return {};
   }
@@ -65,7 +60,7 @@ Result<std::unique_ptr<ChildProcess>> spawn_discarding_output(
   GError* error = nullptr;
   GSubprocess* p = g_subprocess_launcher_spawnv(launcher, args.data(), &error);
   g_object_unref(launcher);
-  if (!p) return AppError(take_message(error));
+  if (!p) return AppError(take_error_text(error));
   return std::unique_ptr<ChildProcess>(std::make_unique<GioChildProcess>(p));
 }
 
@@ -75,7 +70,7 @@ Result<bool> run_to_completion(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
   GError* error = nullptr;
   GSubprocess* p = g_subprocess_newv(args.data(), G_SUBPROCESS_FLAGS_STDIN_INHERIT, &error);
-  if (!p) return AppError(take_message(error));
+  if (!p) return AppError(take_error_text(error));
   const bool waited = g_subprocess_wait(p, nullptr, nullptr);
   const bool succeeded = waited && g_subprocess_get_successful(p);
   g_object_unref(p);

@@ -1,5 +1,6 @@
 #include <glib.h>
 
+#include "platform/linux/gerror_text.h"
 #include "platform/linux/gtk_desktop_app.h"
 #include "platform/linux/main_thread.h"
 #include "text/utf8_lossy.h"
@@ -80,9 +81,7 @@ void show_confirm_dialog(const std::string& title, const std::string& message,
 Result<void> open_in_default_browser(const std::string& url) {
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    std::string text = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
-    return AppError(text);
+    return AppError(take_error_text(error));
   }
   return {};
 }

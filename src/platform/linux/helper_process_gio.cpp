@@ -11,17 +11,12 @@
 #include <thread>
 
 #include "platform/helper_process.h"
+#include "platform/linux/gerror_text.h"
 #include "platform/linux/line_splitter.h"
 
 namespace orvale_app_lib::platform {
 
 namespace {
-
-std::string take_message(GError* error) {
-  std::string text = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return text;
-}
 
 // Events handed from the follower thread to the stream's reader.
 struct EventQueue {
@@ -101,7 +96,7 @@ void follow(GSubprocess* process, std::shared_ptr<EventQueue> queue) {
     if (g_subprocess_get_if_exited(process)) code = g_subprocess_get_exit_status(process);
     queue->push({HelperEvent::Kind::terminated, {}, code});
   } else {
-    queue->push({HelperEvent::Kind::error, take_message(error), std::nullopt});
+    queue->push({HelperEvent::Kind::error, take_error_text(error), std::nullopt});
   }
   g_object_unref(process);
   queue->end();
@@ -140,7 +135,7 @@ Result<std::unique_ptr<HelperStream>> HelperCommand::spawn() const {
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
                                     G_SUBPROCESS_FLAGS_STDERR_PIPE),
       &error);
-  if (!process) return AppError(take_message(error));
+  if (!process) return AppError(take_error_text(error));
   // Nothing is ever written to the program: it reads end of file at once.
   g_output_stream_close(g_subprocess_get_stdin_pipe(process), nullptr, nullptr);
 

@@ -1,5 +1,6 @@
 #include <gio/gio.h>
 
+#include "platform/linux/gerror_text.h"
 #include "platform/trash.h"
 
 namespace orvale_app_lib::platform {
@@ -12,9 +13,7 @@ Result<void> move_to_trash(const std::string& path) {
   const bool moved = g_file_trash(file, nullptr, &error);
   g_object_unref(file);
   if (moved) return {};
-  std::string text = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return AppError(text);
+  return AppError(take_error_text(error));
 }
 
 }  // namespace orvale_app_lib::platform
