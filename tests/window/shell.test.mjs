@@ -145,6 +145,15 @@ const configText = () => {
   return fs.existsSync(file) ? fs.readFileSync(file, "utf8") : null;
 };
 
+async function addFrame(url) {
+  await app.execute(
+    `const f = document.createElement("iframe");
+     f.src = arguments[0];
+     document.body.appendChild(f);`,
+    [url],
+  );
+}
+
 // A refused load leaves no event to wait for: the page must stay ours for a moment.
 async function pageStaysOwn(ownUrl, what) {
   for (const end = Date.now() + 800; Date.now() < end; ) {
@@ -165,12 +174,7 @@ test("navigations of the window or of a frame to any other address are refused",
       await app.execute("location.href = arguments[0]", [address]);
       await pageStaysOwn(own, address);
     }
-    await app.execute(
-      `const f = document.createElement("iframe");
-       f.src = arguments[0];
-       document.body.appendChild(f);`,
-      [site.url + "frame"],
-    );
+    await addFrame(site.url + "frame");
     await pageStaysOwn(own, "frame");
     assert.deepEqual(site.hits, []);
   } finally {
@@ -187,12 +191,7 @@ test("a page of another origin cannot run a command", async () => {
     // The window itself and a frame inside the page both try.
     await app.execute("location.href = arguments[0]", [site.url + "top"]);
     await pageStaysOwn(own, "top");
-    await app.execute(
-      `const f = document.createElement("iframe");
-       f.src = arguments[0];
-       document.body.appendChild(f);`,
-      [site.url + "frame"],
-    );
+    await addFrame(site.url + "frame");
     await pageStaysOwn(own, "frame");
     assert.equal(configText(), before);
     assert.equal(site.hits.some((h) => h.startsWith("/answered")), false, site.hits.join(" "));
