@@ -35,11 +35,7 @@ std::vector<stdfs::path> entries(const stdfs::path& folder) {
 
 // Staging folders this process left in the temporary folder.
 std::vector<stdfs::path> staging_leftovers() {
-  const std::string prefix = "orvale-slskd-" + std::to_string(::getpid()) + "-";
-  std::vector<stdfs::path> out;
-  for (const auto& e : stdfs::directory_iterator(stdfs::temp_directory_path()))
-    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
-  return out;
+  return orvale_test::temp_leftovers("orvale-slskd-");
 }
 
 std::string tag_of(const stdfs::path& mp3, bool artist) {

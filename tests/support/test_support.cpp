@@ -93,4 +93,20 @@ std::vector<std::string> FakeAppHandle::picker_titles() const {
   return titles_;
 }
 
+std::vector<std::string> nul_terminated(const std::string& all) {
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = all.find('\0', start)) != std::string::npos; start = end + 1)
+    texts.push_back(all.substr(start, end - start));
+  return texts;
+}
+
+std::vector<std::filesystem::path> temp_leftovers(const std::string& prefix) {
+  const std::string own = prefix + std::to_string(::getpid()) + "-";
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    if (e.path().filename().string().rfind(own, 0) == 0) found.push_back(e.path());
+  return found;
+}
+
 }  // namespace orvale_test

@@ -29,6 +29,13 @@ class TempDir {
 void write_text(const std::filesystem::path& path, const std::string& text);
 std::string read_text(const std::filesystem::path& path);
 
+// The NUL-terminated texts of `all`, as a program's argument list is kept.
+std::vector<std::string> nul_terminated(const std::string& all);
+
+// Entries of the system temporary folder whose names start with `prefix`
+// followed by this process's id and a hyphen.
+std::vector<std::filesystem::path> temp_leftovers(const std::string& prefix);
+
 // An application handle without a window: events are recorded, the folder
 // picker answers what the test queued.
 class FakeAppHandle : public orvale_app_lib::shell::AppHandle {

@@ -36,22 +36,9 @@ void YtDlpStandin::teach(const std::string& search, const std::string& metadata,
 std::vector<std::vector<std::string>> YtDlpStandin::calls() const {
   std::vector<std::vector<std::string>> out;
   for (int n = 1; fs::exists(scenario_ / ("call-" + std::to_string(n))); ++n) {
-    const std::string all = read_text(scenario_ / ("call-" + std::to_string(n)));
-    std::vector<std::string> args;
-    std::size_t start = 0;
-    for (std::size_t end; (end = all.find('\0', start)) != std::string::npos; start = end + 1)
-      args.push_back(all.substr(start, end - start));
-    out.push_back(std::move(args));
+    out.push_back(nul_terminated(read_text(scenario_ / ("call-" + std::to_string(n)))));
   }
   return out;
-}
-
-std::vector<fs::path> temp_leftovers(const std::string& prefix) {
-  const std::string own = prefix + std::to_string(::getpid()) + "-";
-  std::vector<fs::path> found;
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    if (e.path().filename().string().rfind(own, 0) == 0) found.push_back(e.path());
-  return found;
 }
 
 }  // namespace orvale_test

@@ -28,8 +28,4 @@ class YtDlpStandin {
   TempDir scenario_;
 };
 
-// Entries of the system temporary folder whose names start with `prefix`
-// followed by this process's id and a hyphen.
-std::vector<std::filesystem::path> temp_leftovers(const std::string& prefix);
-
 }  // namespace orvale_test

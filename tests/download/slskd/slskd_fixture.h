@@ -85,18 +85,7 @@ struct SlskdFixture {
 };
 
 inline std::vector<std::string> process_arguments(int pid) {
-  const std::string raw = read_text("/proc/" + std::to_string(pid) + "/cmdline");
-  std::vector<std::string> args;
-  std::string current;
-  for (char c : raw) {
-    if (c == '\0') {
-      args.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  return args;
+  return nul_terminated(read_text("/proc/" + std::to_string(pid) + "/cmdline"));
 }
 
 // Neither running nor a zombie: the pid names no process.

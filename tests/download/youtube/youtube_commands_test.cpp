@@ -27,22 +27,11 @@ namespace {
 constexpr const char* kLink = "https://www.youtube.com/watch?v=dQw4w9WgXcQ";
 
 std::vector<std::string> read_call(const fs::path& file) {
-  std::vector<std::string> args;
-  std::string all = orvale_test::read_text(file);
-  std::size_t start = 0;
-  for (std::size_t end; (end = all.find('\0', start)) != std::string::npos; start = end + 1)
-    args.push_back(all.substr(start, end - start));
-  return args;
+  return orvale_test::nul_terminated(orvale_test::read_text(file));
 }
 
 // Folders named like this process's download folders in the system temporary folder.
-std::vector<fs::path> leftover_temp_folders() {
-  const std::string prefix = "orvale-yt-" + std::to_string(::getpid()) + "-";
-  std::vector<fs::path> found;
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
-  return found;
-}
+std::vector<fs::path> leftover_temp_folders() { return orvale_test::temp_leftovers("orvale-yt-"); }
 
 class YoutubeCommands : public ::testing::Test {
  protected:
