@@ -37,14 +37,19 @@ StrictDocument StrictDocument::parse(std::string_view text) {
         if (!top.seen.insert(key).second) top.repeated.insert(key);
         break;
       }
-      case Event::object_end:
-        // `parsed` is the finished object in its place in the tree.
-        if (!open.back().repeated.empty()) {
-          doc.repeats_[parsed.get_ptr<const nlohmann::json::object_t*>()] =
-              std::move(open.back().repeated);
+      case Event::object_end: {
+        // `parsed` is the finished object in its place in the tree. An object
+        // that a repeated key replaced was freed, and this one may stand
+        // where it stood: its entry must not outlive it.
+        const auto* map = parsed.get_ptr<const nlohmann::json::object_t*>();
+        if (open.back().repeated.empty()) {
+          doc.repeats_.erase(map);
+        } else {
+          doc.repeats_[map] = std::move(open.back().repeated);
         }
         open.pop_back();
         break;
+      }
       default:
         break;
     }

@@ -55,5 +55,15 @@ TEST(StrictDocument, RefusesRepeatsOfRecordKeysAndMapKeys) {
   }
 }
 
+TEST(StrictDocument, AnObjectReplacedByARepeatPassesItsRepeatsToNoOther) {
+  // The first "junk" object is freed when the second replaces it; the next
+  // object may be built where it was.
+  const auto doc =
+      StrictDocument::parse(R"({"junk":{"x":1,"x":2},"junk":0,"references":{"x":["a"]}})");
+  EXPECT_TRUE(doc.repeated(doc.root(), "junk"));
+  EXPECT_FALSE(doc.repeated(doc.root()["references"], "x"));
+  EXPECT_NO_THROW(doc.refuse_any_repeat(doc.root()["references"], "references"));
+}
+
 }  // namespace
 }  // namespace orvale_app_lib::json_read
