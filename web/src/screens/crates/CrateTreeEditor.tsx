@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { LoadingText } from "../../components/LoadingText";
 import { MainScreen } from "../../components/MainScreen";
+import { ProgressSection } from "../../components/ProgressSection";
 import { SuccessBanner } from "../../components/SuccessBanner";
 import { useProgressSlot } from "../../components/useProgressSlot";
 import { errorText } from "../../core/client";
@@ -12,6 +13,7 @@ import {
   previewSync,
   withProgress,
 } from "../../core/commands";
+import { syncRequest } from "../../core/syncRequest";
 import type { AppConfig, SyncProgressPayload, SyncRequest, SyncSummary } from "../../core/types";
 import { buildCrateTree } from "./crateTree";
 import { CrateTree } from "./CrateTree";
@@ -30,20 +32,8 @@ const HELP =
 
 const NO_EDITS: TreeEdits = { tree: [], changed: [], pending: [] };
 
-function syncRequest(settings: AppConfig | null): SyncRequest | null {
-  const music = settings?.music_library_path;
-  const serato = settings?.serato_library_path;
-  if (!music || !serato) return null;
-  return {
-    music_library_path: music,
-    serato_library_path: serato,
-    sort_alphabetically: settings.sort_alphabetically ?? true,
-  };
-}
-
 export function CrateTreeEditor({ onOpenSync }: Props) {
   const [settings, setSettings] = useState<AppConfig | null>(null);
-  const [loaded, setLoaded] = useState(false);
   const [loading, setLoading] = useState(false);
   const [applying, setApplying] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -55,6 +45,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
   const [result, setResult] = useState<SyncSummary | null>(null);
   const slot = useProgressSlot();
 
+  const loaded = settings !== null;
   const request = syncRequest(settings);
   const pendingCount = pendingEditCount(edits);
 
@@ -80,7 +71,6 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
       (config) => {
         if (!current) return;
         setSettings(config);
-        setLoaded(true);
         const first = syncRequest(config);
         if (first) void reload(first, false);
       },
@@ -108,14 +98,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
         onSyncProgress,
         setProgress,
         async () => {
-          let summary: SyncSummary;
-          try {
-            summary = await applyCrateChanges({ ...request, operations, references });
-          } catch (reason) {
-            setError(errorText(reason));
-            return;
-          }
-          setResult(summary);
+          setResult(await applyCrateChanges({ ...request, operations, references }));
           await reload(request, true);
         },
         slot,
@@ -157,10 +140,10 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
           </section>
           <ErrorBanner error={error} />
           {applying && progress !== null && (
-            <section className="progress-section">
-              <progress value={progress.current} max={Math.max(progress.total, 1)} />
-              <p className="muted">{progress.message}</p>
-            </section>
+            <ProgressSection
+              count={{ done: progress.current, total: progress.total }}
+              text={progress.message}
+            />
           )}
           {result !== null && (
             <SuccessBanner>

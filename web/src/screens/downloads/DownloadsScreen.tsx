@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { FolderField } from "../../components/FolderField";
 import { MainScreen } from "../../components/MainScreen";
+import { ProgressSection } from "../../components/ProgressSection";
 import { SuccessBanner } from "../../components/SuccessBanner";
 import { useProgressSlot } from "../../components/useProgressSlot";
 import { errorText } from "../../core/client";
@@ -37,14 +38,10 @@ type ActiveDownload = "youtube" | "spotify" | null;
 
 function YoutubeProgress({ progress }: { progress: DownloadProgressPayload }) {
   return (
-    <section className="progress-section">
-      {progress.phase === "downloading" ? (
-        <progress value={progress.current} max={Math.max(progress.total, 1)} />
-      ) : (
-        <progress />
-      )}
-      <p className="muted">{YOUTUBE_PHASE_LABELS[progress.phase]}</p>
-    </section>
+    <ProgressSection
+      count={progress.phase === "downloading" ? { done: progress.current, total: progress.total } : undefined}
+      text={YOUTUBE_PHASE_LABELS[progress.phase]}
+    />
   );
 }
 
@@ -266,12 +263,10 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
           </div>
         )}
         {active === "spotify" && spotifyProgress !== null && (
-          <section className="progress-section">
-            <progress value={spotifyProgress.completed} max={Math.max(spotifyProgress.total, 1)} />
-            <p className="muted">
-              {`${spotifyProgress.completed} de ${spotifyProgress.total} — ${spotifyProgress.current_title}`}
-            </p>
-          </section>
+          <ProgressSection
+            count={{ done: spotifyProgress.completed, total: spotifyProgress.total }}
+            text={`${spotifyProgress.completed} de ${spotifyProgress.total} — ${spotifyProgress.current_title}`}
+          />
         )}
         {spotifyResults !== null && <SpotifyResults results={spotifyResults} />}
       </section>

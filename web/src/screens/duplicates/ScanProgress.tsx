@@ -1,3 +1,4 @@
+import { ProgressSection } from "../../components/ProgressSection";
 import type { DuplicatesProgressPayload } from "../../core/types";
 
 function progressLine(progress: DuplicatesProgressPayload | null): string {
@@ -8,11 +9,7 @@ function progressLine(progress: DuplicatesProgressPayload | null): string {
 }
 
 export function ScanProgress({ progress }: { progress: DuplicatesProgressPayload | null }) {
-  const counting = progress?.phase === "reading_tags";
-  return (
-    <section className="progress-section">
-      {counting ? <progress value={progress.current} max={Math.max(progress.total, 1)} /> : <progress />}
-      <p className="muted">{progressLine(progress)}</p>
-    </section>
-  );
+  const count =
+    progress?.phase === "reading_tags" ? { done: progress.current, total: progress.total } : undefined;
+  return <ProgressSection count={count} text={progressLine(progress)} />;
 }

@@ -3,8 +3,10 @@ import { CheckboxRow } from "../../components/CheckboxRow";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { FolderField } from "../../components/FolderField";
 import { MainScreen } from "../../components/MainScreen";
+import { ProgressSection } from "../../components/ProgressSection";
 import { useProgressSlot } from "../../components/useProgressSlot";
 import { errorText } from "../../core/client";
+import { syncRequest } from "../../core/syncRequest";
 import {
   getConfig,
   onSyncProgress,
@@ -17,7 +19,6 @@ import type {
   AppConfig,
   SyncPlan,
   SyncProgressPayload,
-  SyncRequest,
   SyncSummary,
 } from "../../core/types";
 import { PlanResults, SummaryResults } from "./SyncResults";
@@ -56,14 +57,7 @@ export function SyncScreen({ onOpenSettings }: Props) {
 
   const musicPath = settings?.music_library_path || null;
   const seratoPath = settings?.serato_library_path || null;
-  const request: SyncRequest | null =
-    musicPath && seratoPath
-      ? {
-          music_library_path: musicPath,
-          serato_library_path: seratoPath,
-          sort_alphabetically: sortFlag,
-        }
-      : null;
+  const request = syncRequest(settings, sortFlag);
 
   function changeSortFlag(checked: boolean) {
     setSortFlag(checked);
@@ -133,10 +127,7 @@ export function SyncScreen({ onOpenSettings }: Props) {
       </section>
       <ErrorBanner error={error} />
       {busy === "sync" && progress !== null && (
-        <section className="progress-section">
-          <progress value={progress.current} max={Math.max(progress.total, 1)} />
-          <p className="muted">{progress.message}</p>
-        </section>
+        <ProgressSection count={{ done: progress.current, total: progress.total }} text={progress.message} />
       )}
       {shownPlan !== null && summary === null && (
         <PlanResults key={shownPlan.run} plan={shownPlan.plan} />
