@@ -105,7 +105,6 @@ std::optional<DaemonOptions> read_daemon_options(const std::vector<std::string>&
 
   // First pass: the command line, kept aside so that it wins over the file.
   DaemonOptions cli;
-  bool cli_username = false, cli_password = false;
   std::optional<std::string> cli_config, cli_app_dir;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -139,11 +138,9 @@ std::optional<DaemonOptions> read_daemon_options(const std::vector<std::string>&
     } else if (a == "--slsk-username") {
       if (!value(v)) return std::nullopt;
       cli.slsk_username = v;
-      cli_username = true;
     } else if (a == "--slsk-password") {
       if (!value(v)) return std::nullopt;
       cli.slsk_password = v;
-      cli_password = true;
     } else if (a == "--app-dir" || a == "-a") {
       if (!value(v)) return std::nullopt;
       cli_app_dir = v;
@@ -184,11 +181,11 @@ std::optional<DaemonOptions> read_daemon_options(const std::vector<std::string>&
   o.content_path = cli.content_path;
   o.shared = cli.shared;
   o.standin_scenario = cli.standin_scenario;
-  if (cli_username) {
+  if (cli.slsk_username) {
     o.slsk_username = cli.slsk_username;
     o.username_source = Source::command_line;
   }
-  if (cli_password) {
+  if (cli.slsk_password) {
     o.slsk_password = cli.slsk_password;
     o.password_source = Source::command_line;
   }

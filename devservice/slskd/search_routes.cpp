@@ -5,6 +5,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "devservice/slskd/answers.h"
 #include "devservice/slskd/catalogue.h"
 #include "devservice/slskd/daemon.h"
 #include "devservice/slskd/dotnet_json.h"
@@ -100,16 +101,6 @@ struct SearchBook {
   int next_token = 1;
 };
 
-void text_answer(httplib::Response& res, int status, const std::string& text) {
-  res.status = status;
-  res.set_content(text, "text/plain; charset=utf-8");
-}
-
-void problem_answer(httplib::Response& res, int status) {
-  res.status = status;
-  res.set_content(problem_json(status), "application/problem+json; charset=utf-8");
-}
-
 }  // namespace
 
 void add_search_routes(Daemon& daemon) {
@@ -146,7 +137,7 @@ void add_search_routes(Daemon& daemon) {
     s.ended_at = s.started_at;
     s.responses = responses_for(s.text, int_or(body, "responseLimit", 100),
                                 int_or(body, "fileLimit", 10'000), s.token);
-    res.set_content(search_json(s, true).dump(), "application/json; charset=utf-8");
+    json_answer(res, search_json(s, true));
     book->searches.emplace(id, std::move(s));
   });
 
@@ -154,7 +145,7 @@ void add_search_routes(Daemon& daemon) {
     std::lock_guard lock(book->mu);
     OJson all = OJson::array();
     for (const auto& [id, s] : book->searches) all.push_back(search_json(s, false));
-    res.set_content(all.dump(), "application/json; charset=utf-8");
+    json_answer(res, all);
   });
 
   server.Get(R"(/api/v0/searches/([^/]+)(/responses)?)", [book](const httplib::Request& req,
@@ -169,7 +160,7 @@ void add_search_routes(Daemon& daemon) {
     }
     const bool responses = req.matches[2].length() > 0;
     const OJson answer = responses ? it->second.responses : search_json(it->second, false);
-    res.set_content(answer.dump(), "application/json; charset=utf-8");
+    json_answer(res, answer);
   });
 }
 

@@ -2,6 +2,7 @@
 // GET /api/v0/transfers/downloads.
 #include <nlohmann/json.hpp>
 
+#include "devservice/slskd/answers.h"
 #include "devservice/slskd/catalogue.h"
 #include "devservice/slskd/daemon.h"
 #include "devservice/slskd/dotnet_json.h"
@@ -9,19 +10,6 @@
 #include "devservice/slskd/transfer_book.h"
 
 namespace orvale_slskd_standin {
-
-namespace {
-
-void json_answer(httplib::Response& res, const nlohmann::ordered_json& body) {
-  res.set_content(body.dump(), "application/json; charset=utf-8");
-}
-
-void problem_answer(httplib::Response& res, int status) {
-  res.status = status;
-  res.set_content(problem_json(status), "application/problem+json; charset=utf-8");
-}
-
-}  // namespace
 
 void add_transfer_routes(Daemon& daemon) {
   auto book = std::make_shared<TransferBook>(standin_catalogue(), daemon.options().downloads_dir,

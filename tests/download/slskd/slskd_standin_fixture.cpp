@@ -33,7 +33,12 @@ SlskdStandin::SlskdStandin() : downloads_(dir_ / "downloads"), incomplete_(dir_ 
   thread_ = std::thread([this] { daemon_->run(); });
   for (int i = 0; i < 500 && !daemon_->server().is_running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (!daemon_->server().is_running()) throw std::runtime_error("the slskd stand-in did not start");
+  if (!daemon_->server().is_running()) {
+    // A joinable thread left behind would end the whole test program.
+    daemon_->stop();
+    thread_.join();
+    throw std::runtime_error("the slskd stand-in did not start");
+  }
 }
 
 SlskdStandin::~SlskdStandin() {
