@@ -1,29 +1,19 @@
 #include "commands/slskd_connect_config.h"
 
-#include <stdexcept>
-
 #include "commands/config_dir.h"
 #include "config/config_file.h"
 #include "http/uuid_v4.h"
 #include "secrets/secrets.h"
+#include "text/ascii_blank.h"
 
 namespace orvale_app_lib::commands {
 
 namespace {
 
-bool blank(const std::string& text) {
-  return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
-}
-
 Result<std::string> api_key(const std::string& entry) {
   ORVALE_ASSIGN(auto stored, secrets::load(entry));
   if (stored) return *stored;
-  std::string key;
-  try {
-    key = http::new_uuid_v4();
-  } catch (const std::runtime_error& e) {
-    return AppError(e.what());
-  }
+  ORVALE_ASSIGN(auto key, http::try_new_uuid_v4());
   ORVALE_TRY(secrets::save(entry, key));
   return key;
 }
@@ -34,13 +24,12 @@ Result<download::slskd::SlskdConnectConfig> build_slskd_connect_config(
     const shell::AppHandle& app, const download::slskd::SecretKeys& keys) {
   ORVALE_ASSIGN(const auto dir, config_dir(app));
   ORVALE_ASSIGN(const auto settings, config::load(dir));
-  if (!settings.soulseek_username || blank(*settings.soulseek_username)) {
+  if (!settings.soulseek_username || text::is_ascii_blank(*settings.soulseek_username)) {
     return AppError("Configure o usuário do Soulseek antes de continuar.");
   }
   ORVALE_ASSIGN(const auto password, secrets::load(keys.password));
   if (!password) return AppError("Configure a senha do Soulseek antes de continuar.");
-  ORVALE_ASSIGN(const auto root_dir, config_dir(app));
-  const auto root = root_dir / "slskd";
+  const auto root = dir / "slskd";
   ORVALE_ASSIGN(auto key, api_key(keys.api_key));
 
   download::slskd::SlskdConnectConfig c;

@@ -5,6 +5,7 @@
 #include "commands/slskd_connect_config.h"
 #include "config/config_file.h"
 #include "secrets/secrets.h"
+#include "text/ascii_blank.h"
 
 namespace orvale_app_lib::commands {
 
@@ -21,8 +22,7 @@ Result<void> connect_soulseek(const shell::AppHandle& app, slskd::SlskdState& st
   settings.slskd_host = request.host;
   settings.slskd_port = request.port;
   ORVALE_TRY(config::save(dir, settings));
-  if (request.soulseek_password &&
-      request.soulseek_password->find_first_not_of(" \t\n\v\f\r") != std::string::npos) {
+  if (request.soulseek_password && !text::is_ascii_blank(*request.soulseek_password)) {
     ORVALE_TRY(secrets::save(options.keys.password, *request.soulseek_password));
   }
   ORVALE_ASSIGN(auto config, build_slskd_connect_config(app, options.keys));

@@ -23,4 +23,12 @@ std::string new_uuid_v4() {
   return text;
 }
 
+Result<std::string> try_new_uuid_v4() {
+  try {
+    return new_uuid_v4();
+  } catch (const std::runtime_error& e) {
+    return AppError(e.what());
+  }
+}
+
 }  // namespace orvale_app_lib::http

@@ -107,7 +107,9 @@ Result<void> put_executable(const stdfs::path& extracted, const stdfs::path& bin
   std::error_code ec;
   stdfs::create_directories(binary.parent_path(), ec);
   if (ec) return install_failed(ec.message());
-  const stdfs::path partial = binary.parent_path() / (".slskd-" + http::new_uuid_v4());
+  const auto suffix = http::try_new_uuid_v4();
+  if (!suffix) return install_failed(suffix.error().message);
+  const stdfs::path partial = binary.parent_path() / (".slskd-" + *suffix);
   auto fail = [&](const std::error_code& cause) {
     std::error_code ignored;
     stdfs::remove(partial, ignored);
@@ -156,9 +158,13 @@ Result<void> install(const stdfs::path& binary, const ProgressReporter& on_progr
   ORVALE_ASSIGN(const std::string archive, fetch_archive(client, release));
   report(on_progress, ConnectPhase::installing);
 
-  WorkFolder work{stdfs::temp_directory_path() / ("orvale-slskd-install-" + http::new_uuid_v4())};
-  const stdfs::path extracted = work.path / "extracted";
   std::error_code ec;
+  const stdfs::path temp = stdfs::temp_directory_path(ec);
+  if (ec) return install_failed(ec.message());
+  const auto suffix = http::try_new_uuid_v4();
+  if (!suffix) return install_failed(suffix.error().message);
+  WorkFolder work{temp / ("orvale-slskd-install-" + *suffix)};
+  const stdfs::path extracted = work.path / "extracted";
   stdfs::create_directories(extracted, ec);
   if (ec) return install_failed(ec.message());
   const stdfs::path archive_path = work.path / asset_name();

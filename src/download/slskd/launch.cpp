@@ -6,15 +6,12 @@
 
 #include <cerrno>
 
+#include "text/ascii_blank.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download::slskd {
 
 namespace {
-
-bool has_non_space(const std::string& text) {
-  return text.find_first_not_of(" \t\n\v\f\r") != std::string::npos;
-}
 
 std::string path_text(const std::filesystem::path& path) { return text::utf8_lossy(path.string()); }
 
@@ -43,7 +40,7 @@ std::vector<std::string> daemon_arguments(const SlskdConnectConfig& c) {
       "--incomplete",       path_text(c.incomplete_dir),
       "--content-path",     ".",
   };
-  if (c.share_enabled && c.share_path && has_non_space(*c.share_path)) {
+  if (c.share_enabled && c.share_path && !text::is_ascii_blank(*c.share_path)) {
     args.push_back("--shared");
     args.push_back(*c.share_path);
   } else {

@@ -4,9 +4,9 @@
 
 #include "download/slskd/connection.h"
 #include "download/slskd/flatten_candidates.h"
-#include "download/slskd/search_id.h"
 #include "download/slskd/slskd_state.h"
 #include "http/reason_phrase.h"
+#include "http/uuid_v4.h"
 
 namespace orvale_app_lib::download::slskd {
 
@@ -22,7 +22,7 @@ std::optional<std::string> failure_of(const http::Exchange& answer) {
 
 Result<std::vector<matching::SearchCandidate>> Connection::search_one(
     const std::string& search_text, const SoulseekTimings& timings) const {
-  ORVALE_ASSIGN(const std::string id, new_search_id());
+  ORVALE_ASSIGN(const std::string id, http::try_new_uuid_v4());
   const nlohmann::json request = {
       {"id", id}, {"searchText", search_text}, {"responseLimit", 30}, {"fileLimit", 300}};
   const http::Exchange started = post_json("/api/v0/searches", request);
