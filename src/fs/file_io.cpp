@@ -42,18 +42,24 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path) {
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return AppError::from_errno(errno);
+  if (auto written = write_all(fd, bytes); !written) {
+    ::close(fd);
+    return written;
+  }
+  if (::close(fd) != 0) return AppError::from_errno(errno);
+  return {};
+}
+
+Result<void> write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return AppError::from_errno(err);
+      return AppError::from_errno(errno);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return AppError::from_errno(errno);
   return {};
 }
 

@@ -12,6 +12,8 @@ namespace orvale_app_lib::fs {
 Result<std::string> read_file(const std::filesystem::path& path);
 Result<std::string> read_utf8_file(const std::filesystem::path& path);
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
+// Writes every byte to the open descriptor, past interruptions and short writes.
+Result<void> write_all(int fd, std::string_view bytes);
 Result<void> create_dir_all(const std::filesystem::path& path);
 bool is_valid_utf8(std::string_view text);
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "fs/file_io.h"
+
 namespace orvale_app_lib::download {
 
 namespace {
@@ -61,17 +63,7 @@ TemporaryFile::~TemporaryFile() {
 }
 
 Result<void> TemporaryFile::write_all(const void* data, std::size_t size) {
-  const auto* at = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, at, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return AppError::from_errno(errno);
-    }
-    at += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return ok();
+  return fs::write_all(fd_, std::string_view(static_cast<const char*>(data), size));
 }
 
 Result<void> TemporaryFile::copy_from(const std::filesystem::path& source) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "fs/file_io.h"
 #include "text/ascii_blank.h"
 #include "text/utf8_lossy.h"
 
@@ -72,16 +73,9 @@ Result<void> write_daemon_config(const SlskdConnectConfig& config) {
     return AppError::from_errno(err);
   }
   const std::string text = daemon_config_text(config.api_key);
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return AppError::from_errno(err);
-    }
-    written += static_cast<std::size_t>(n);
+  if (auto written = fs::write_all(fd, text); !written) {
+    ::close(fd);
+    return written;
   }
   if (::close(fd) != 0) return AppError::from_errno(errno);
   return {};
