@@ -124,10 +124,7 @@ class Walk {
 
 void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool sort_alphabetically,
                  const std::filesystem::path& leave_out) {
-  struct stat st;
-  std::optional<FolderId> id;
-  if (::stat(folder.c_str(), &st) == 0) id = FolderId{st.st_dev, st.st_ino};
-  Walk(sort_alphabetically, folder_id(leave_out)).fill(node, folder.native(), id);
+  Walk(sort_alphabetically, folder_id(leave_out)).fill(node, folder.native(), folder_id(folder));
 }
 
 MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically,

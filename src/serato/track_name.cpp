@@ -63,8 +63,7 @@ std::string_view uniform_track_name(std::string_view path, std::string& storage)
 }
 
 std::string uniform_track_name(std::string_view path) {
-  std::string storage;
-  return std::string(uniform_form(path, storage, kDriveRoots));
+  return uniform_track_name(path, kDriveRoots);
 }
 
 std::string uniform_track_name(std::string_view path, std::span<const DriveRoot> drive_roots) {

@@ -274,11 +274,10 @@ void GtkDesktopApp::emit(const std::string& event, const nlohmann::ordered_json&
 void GtkDesktopApp::deliver(const std::string& event, const nlohmann::ordered_json& payload) const {
   auto ids = hub_.listeners(event);
   if (ids.empty() || !view_) return;
-  auto dump = [](const nlohmann::ordered_json& j) {
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  };
-  std::string script = "window.__orvale_bridge && window.__orvale_bridge.deliver(" + dump(event) +
-                       "," + dump(nlohmann::ordered_json(ids)) + "," + dump(payload) + ");";
+  using json_write::compact_text;
+  std::string script = "window.__orvale_bridge && window.__orvale_bridge.deliver(" +
+                       compact_text(event) + "," + compact_text(nlohmann::ordered_json(ids)) + "," +
+                       compact_text(payload) + ");";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                       nullptr);
 }
