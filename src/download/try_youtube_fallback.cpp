@@ -1,11 +1,10 @@
 #include "download/try_youtube_fallback.h"
 
-#include "download/finishing/finish.h"
+#include "download/convert_on_blocking_pool.h"
 #include "download/plan_mp3_bitrate.h"
 #include "download/youtube/download_best_audio.h"
 #include "download/youtube/fetch_metadata.h"
 #include "download/youtube_temp_folder.h"
-#include "shell/async_runtime.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
@@ -29,20 +28,16 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
   if (!youtube::download_best_audio(app, search, audio, [](double) {})) return std::nullopt;
 
   const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
-  auto converting =
-      async_runtime::spawn_blocking([audio, destination_folder, artist, title = track.title, kbps] {
-        return convert_to_mp3(audio, destination_folder, artist, title, kbps);
-      });
-  auto converted = converting.join();
+  auto converted = convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps);
   guard.remove();
-  if (!converted || !*converted) return std::nullopt;
+  if (!converted) return std::nullopt;
 
   ResolvedTrackResult result;
   result.title = track.title;
   result.artist = artist;
   result.source = TrackSource::youtube;
   result.quality_label = "MP3 " + std::to_string(kbps) + "kbps";
-  result.file_path = text::utf8_lossy((*converted)->string());
+  result.file_path = text::utf8_lossy(converted->string());
   result.status = "Concluído (não encontrada no Soulseek; baixada do YouTube).";
   return result;
 }

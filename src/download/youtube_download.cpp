@@ -4,14 +4,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "download/finishing/finish.h"
+#include "download/convert_on_blocking_pool.h"
 #include "download/plan_mp3_bitrate.h"
 #include "download/youtube/download_best_audio.h"
 #include "download/youtube/fetch_metadata.h"
 #include "download/youtube/youtube_url.h"
 #include "download/youtube_quality.h"
 #include "download/youtube_temp_folder.h"
-#include "shell/async_runtime.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
@@ -20,20 +19,6 @@ namespace {
 
 std::uint32_t whole_percent(double p) {
   return static_cast<std::uint32_t>(std::clamp(std::round(p), 0.0, 100.0));
-}
-
-// Decoding and encoding on the blocking pool; this task waits for it.
-Result<std::filesystem::path> convert_on_blocking_pool(std::filesystem::path source,
-                                                       std::filesystem::path destination,
-                                                       std::optional<std::string> artist,
-                                                       std::string title, std::uint32_t kbps) {
-  auto task = async_runtime::spawn_blocking(
-      [source = std::move(source), destination = std::move(destination), artist = std::move(artist),
-       title = std::move(title),
-       kbps] { return convert_to_mp3(source, destination, artist, title, kbps); });
-  auto ended = task.join();
-  if (!ended) return AppError("Falha interna na conversão para MP3: " + ended.error().message);
-  return std::move(*ended);
 }
 
 }  // namespace
