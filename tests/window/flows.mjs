@@ -97,3 +97,27 @@ export async function chooseFolder(app, label, title, folder) {
   answerFolderDialog(title, folder);
   await app.waitForText(folder);
 }
+
+// Invokes `cmd` through the page's bridge with a callback subscribed to
+// `event` for as long as the command runs; answers the reply and the payloads.
+export function invokeWatching(app, cmd, args, event) {
+  return app.executeAsync(
+    `const [cmd, args, event, done] = arguments;
+     const post = (m) => window.webkit.messageHandlers.orvale.postMessage(m).then((t) => JSON.parse(t));
+     (async () => {
+       const seen = [];
+       const id = (await post({ cmd: "plugin:event|listen", args: { event } })).value;
+       const previous = window.__orvale_bridge.deliver;
+       window.__orvale_bridge.deliver = (name, ids, payload) => {
+         if (name === event && ids.includes(id)) seen.push(payload);
+         else previous.call(window.__orvale_bridge, name, ids, payload);
+       };
+       const reply = await post({ cmd, args });
+       await new Promise((r) => setTimeout(r, 200));
+       window.__orvale_bridge.deliver = previous;
+       await post({ cmd: "plugin:event|unlisten", args: { event, id } });
+       done({ reply, seen });
+     })();`,
+    [cmd, args, event],
+  );
+}

@@ -7,7 +7,16 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { configureFileChooser, installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
-import { answerFolderDialog, chooseFolder, configDir, gateView, openRoute, reachReady, readConfig } from "./flows.mjs";
+import {
+  answerFolderDialog,
+  chooseFolder,
+  configDir,
+  gateView,
+  invokeWatching,
+  openRoute,
+  reachReady,
+  readConfig,
+} from "./flows.mjs";
 
 const home = process.env.HOME;
 const music = path.join(home, "Música");
@@ -76,29 +85,11 @@ test("sync: the screen's sync writes the crates and shows its summary", async ()
 
 test("sync: run_sync delivers sync-progress to a subscribed callback", async () => {
   mp3(path.join(music, "Techno", "z.mp3"), 1);
-  const result = await app.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     const post = (m) => window.webkit.messageHandlers.orvale.postMessage(m).then((t) => JSON.parse(t));
-     (async () => {
-       const seen = [];
-       const id = (await post({ cmd: "plugin:event|listen", args: { event: "sync-progress" } })).value;
-       const previous = window.__orvale_bridge.deliver;
-       window.__orvale_bridge.deliver = (event, ids, payload) => {
-         if (event === "sync-progress" && ids.includes(id)) seen.push(payload);
-         else previous.call(window.__orvale_bridge, event, ids, payload);
-       };
-       const request = { music_library_path: arguments[0], serato_library_path: arguments[1], sort_alphabetically: false };
-       const summary = await post({ cmd: "run_sync", args: { request } });
-       await new Promise((r) => setTimeout(r, 200));
-       window.__orvale_bridge.deliver = previous;
-       await post({ cmd: "plugin:event|unlisten", args: { event: "sync-progress", id } });
-       done({ summary, seen });
-     })();`,
-    [music, serato],
-  );
-  assert.equal(result.summary.ok, true, JSON.stringify(result.summary));
-  assert.equal(result.summary.value.created, 1);
-  assert.deepEqual(result.seen, [
+  const request = { music_library_path: music, serato_library_path: serato, sort_alphabetically: false };
+  const { reply: summary, seen } = await invokeWatching(app, "run_sync", { request }, "sync-progress");
+  assert.equal(summary.ok, true, JSON.stringify(summary));
+  assert.equal(summary.value.created, 1);
+  assert.deepEqual(seen, [
     { current: 1, total: 1, message: 'Criando playlist "Techno.crate"', file_name: "Techno.crate" },
   ]);
 });

@@ -204,21 +204,25 @@ export function configureFileChooser() {
   process.env.GSETTINGS_BACKEND = "keyfile";
 }
 
-// Starts the local stand-in for the web service on its dev port.
-export async function startStandin(flags = [], port = 18443) {
-  const proc = spawn(path.join(root, "build", "orvale-standin"), ["--port", String(port), ...flags], {
-    stdio: ["ignore", "ignore", "pipe"],
-  });
+// Starts a stand-in program of the build and waits for it to say it listens.
+async function startListening(program, args, what) {
+  const proc = spawn(path.join(root, "build", program), args, { stdio: ["ignore", "ignore", "pipe"] });
   let log = "";
   proc.stderr.on("data", (d) => (log += d));
-  await waitFor(() => log.includes("listening"), { what: "the stand-in service", timeoutMs: 10000 });
+  await waitFor(() => log.includes("listening"), { what, timeoutMs: 10000 });
   return {
-    url: `http://127.0.0.1:${port}`,
     async stop() {
       proc.kill("SIGTERM");
       await new Promise((r) => (proc.exitCode !== null ? r() : proc.once("exit", r)));
     },
   };
+}
+
+// Starts the local stand-in for the web service on its dev port.
+export async function startStandin(flags = [], port = 18443) {
+  const args = ["--port", String(port), ...flags];
+  const standin = await startListening("orvale-standin", args, "the stand-in service");
+  return { url: `http://127.0.0.1:${port}`, ...standin };
 }
 
 // The test build: the same program beside the yt-dlp stand-in.
@@ -261,19 +265,10 @@ export async function startApp({ env = {}, args = [], program = binary } = {}) {
 
 // Starts the slskd release host stand-in on the port the test build asks
 // (ORVALE_SLSKD_RELEASES_URL), serving the slskd stand-in as the release.
-export async function startReleaseHost(port = 18480) {
-  const proc = spawn(
-    path.join(root, "build", "orvale-release-host"),
+export function startReleaseHost(port = 18480) {
+  return startListening(
+    "orvale-release-host",
     ["--port", String(port), "--program", path.join(root, "build", "orvale-slskd-standin")],
-    { stdio: ["ignore", "ignore", "pipe"] },
+    "the release host",
   );
-  let log = "";
-  proc.stderr.on("data", (d) => (log += d));
-  await waitFor(() => log.includes("listening"), { what: "the release host", timeoutMs: 10000 });
-  return {
-    async stop() {
-      proc.kill("SIGTERM");
-      await new Promise((r) => (proc.exitCode !== null ? r() : proc.once("exit", r)));
-    },
-  };
 }

@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import { invokeWatching } from "./flows.mjs";
 import { root, startApp, testAppBinary } from "./webdriver.mjs";
 
 const home = process.env.HOME;
@@ -34,30 +35,6 @@ after(async () => {
   if (app) await app.close();
 });
 
-// Invokes `cmd` through the page's bridge with a callback subscribed to
-// `event` for as long as the command runs; answers the reply and the payloads.
-function invokeWatching(cmd, args, event) {
-  return app.executeAsync(
-    `const [cmd, args, event, done] = arguments;
-     const post = (m) => window.webkit.messageHandlers.orvale.postMessage(m).then((t) => JSON.parse(t));
-     (async () => {
-       const seen = [];
-       const id = (await post({ cmd: "plugin:event|listen", args: { event } })).value;
-       const previous = window.__orvale_bridge.deliver;
-       window.__orvale_bridge.deliver = (name, ids, payload) => {
-         if (name === event && ids.includes(id)) seen.push(payload);
-         else previous.call(window.__orvale_bridge, name, ids, payload);
-       };
-       const reply = await post({ cmd, args });
-       await new Promise((r) => setTimeout(r, 200));
-       window.__orvale_bridge.deliver = previous;
-       await post({ cmd: "plugin:event|unlisten", args: { event, id } });
-       done({ reply, seen });
-     })();`,
-    [cmd, args, event],
-  );
-}
-
 test("check_youtube_quality refuses a link that is not YouTube's", async () => {
   const reply = await app.invoke("check_youtube_quality", { url: "https://vimeo.com/76979871" });
   assert.deepEqual(reply, { ok: false, error: "O link informado não parece ser um link do YouTube." });
@@ -67,6 +44,7 @@ test("check_youtube_quality refuses a link that is not YouTube's", async () => {
 test("download_from_youtube reports its stages in order and leaves the MP3", async () => {
   const request = { url: "https://www.youtube.com/watch?v=orvale00001", destination_folder: downloads };
   const { reply, seen } = await invokeWatching(
+    app,
     "download_from_youtube",
     { request },
     "youtube-download-progress",
