@@ -13,21 +13,11 @@
 
 namespace slskd = orvale_app_lib::download::slskd;
 namespace commands = orvale_app_lib::commands;
+using orvale_test::PhaseRecorder;
 using orvale_test::SlskdFixture;
 using Phases = std::vector<std::string>;
 
 namespace {
-
-struct Recorder {
-  Phases phases;
-  std::vector<std::string> messages;
-  slskd::ProgressReporter reporter() {
-    return [this](slskd::ConnectPhase p, std::string_view m) {
-      phases.emplace_back(slskd::phase_name(p));
-      messages.emplace_back(m);
-    };
-  }
-};
 
 slskd::SlskdConnectConfig built(SlskdFixture& f) {
   auto c = commands::build_slskd_connect_config(f.app, f.secrets.keys);
@@ -79,7 +69,7 @@ TEST(SlskdConnect, LocalDaemonWithExecutableReportsFivePhasesAndGetsNoSecretOnIt
   f.configure();
   const auto config = built(f);
   slskd::SlskdState state;
-  Recorder rec;
+  PhaseRecorder rec;
 
   auto r = state.connect(f.app, config, rec.reporter(), f.options());
   ASSERT_TRUE(r.ok()) << r.error().message;
@@ -128,7 +118,7 @@ TEST(SlskdConnect, FreshFolderInstallsFromTheReleaseHostAndReportsSevenPhases) {
   auto options = f.options();
   options.release = {host.base_url(), ""};
   slskd::SlskdState state;
-  Recorder rec;
+  PhaseRecorder rec;
 
   auto r = state.connect(f.app, built(f), rec.reporter(), options);
   ASSERT_TRUE(r.ok()) << r.error().message;
@@ -139,7 +129,7 @@ TEST(SlskdConnect, FreshFolderInstallsFromTheReleaseHostAndReportsSevenPhases) {
 
   // Installed now: the next connect asks the release host for nothing.
   const int requests = host.requests();
-  Recorder again;
+  PhaseRecorder again;
   auto second = state.connect(f.app, built(f), again.reporter(), options);
   ASSERT_TRUE(second.ok()) << second.error().message;
   EXPECT_EQ(again.phases.size(), 5u);
@@ -187,7 +177,7 @@ TEST(SlskdConnect, PortInUseGivesThePortMessageAndStartsNothing) {
   orvale_test::HttpDouble other;  // another program on the slskd port
   ASSERT_TRUE(other.server().bind_to_port("127.0.0.1", f.port));
   slskd::SlskdState state;
-  Recorder rec;
+  PhaseRecorder rec;
 
   auto r = state.connect(f.app, built(f), rec.reporter(), f.options());
   ASSERT_FALSE(r.ok());
@@ -214,7 +204,7 @@ TEST(SlskdConnect, RemoteDaemonStartsNoProcessAndEndsTheLocalOne) {
   auto config = built(f);
   config.host = RemoteDaemon::kHost;
   config.port = remote.port();
-  Recorder rec;
+  PhaseRecorder rec;
 
   auto r = state.connect(f.app, config, rec.reporter(), f.options());
   ASSERT_TRUE(r.ok()) << r.error().message;

@@ -10,29 +10,15 @@
 
 namespace slskd = orvale_app_lib::download::slskd;
 namespace rh = orvale_release_host;
+using orvale_test::PhaseRecorder;
 using orvale_test::SlskdFixture;
-
-namespace {
-
-struct Recorder {
-  std::vector<std::string> phases;
-  slskd::ProgressReporter reporter() {
-    return [this](slskd::ConnectPhase p, std::string_view) {
-      phases.emplace_back(slskd::phase_name(p));
-    };
-  }
-};
-
-bool folder_empty(const std::filesystem::path& dir) { return std::filesystem::is_empty(dir); }
-
-}  // namespace
 
 TEST(SlskdInstall, FreshFolderGetsTheExecutableWithMode0755) {
   SlskdFixture f;
   rh::ReleaseHost host(ORVALE_SLSKD_STANDIN);
   std::string error;
   ASSERT_TRUE(host.start(0, error)) << error;
-  Recorder rec;
+  PhaseRecorder rec;
 
   auto r = slskd::install(f.binary(), rec.reporter(), {host.base_url(), ""});
   ASSERT_TRUE(r.ok()) << r.error().message;
@@ -43,7 +29,7 @@ TEST(SlskdInstall, FreshFolderGetsTheExecutableWithMode0755) {
   EXPECT_EQ(orvale_test::read_text(f.binary()), orvale_test::read_text(ORVALE_SLSKD_STANDIN));
   // Metadata, the redirected download and its target.
   EXPECT_EQ(host.requests(), 3);
-  EXPECT_TRUE(folder_empty(f.tmp.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(f.tmp.path()));
   // Nothing else was left in bin/.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.binary().parent_path()), {}), 1);
 }
@@ -71,13 +57,13 @@ TEST(SlskdInstall, ReleaseHostFaultsGiveTheirMessageAndLeaveNoWorkFolder) {
     rh::ReleaseHost host(ORVALE_SLSKD_STANDIN, c.scenario);
     std::string error;
     ASSERT_TRUE(host.start(0, error)) << error;
-    Recorder rec;
+    PhaseRecorder rec;
     auto r = slskd::install(f.binary(), rec.reporter(), {host.base_url(), ""});
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message.rfind(c.message_start, 0), 0u) << r.error().message;
     EXPECT_EQ(rec.phases, c.phases);
     EXPECT_FALSE(std::filesystem::exists(f.binary()));
-    EXPECT_TRUE(folder_empty(f.tmp.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(f.tmp.path()));
   }
 }
 
@@ -109,7 +95,7 @@ TEST(SlskdInstall, AnAssetWithoutDigestIsRefusedBeforeItsArchiveIsFetched) {
   rh::ReleaseHost host(ORVALE_SLSKD_STANDIN, rh::Scenario::no_digest);
   std::string error;
   ASSERT_TRUE(host.start(0, error)) << error;
-  Recorder rec;
+  PhaseRecorder rec;
   auto r = slskd::install(f.binary(), rec.reporter(), {host.base_url(), ""});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message,
@@ -118,7 +104,7 @@ TEST(SlskdInstall, AnAssetWithoutDigestIsRefusedBeforeItsArchiveIsFetched) {
   EXPECT_EQ(rec.phases, std::vector<std::string>{"downloading"});
   EXPECT_EQ(host.requests(), 1);
   EXPECT_FALSE(std::filesystem::exists(f.binary()));
-  EXPECT_TRUE(folder_empty(f.tmp.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(f.tmp.path()));
 }
 
 // Answers of a releases API that went wrong, and a download that is no zip.
@@ -166,7 +152,7 @@ TEST(SlskdInstall, UnexpectedAnswersGiveTheirMessages) {
     auto r = slskd::install(f.binary(), nullptr, {host.origin(), ""});
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message.rfind(c.message_start, 0), 0u) << r.error().message;
-    EXPECT_TRUE(folder_empty(f.tmp.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(f.tmp.path()));
   }
 }
 
@@ -191,5 +177,5 @@ TEST(SlskdInstall, AFolderWhereTheExecutableGoesFailsAndLeavesNoPartialFile) {
   EXPECT_EQ(r.error().message.rfind("Falha ao instalar o slskd: ", 0), 0u) << r.error().message;
   EXPECT_TRUE(std::filesystem::is_directory(f.binary()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.binary().parent_path()), {}), 1);
-  EXPECT_TRUE(folder_empty(f.tmp.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(f.tmp.path()));
 }

@@ -14,6 +14,7 @@
 
 #include "config/config_file.h"
 #include "download/slskd/connect_options.h"
+#include "download/slskd/connect_phase.h"
 #include "secrets/secrets.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
@@ -81,6 +82,18 @@ struct SlskdFixture {
     o.readiness.pause = std::chrono::milliseconds(50);
     o.keys = secrets.keys;
     return o;
+  }
+};
+
+// The phases and messages a connect or install reports, in order.
+struct PhaseRecorder {
+  std::vector<std::string> phases;
+  std::vector<std::string> messages;
+  orvale_app_lib::download::slskd::ProgressReporter reporter() {
+    return [this](orvale_app_lib::download::slskd::ConnectPhase p, std::string_view m) {
+      phases.emplace_back(orvale_app_lib::download::slskd::phase_name(p));
+      messages.emplace_back(m);
+    };
   }
 };
 
