@@ -56,7 +56,10 @@ Result<std::string> AccountState::access_token() {
       refreshing_ = outcome.get_future().share();
     }
   }
-  if (waiting) return waiting->get();  // the refresh in flight answers for us too
+  if (waiting) {
+    if (settings_.on_joined_refresh) settings_.on_joined_refresh();
+    return waiting->get();  // the refresh in flight answers for us too
+  }
 
   Result<std::string> result = AppError("");
   try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,9 @@ struct AccountSettings {
   std::string refresh_token_key = "orvale_refresh_token";
   std::chrono::seconds token_lifetime{3000};
   std::chrono::milliseconds call_timeout{10'000};
+  // Told each time a caller has joined the refresh in flight, so that a test
+  // can hold that refresh until its followers are waiting for it.
+  std::function<void()> on_joined_refresh;
 };
 
 // The shared sign-in state: the access token lives only here, the refresh

@@ -46,7 +46,7 @@ struct Waiting {
   std::future<Result<std::string>> outcome;
 };
 
-Waiting start_wait(const std::string& state, std::chrono::milliseconds wait = 10s) {
+Waiting start_wait(const std::string& state, std::chrono::milliseconds wait = 60s) {
   auto listener = LoopbackListener::bind(0);
   EXPECT_TRUE(listener.ok());
   const auto port = listener->port();
@@ -58,7 +58,7 @@ Waiting start_wait(const std::string& state, std::chrono::milliseconds wait = 10
 
 Result<std::string> finish(Waiting& w) {
   // A guard against a hang, not a measurement.
-  if (w.outcome.wait_for(20s) != std::future_status::ready) {
+  if (w.outcome.wait_for(120s) != std::future_status::ready) {
     ADD_FAILURE() << "the redirect wait did not end";
     std::abort();
   }

@@ -1,9 +1,9 @@
 // Needs a keychain: run under tools/with-session.sh.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <future>
+#include <semaphore>
 #include <thread>
 
 #include "account/account_state.h"
@@ -35,6 +35,15 @@ class SessionTest : public ::testing::Test {
     return std::make_unique<AccountState>(std::move(settings));
   }
   AccountSettings settings() { return orvale_test::session_settings(standin_.base_url(), key_); }
+  // Settings whose callers count themselves in as they join a refresh in flight.
+  AccountSettings joining_settings() {
+    auto s = settings();
+    s.on_joined_refresh = [this] { joined_.release(); };
+    return s;
+  }
+  void wait_for_joined(int callers) {
+    for (int i = 0; i < callers; ++i) joined_.acquire();
+  }
   void store(const std::string& refresh_token) {
     ASSERT_TRUE(secrets::save(key_.key(), refresh_token).ok());
   }
@@ -54,6 +63,7 @@ class SessionTest : public ::testing::Test {
   orvale_test::Gate gate_;
   std::promise<void> refresh_arrived_;
   std::once_flag first_refresh_;
+  std::counting_semaphore<> joined_{0};
 };
 
 TEST_F(SessionTest, RestartRefreshesOnceThenServesTheCache) {
@@ -126,22 +136,17 @@ TEST_F(SessionTest, RefreshWithoutAnAnswerKeepsTheStoredToken) {
 
 TEST_F(SessionTest, ConcurrentCallersShareOneRefresh) {
   store(standin_.issue_session());
-  auto state = restart(settings());
+  auto state = restart(joining_settings());
   hold_refreshes();
 
   constexpr int kCallers = 6;
   std::vector<std::future<Result<std::string>>> callers;
   callers.push_back(std::async(std::launch::async, [&] { return state->access_token(); }));
   wait_for_held_refresh();  // one refresh is in flight
-  std::atomic<int> started{0};
   for (int i = 1; i < kCallers; ++i) {
-    callers.push_back(std::async(std::launch::async, [&] {
-      ++started;
-      return state->access_token();
-    }));
+    callers.push_back(std::async(std::launch::async, [&] { return state->access_token(); }));
   }
-  while (started < kCallers - 1) std::this_thread::yield();
-  std::this_thread::sleep_for(50ms);  // let them reach the wait; a late one finds the cache
+  wait_for_joined(kCallers - 1);
   gate_.open();
 
   std::optional<std::string> token;
@@ -158,12 +163,13 @@ TEST_F(SessionTest, ConcurrentCallersShareOneRefresh) {
 TEST_F(SessionTest, ConcurrentCallersShareARefusedRefresh) {
   store("rt-refused");
   standin_.refuse(kRefresh, 401);
-  auto state = restart(settings());
+  auto state = restart(joining_settings());
   hold_refreshes();
   auto leader = std::async(std::launch::async, [&] { return state->access_token(); });
   wait_for_held_refresh();
+  // A follower arriving after the refusal would find no session instead.
   auto follower = std::async(std::launch::async, [&] { return state->access_token(); });
-  std::this_thread::sleep_for(50ms);  // the follower is waiting for the refresh
+  wait_for_joined(1);
   gate_.open();
   for (auto* f : {&leader, &follower}) {
     auto r = f->get();

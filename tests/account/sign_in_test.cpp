@@ -25,7 +25,7 @@ class SignInTest : public ::testing::Test {
   void SetUp() override {
     orvale_test::bypass_proxies_for_loopback();
     options_.port = orvale_test::free_loopback_port();
-    options_.redirect_wait = 20s;  // a guard; every test ends long before
+    options_.redirect_wait = 60s;  // a guard; every test ends long before
     orvale_standin::Scenario scenario;
     scenario.login_port = options_.port;
     standin_ = std::make_unique<orvale_standin::StandinService>(scenario);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "http/reason_phrase.h"
 #include "support/http_double.h"
@@ -82,10 +84,11 @@ class ServiceCallTest : public ::testing::Test {
     double_.stop();
   }
 
+  // A limit that only a hang reaches: the double answers at once.
   Request get(const std::string& path) {
     Request r;
     r.path = path;
-    r.timeout = std::chrono::milliseconds(2000);
+    r.timeout = std::chrono::seconds(60);
     return r;
   }
 
@@ -107,30 +110,33 @@ class ServiceCallTest : public ::testing::Test {
 };
 
 TEST_F(ServiceCallTest, FailureKindsAndDetails) {
+  // The stalls never end, so their limits run out whatever the machine's
+  // pace; a stalled body needs one long enough for the status to come first.
   struct Case {
     std::string path;
-    int timeout_ms;
+    std::optional<std::chrono::milliseconds> limit;  // none: the guard of get()
     bool ok;
     FailureKind kind;
     std::string detail_prefix;
   };
   const Case cases[] = {
-      {"/ok", 2000, true, {}, ""},
-      {"/status/503", 2000, false, FailureKind::refused, "503 Service Unavailable"},
-      {"/status/401", 2000, false, FailureKind::refused, "401 Unauthorized"},
-      {"/status/404", 2000, false, FailureKind::refused, "404 Not Found"},
-      {"/status/599", 2000, false, FailureKind::refused, "599 <unknown status code>"},
-      {"/status/304", 2000, false, FailureKind::refused, "304 Not Modified"},
-      {"/cut", 2000, false, FailureKind::unexpected_answer, "error reading response body: "},
-      {"/stall-body", 300, false, FailureKind::unexpected_answer, "error reading response body: "},
-      {"/stall-status", 300, false, FailureKind::no_answer, ""},
-      {"/redirect/10", 2000, true, {}, ""},
-      {"/redirect/11", 2000, false, FailureKind::refused, "302 Found"},
+      {"/ok", {}, true, {}, ""},
+      {"/status/503", {}, false, FailureKind::refused, "503 Service Unavailable"},
+      {"/status/401", {}, false, FailureKind::refused, "401 Unauthorized"},
+      {"/status/404", {}, false, FailureKind::refused, "404 Not Found"},
+      {"/status/599", {}, false, FailureKind::refused, "599 <unknown status code>"},
+      {"/status/304", {}, false, FailureKind::refused, "304 Not Modified"},
+      {"/cut", {}, false, FailureKind::unexpected_answer, "error reading response body: "},
+      {"/stall-body", std::chrono::seconds(3), false, FailureKind::unexpected_answer,
+       "error reading response body: "},
+      {"/stall-status", std::chrono::milliseconds(300), false, FailureKind::no_answer, ""},
+      {"/redirect/10", {}, true, {}, ""},
+      {"/redirect/11", {}, false, FailureKind::refused, "302 Found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     Request r = get(c.path);
-    r.timeout = std::chrono::milliseconds(c.timeout_ms);
+    if (c.limit) r.timeout = *c.limit;
     auto result = payload(r);
     ASSERT_EQ(result.ok(), c.ok) << (result.ok() ? "" : result.failure().detail);
     if (c.ok) continue;
@@ -155,9 +161,8 @@ TEST_F(ServiceCallTest, NoServiceListeningIsNoAnswer) {
 
 TEST_F(ServiceCallTest, CallWithoutPayloadJudgesTheStatusAlone) {
   Client client(service_);
-  Request stalled = get("/stall-body");
-  stalled.timeout = std::chrono::milliseconds(300);
-  EXPECT_TRUE(call_without_payload(client, stalled).ok());
+  // Judged at the status: the stalled body is never waited for.
+  EXPECT_TRUE(call_without_payload(client, get("/stall-body")).ok());
   auto refused = call_without_payload(client, get("/status/500"));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.failure().detail, "500 Internal Server Error");

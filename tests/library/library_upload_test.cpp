@@ -104,7 +104,7 @@ TEST_F(LibraryUploadTest, DetachedUploadReachesTheService) {
   sign_in();
   start_upload_after_sync(state_, {{{"Music"}, {a_, b_}}});
   // A guard against a hang, not a measurement.
-  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  const auto give_up = std::chrono::steady_clock::now() + 60s;
   while (standin_.received().library_uploads.empty() &&
          std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(10ms);

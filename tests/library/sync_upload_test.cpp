@@ -13,6 +13,7 @@
 #include "support/command_lookup.h"
 #include "support/loopback.h"
 #include "support/mp3_fixture.h"
+#include "support/stderr_pipe.h"
 #include "support/test_support.h"
 
 namespace orvale_app_lib {
@@ -47,7 +48,7 @@ class SyncUploadTest : public ::testing::Test {
 
   std::vector<nlohmann::json> wait_for_uploads(std::size_t n) {
     // A guard against a hang, not a measurement.
-    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
     while (standin_.received().library_uploads.size() < n &&
            std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(10ms);
@@ -82,11 +83,13 @@ TEST_F(SyncUploadTest, EveryTrackOfEveryCrateOnceForEachCrateThatListsIt) {
 
 TEST_F(SyncUploadTest, AFailedUploadChangesNothingInTheAnswer) {
   // Signed out: the upload fails on its own; the sync still answers its summary.
+  orvale_test::StderrPipe err;
   auto summary = command("run_sync").run({{"request", request()}}, app_);
   ASSERT_TRUE(summary.ok()) << summary.error().message;
   EXPECT_EQ((*summary)["created"], 2);
   EXPECT_TRUE((*summary)["crate_order_warning"].is_null());
-  std::this_thread::sleep_for(200ms);
+  // The upload has ended once it says so.
+  EXPECT_EQ(err.read_line().rfind("Falha ao enviar a biblioteca para o backend", 0), 0u);
   EXPECT_TRUE(standin_.received().library_uploads.empty());
 }
 

@@ -88,7 +88,7 @@ TEST(HelperProcess, ADroppedStreamLetsTheProgramRunToItsEnd) {
   ASSERT_TRUE(stream.ok());
   ASSERT_TRUE((*stream)->next().has_value());
   stream->reset();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!std::filesystem::exists(dir / "ended") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(std::filesystem::exists(dir / "ended"));

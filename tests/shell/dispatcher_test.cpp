@@ -39,7 +39,7 @@ std::optional<Result<json>> call(const orvale_test::FakeAppHandle& app, const st
   auto future = start(app, cmd, std::move(args));
   if (!future) return std::nullopt;
   // A guard against a hang, not a measurement.
-  if (future->wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+  if (future->wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
     ADD_FAILURE() << cmd << " never answered";
     std::abort();
   }
@@ -57,11 +57,11 @@ class HeldAppHandle : public orvale_test::FakeAppHandle {
     std::call_once(first_, [this] {
       reached_.set_value();
       // Bounded, so a command that holds the caller fails the test instead of hanging it.
-      (void)released_.wait_for(10s);
+      (void)released_.wait_for(60s);
     });
   }
 
-  bool reached() const { return reached_future_.wait_for(10s) == std::future_status::ready; }
+  bool reached() const { return reached_future_.wait_for(60s) == std::future_status::ready; }
   void release() { release_.set_value(); }
 
  private:

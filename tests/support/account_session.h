@@ -26,9 +26,10 @@ class TestRefreshTokenKey {
   std::string key_;
 };
 
+// The call limit is a guard by default: the stand-ins answer at once.
 inline orvale_app_lib::account::AccountSettings session_settings(
     const std::string& base_url, const TestRefreshTokenKey& key,
-    std::chrono::milliseconds call_timeout = std::chrono::milliseconds(5000)) {
+    std::chrono::milliseconds call_timeout = std::chrono::seconds(60)) {
   orvale_app_lib::account::AccountSettings s;
   s.service.base_url = base_url;
   s.refresh_token_key = key.key();

@@ -29,7 +29,7 @@ class StderrPipe {
   StderrPipe& operator=(const StderrPipe&) = delete;
 
   // The next line, line feed included; what came so far when none arrives in time.
-  std::string read_line(std::chrono::milliseconds give_up = std::chrono::seconds(20)) {
+  std::string read_line(std::chrono::milliseconds give_up = std::chrono::seconds(60)) {
     const auto end = std::chrono::steady_clock::now() + give_up;
     std::string line;
     while (line.empty() || line.back() != '\n') {

@@ -168,9 +168,9 @@ test("a rename, a crate moved and a track added, applied together", async () => 
   await app.saveScreenshot("crates");
 
   await app.clickButton("Aplicar (3)");
-  await app.waitForText("Aplicado: 2 criadas, 1 atualizadas, 2 removidas, 0 adotadas.", { timeoutMs: 30000 });
+  await app.waitForText("Aplicado: 2 criadas, 1 atualizadas, 2 removidas, 0 adotadas.");
   const idle = () => app.execute("return [...document.querySelectorAll('.actions button')].map((b) => b.innerText + (b.disabled ? ' (off)' : ''))");
-  await app.waitFor(async () => (await idle()).join() === "Atualizar,Aplicar (off)", { what: "the reloaded tree", timeoutMs: 30000 });
+  await app.waitFor(async () => (await idle()).join() === "Atualizar,Aplicar (off)", { what: "the reloaded tree" });
 
   assert.ok(!fs.existsSync(path.join(music, "House")) && fs.existsSync(path.join(music, "Casa", "x.mp3")));
   assert.ok(!fs.existsSync(path.join(music, "Deep")) && fs.existsSync(path.join(music, "Techno", "Deep", "y.mp3")));

@@ -87,7 +87,7 @@ test("a playlist: choose the folder, untick a track, download the rest in one ba
   await app.typeIntoField("Usuário do Soulseek", "dj_teste");
   await app.typeIntoField("Senha do Soulseek", "senha-do-teste-2");
   await app.clickButton("Conectar");
-  await app.waitForText("Conectado à rede Soulseek.", { timeoutMs: 40000 });
+  await app.waitForText("Conectado à rede Soulseek.");
 
   await openRoute(app, "Downloads");
   await app.waitForScreen("Baixar músicas");
@@ -128,7 +128,7 @@ test("a playlist: choose the folder, untick a track, download the rest in one ba
       if (state.bar && seen.at(-1)?.line !== state.line) seen.push(state);
       return state.done;
     },
-    { what: "the batch results", timeoutMs: 90000, intervalMs: 50 },
+    { what: "the batch results", timeoutMs: 180000, intervalMs: 50 },
   );
   assert.deepEqual(seen[0], { bar: [0, 3], line: "0 de 3 —", done: false });
   const values = seen.map((s) => s.bar[0]);
@@ -170,7 +170,7 @@ test("a YouTube link: analyse it, then download it", async () => {
   await app.clickButton("Baixar");
 
   const file = path.join(downloads, "Canal Orvale - Faixa de Teste.mp3");
-  await app.waitForText(`"Faixa de Teste" — Canal Orvale baixada em ${file} (MP3 192kbps).`, { timeoutMs: 30000 });
+  await app.waitForText(`"Faixa de Teste" — Canal Orvale baixada em ${file} (MP3 192kbps).`);
   await app.saveScreenshot("downloads-youtube-result", "Baixar músicas");
   assert.equal(fs.readFileSync(file).subarray(0, 3).toString(), "ID3");
   assert.deepEqual(fs.readdirSync(temp).filter((name) => name.startsWith("orvale-")), []);

@@ -23,12 +23,12 @@ export async function gateView(app) {
 // onboarding, whichever of these the window still asks for.
 export async function reachReady(app, { screenshots = false } = {}) {
   for (let step = 0; step < 6; step++) {
-    const view = await app.waitFor(() => gateView(app), { what: "a gate view or the app", timeoutMs: 30000 });
+    const view = await app.waitFor(() => gateView(app), { what: "a gate view or the app" });
     if (view === "ready") return;
     if (view === "login") {
       if (screenshots) await app.saveScreenshot("login");
       await app.clickButton("Entrar com Spotify");
-      await app.waitFor(async () => (await gateView(app)) !== "login", { what: "the sign-in", timeoutMs: 30000 });
+      await app.waitFor(async () => (await gateView(app)) !== "login", { what: "the sign-in" });
     } else if (view === "terms") {
       await app.clickButton("Li e aceito");
       await app.waitFor(async () => (await gateView(app)) !== "terms", { what: "the terms" });

@@ -21,7 +21,7 @@ after(async () => {
 });
 
 test("a new user signs in, accepts the terms and finishes the onboarding", async () => {
-  assert.equal(await app.waitFor(() => gateView(app), { what: "the login screen", timeoutMs: 30000 }), "login");
+  assert.equal(await app.waitFor(() => gateView(app), { what: "the login screen" }), "login");
   await reachReady(app, { screenshots: true });
   const config = readConfig();
   assert.equal(config.onboarding_completed, true);

@@ -147,13 +147,11 @@ test("duplicates: scan, preview plays, deletion moves the file to the Trash", as
   await app.clickButton("Buscar duplicadas");
   await app.waitFor(() => app.execute("return document.querySelectorAll('input[type=checkbox][aria-labelledby]').length === 2"), {
     what: "the duplicate group",
-    timeoutMs: 30000,
   });
 
   await app.clickCss("button[aria-label='Tocar prévia']");
   await app.waitFor(() => app.execute("const a = document.querySelector('audio'); return !!a && a.currentTime > 0.3"), {
     what: "the preview's time to advance",
-    timeoutMs: 20000,
   });
   await app.saveScreenshot("duplicates", "Músicas duplicadas");
   // The pause sign is drawn from the font served with the page, not a desktop font.

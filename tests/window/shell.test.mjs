@@ -216,7 +216,7 @@ function lines(child) {
   });
   child.on("exit", () => waiting.splice(0).forEach((w) => w()));
   return async (what) => {
-    const end = Date.now() + 15000;
+    const end = Date.now() + 60000;  // a guard against a hang
     while (!seen.length) {
       if (child.exitCode !== null || Date.now() > end) throw new Error(`no ${what} from the drag source`);
       await new Promise((r) => {
@@ -300,7 +300,6 @@ test("a drag inside the page still reaches the page", async () => {
     execFileSync("xdotool", ["mousemove", ...at(from), "mousedown", "1", "sleep", "0.1", ...steps, "sleep", "0.3", "mouseup", "1"]);
     await app.waitFor(async () => (await app.execute("return window.__dropped")) === "crate", {
       what: "the drop",
-      timeoutMs: 5000,
     });
   } finally {
     await app.execute("document.querySelectorAll('.drag-probe').forEach((b) => b.remove())");

@@ -35,7 +35,7 @@ async function connect(app) {
   await app.typeIntoField("Usuário do Soulseek", "dj_teste");
   await app.typeIntoField("Senha do Soulseek", password);
   await app.clickButton("Conectar");
-  await app.waitForText("Conectado à rede Soulseek.", { timeoutMs: 40000 });
+  await app.waitForText("Conectado à rede Soulseek.");
   await app.waitFor(async () => (await app.bodyText()).includes("Configurada ✓"), { what: "the stored password" });
 }
 
@@ -106,7 +106,7 @@ test("closing the window ends a running daemon", async () => {
   await app.close();
   app = null;
   await new Promise((resolve, reject) => {
-    const end = Date.now() + 15000;
+    const end = Date.now() + 60000;  // a guard against a hang
     const tick = () => {
       if (!fs.existsSync(`/proc/${pid}`)) return resolve();
       if (Date.now() > end) return reject(new Error(`slskd (pid ${pid}) outlived the window`));

@@ -20,7 +20,8 @@ function freePort() {
   });
 }
 
-async function waitFor(fn, { timeoutMs = 20000, intervalMs = 100, what = "condition" } = {}) {
+// The limit only guards against a hang: a loaded machine may take its time.
+async function waitFor(fn, { timeoutMs = 60000, intervalMs = 100, what = "condition" } = {}) {
   const end = Date.now() + timeoutMs;
   let last;
   while (Date.now() < end) {
@@ -163,7 +164,7 @@ export class Session {
   // Ending the session closes the program's window, and with it the program.
   async close() {
     try {
-      await fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(10000) });
+      await fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(60000) });
     } catch {}
     this.driver.kill("SIGTERM");
     await new Promise((r) => {
@@ -209,7 +210,7 @@ async function startListening(program, args, what) {
   const proc = spawn(path.join(root, "build", program), args, { stdio: ["ignore", "ignore", "pipe"] });
   let log = "";
   proc.stderr.on("data", (d) => (log += d));
-  await waitFor(() => log.includes("listening"), { what, timeoutMs: 10000 });
+  await waitFor(() => log.includes("listening"), { what });
   return {
     async stop() {
       proc.kill("SIGTERM");

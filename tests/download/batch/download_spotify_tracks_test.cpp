@@ -50,9 +50,9 @@ constexpr const char* kSemFimVideo =
 
 dl::BatchOptions fast_options(const sl::SecretKeys& keys) {
   dl::BatchOptions o;
-  o.soulseek = {20ms, 3s, 20ms};
+  o.soulseek = {20ms, 60s, 20ms};
   o.connect.keys = keys;
-  o.connect.readiness = {10s, 50ms};
+  o.connect.readiness = {120s, 50ms};  // a guard: the connect ends at the login
   return o;
 }
 

@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "commands/slskd_connect_config.h"
 #include "devservice/release_host/release_host.h"
+#include "download/slskd/connection.h"
 #include "download/slskd/launch.h"
 #include "download/slskd/local_host.h"
 #include "download/slskd/slskd_state.h"
@@ -59,6 +62,31 @@ void serve_status(Double& d, int status, std::string body) {
     res.status = status;
     res.set_content(body, "application/json");
   });
+}
+
+// Holds a connect at the start of its readiness wait until the daemon
+// answers its status with `connected` as the state it keeps, so a short
+// deadline runs out only after the daemon has settled, however slowly it
+// started.
+slskd::ProgressReporter hold_until_settled(const SlskdFixture& f, const std::string& api_key,
+                                           bool connected) {
+  return [&f, api_key, connected](slskd::ConnectPhase phase, std::string_view) {
+    if (phase != slskd::ConnectPhase::connecting_to_network) return;
+    const auto daemon = slskd::make_connection("127.0.0.1", f.port, api_key);
+    // A guard against a hang, not a measurement.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < give_up) {
+      const auto answer = daemon.get("/api/v0/application");
+      const auto body = slskd::parse_body(answer.body);
+      if (answer.success() && body.parsed &&
+          slskd::is_true(slskd::member(slskd::member(body.value, "server"), "isConnected")) ==
+              connected) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the daemon never settled";
+  };
 }
 
 }  // namespace
@@ -138,24 +166,31 @@ TEST(SlskdConnect, FreshFolderInstallsFromTheReleaseHostAndReportsSevenPhases) {
 }
 
 TEST(SlskdConnect, EachReadinessOutcomeHasItsMessageAndLeavesTheDaemonRunning) {
+  // A failure is the state the daemon is in when the deadline passes: the
+  // wait starts once the daemon has settled, and then a short deadline gives
+  // it no time to change. A connect ends at the login, so its deadline is a
+  // guard.
   struct Case {
     std::string scenario;
-    std::chrono::milliseconds deadline;
     std::string message;  // empty: connects
+    bool connected;       // the network state the daemon settles in
   } cases[] = {
-      {"wrong_password", std::chrono::milliseconds(1200),
-       "Credenciais do Soulseek inválidas. Confira o usuário e a senha."},
-      {"network_down", std::chrono::milliseconds(1200),
-       "Falha de conexão com a rede Soulseek. Tente novamente em alguns instantes."},
-      {"slow_start 800", std::chrono::seconds(10), ""},
+      {"wrong_password", "Credenciais do Soulseek inválidas. Confira o usuário e a senha.", true},
+      {"network_down", "Falha de conexão com a rede Soulseek. Tente novamente em alguns instantes.",
+       false},
+      {"slow_start 800", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario);
     SlskdFixture f;
     f.install_standin(c.scenario);
     f.configure();
+    const auto config = built(f);
     slskd::SlskdState state;
-    auto r = state.connect(f.app, built(f), nullptr, f.options(c.deadline));
+    auto r = c.message.empty()
+                 ? state.connect(f.app, config, nullptr, f.options())
+                 : state.connect(f.app, config, hold_until_settled(f, config.api_key, c.connected),
+                                 f.options(std::chrono::milliseconds(300)));
     if (c.message.empty()) {
       EXPECT_TRUE(r.ok()) << r.error().message;
     } else {

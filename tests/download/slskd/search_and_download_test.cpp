@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const sl::SoulseekTimings kFast{20ms, 3s, 20ms};
+const sl::SoulseekTimings kFast{20ms, 60s, 20ms};  // transfers end long before the deadline
 
 }  // namespace
 

@@ -75,8 +75,10 @@ struct SlskdFixture {
     write_text(binary().parent_path() / "orvale-standin-scenario", scenario);
   }
 
+  // The readiness deadline is a guard by default: a connect that logs in
+  // ends there, however busy the machine.
   orvale_app_lib::download::slskd::ConnectOptions options(
-      std::chrono::milliseconds deadline = std::chrono::seconds(10)) const {
+      std::chrono::milliseconds deadline = std::chrono::seconds(120)) const {
     orvale_app_lib::download::slskd::ConnectOptions o;
     o.readiness.deadline = deadline;
     o.readiness.pause = std::chrono::milliseconds(50);

@@ -1,6 +1,8 @@
 #include "download/slskd/slskd_standin_fixture.h"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 #include "support/loopback.h"
@@ -30,9 +32,14 @@ SlskdStandin::SlskdStandin() : downloads_(dir_ / "downloads"), incomplete_(dir_ 
   scenario.login_delay = std::chrono::milliseconds(0);
   daemon_ = std::make_unique<orvale_slskd_standin::Daemon>(std::move(options), scenario);
   std::filesystem::create_directories(dir_ / "data");
-  thread_ = std::thread([this] { daemon_->run(); });
-  for (int i = 0; i < 500 && !daemon_->server().is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Until it listens, or its run ended without listening (the port taken).
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([this, ended] {
+    daemon_->run();
+    *ended = true;
+  });
+  while (!daemon_->server().is_running() && !*ended)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (!daemon_->server().is_running()) {
     // A joinable thread left behind would end the whole test program.
     daemon_->stop();

@@ -204,23 +204,27 @@ TEST(LoadUrlWithoutAnAnswer, NamesTheClientsFailure) {
   const std::string unreachable =
       "http://127.0.0.1:" + std::to_string(orvale_test::free_loopback_port()) + "/api";
 
+  // The double never ends a held answer, so the limit runs out whatever the
+  // machine's pace; a body cut off needs one long enough for the status to
+  // come first.
   struct Case {
     const char* what;
     std::string base_url;
     std::string link;
+    std::chrono::milliseconds limit;
     std::string expected_prefix;
   };
   const Case cases[] = {
-      {"no server", unreachable, "x", "Falha ao consultar o Spotify: "},
-      {"no status within the limit", service.origin() + "/api", "held",
+      {"no server", unreachable, "x", 300ms, "Falha ao consultar o Spotify: "},
+      {"no status within the limit", service.origin() + "/api", "held", 300ms,
        "Falha ao consultar o Spotify: "},
-      {"body cut off by the limit", service.origin() + "/api", "broken",
+      {"body cut off by the limit", service.origin() + "/api", "broken", 3s,
        "Resposta inesperada do servidor: error reading response body: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     orvale_test::TestRefreshTokenKey key;
-    account::AccountState state(orvale_test::session_settings(c.base_url, key, 300ms));
+    account::AccountState state(orvale_test::session_settings(c.base_url, key, c.limit));
     account::LoginResultResponse login;
     login.access_token = "at-live";
     login.refresh_token = "rt-live";
