@@ -33,8 +33,13 @@ orvale_pch_carrier(orvale_pch_tests
   DEPS nlohmann_json::nlohmann_json PkgConfig::HTTPLIB GTest::gmock GTest::gtest Threads::Threads)
 
 # Reuses the carrier's header in `target`, which links what the carrier links.
+# GCC 12 loses the system-header mark of locations restored from a precompiled
+# header, so its known false -Warray-bounds on std::string's inlined code
+# (optimised builds only) would no longer be kept out of our diagnostics.
 function(orvale_use_pch target carrier)
   target_precompile_headers(${target} REUSE_FROM ${carrier})
   get_target_property(deps ${carrier} LINK_LIBRARIES)
   target_link_libraries(${target} PRIVATE ${deps})
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-array-bounds>)
 endfunction()
