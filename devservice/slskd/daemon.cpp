@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "devservice/slskd/hostile_answers.h"
 #include "devservice/slskd/routes.h"
 
 namespace orvale_slskd_standin {
@@ -27,6 +28,7 @@ Daemon::Daemon(DaemonOptions options, Scenario scenario)
       res.status = 401;
       return httplib::Server::HandlerResponse::Handled;
     }
+    if (hostile_answer(scenario_, req, res)) return httplib::Server::HandlerResponse::Handled;
     return httplib::Server::HandlerResponse::Unhandled;
   });
   add_application_routes(*this);

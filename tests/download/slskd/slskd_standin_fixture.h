@@ -15,7 +15,7 @@ namespace orvale_test {
 // its folders in a temporary folder, logged in from the start.
 class SlskdStandin {
  public:
-  SlskdStandin();
+  explicit SlskdStandin(orvale_slskd_standin::Scenario scenario = {});
   ~SlskdStandin();
 
   const std::filesystem::path& downloads() const { return downloads_; }
