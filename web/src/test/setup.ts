@@ -11,6 +11,9 @@ for (const method of ["play", "pause", "load"] as const) {
   });
 }
 
+// jsdom lays nothing out and has no scrolling into view.
+Element.prototype.scrollIntoView = function scrollIntoView() {};
+
 afterEach(() => {
   cleanup();
   delete window.webkit;
