@@ -144,16 +144,10 @@ test("a failed connect shows its progress and its message in sight", async () =>
   await waitInView(".banner-error", `A porta ${port}`, "on-screen-connect-failed");
 });
 
-test("a refused YouTube link shows its message in sight", async () => {
+test("the playlist's track count line is shown whole", async () => {
   await openRoute(app, "Downloads");
   await app.waitForScreen("Baixar músicas");
   await app.waitForText(downloads);
-  await app.typeIntoField("Link do YouTube", "https://vimeo.com/76979871");
-  await app.clickButton("Analisar");
-  await waitInView(".banner-error", "O link informado não parece ser um link do YouTube.", "on-screen-youtube-refused");
-});
-
-test("the playlist's track count line is shown whole", async () => {
   await app.typeIntoField("Link do Spotify", "https://open.spotify.com/playlist/0StandInPlaylist000004");
   await app.clickButton("Carregar");
   const line = "4 faixas encontradas — marque as que quer baixar";
@@ -166,6 +160,13 @@ test("the playlist's track count line is shown whole", async () => {
   assert.ok(shown.scroll <= shown.client, `the line is cut: ${JSON.stringify(shown)}`);
   await app.execute("document.querySelector('ul.track-checklist').scrollIntoView({ block: 'end' })");
   await app.saveScreenshot("on-screen-track-count", "Baixar músicas");
+});
+
+test("a refused YouTube link shows its message in sight", async () => {
+  // Below a loaded playlist the screen's end is far from the YouTube box.
+  await app.typeIntoField("Link do YouTube", "https://vimeo.com/76979871");
+  await app.clickButton("Analisar");
+  await waitInView(".banner-error", "O link informado não parece ser um link do YouTube.", "on-screen-youtube-refused");
 });
 
 test("a refused deletion at the end of a long list shows its message in sight", async () => {
