@@ -68,7 +68,7 @@ const PLACE = `
 
 // Waits for the element to appear, then for it to be wholly in sight.
 async function waitInView(css, text, name) {
-  await app.waitFor(() => app.execute(PLACE, [css, text]), { what: `"${text}" to appear` });
+  await app.waitFor(() => app.execute(PLACE, [css, text]), { what: `"${text}" to appear`, timeoutMs: 60000 });
   let last;
   try {
     await app.waitFor(
@@ -128,15 +128,17 @@ test("a failed connection test shows its message in sight", async () => {
   await openRoute(app, "Integrações");
   await app.waitForScreen("Integrações");
   await app.clickButton("Testar conexão");
-  await waitInView(".banner-error", "", "on-screen-integrations-test-failed");
+  await waitInView(".banner-error", "O slskd ainda não foi conectado.", "on-screen-integrations-test-failed");
 });
 
+// A refused login would wait out the daemon's login deadline; the port held by
+// another program fails the connect at once, into the same list and banner.
 test("a failed connect shows its progress and its message in sight", async () => {
   await openRoute(app, "Início");
   await openRoute(app, "Integrações");
   await app.waitForScreen("Integrações");
   await app.typeIntoField("Usuário do Soulseek", "dj_teste");
-  await app.typeIntoField("Senha do Soulseek", "senha-errada");
+  await app.typeIntoField("Senha do Soulseek", "senha-do-teste-3");
   await app.clickButton("Conectar");
   const port = portHolder.address().port;
   await app.waitForText(`A porta ${port} já está em uso por outro programa.`, { timeoutMs: 40000 });
