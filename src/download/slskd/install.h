@@ -30,8 +30,8 @@ inline constexpr std::chrono::seconds kReleaseMetadataTimeout{30};
 inline constexpr std::chrono::seconds kReleaseConnectTimeout{30};
 inline constexpr std::chrono::seconds kArchiveStallLimit{30};
 
-// Largest release metadata and archive read; the release's are a few
-// hundred KiB and about 50 MiB. A host that sends more fails the install.
+// Largest release metadata and archive read, far above the release's own
+// (tens of KiB, tens of MiB). A host that sends more fails the install.
 struct ReleaseLimits {
   std::size_t metadata_bytes = std::size_t{8} << 20;
   std::size_t archive_bytes = std::size_t{512} << 20;
