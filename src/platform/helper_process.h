@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,8 +21,9 @@ struct HelperLimits {
   std::chrono::milliseconds silence{std::chrono::minutes(3)};
   // Longest line of either output, in bytes.
   std::size_t line_bytes = std::size_t{1} << 20;
-  // Most bytes of both outputs together over the whole run.
-  std::size_t output_bytes = std::numeric_limits<std::size_t>::max();
+  // Most bytes of both outputs together over the whole run: a run to
+  // completion holds all of them.
+  std::size_t output_bytes = std::size_t{64} << 20;
 };
 
 enum class HelperLimit { silence, line, output };

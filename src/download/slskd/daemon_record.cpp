@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "download/slskd/port_check.h"
 #include "fs/file_io.h"
 #include "platform/process_info.h"
 
@@ -44,8 +45,10 @@ void stop_stale_daemon(const SlskdConnectConfig& config, const stdfs::path& bina
   const auto process = platform::running_process(daemon);
   if (!process || !runs(*process, binary) || process->parent_pid == owner) return;
   if (!platform::kill_process(daemon)) return;
+  // Its port is released a moment after the process is seen to end.
   const auto deadline = std::chrono::steady_clock::now() + timings.wait;
-  while (platform::running_process(daemon) && std::chrono::steady_clock::now() < deadline)
+  while ((platform::running_process(daemon) || !check_port_available(config.host, config.port)) &&
+         std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(timings.pause);
 }
 

@@ -24,8 +24,8 @@ void record_daemon(const SlskdConnectConfig& config, int daemon_pid);
 // Stops the recorded daemon when it outlived the program that started it: it
 // still runs the installed executable `binary` and its parent is no longer
 // that program (a running program's daemon is left alone). Waits until it has
-// ended, for `timings.wait` at most. Never fails: a port it still holds is the
-// port check's to report.
+// ended and its port is free, for `timings.wait` at most. Never fails: a port
+// still taken is the port check's to report.
 void stop_stale_daemon(const SlskdConnectConfig& config, const std::filesystem::path& binary,
                        const StaleDaemonTimings& timings);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 
@@ -195,10 +196,10 @@ TEST(SlskdConnect, PortInUseGivesThePortMessageAndStartsNothing) {
 
 TEST(SlskdConnect, ADaemonLeftByAnEndedRunIsStoppedAndNoOtherProgram) {
   const auto pid_of_an_ended_program = [] {
-    auto child = orvale_app_lib::platform::spawn_discarding_output({"true"}, "/");
-    EXPECT_TRUE(child.ok());
-    (void)(*child)->wait();
-    return (*child)->pid();
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
   };
   enum class OnPort { stale_daemon, live_daemon, other_program };
   for (const OnPort on_port : {OnPort::stale_daemon, OnPort::live_daemon, OnPort::other_program}) {
