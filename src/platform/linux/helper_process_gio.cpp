@@ -68,8 +68,6 @@ int poll_timeout(std::chrono::steady_clock::duration left) {
 // one of its limits, then reaps the process. Runs on a thread of its own so
 // the program is drained even when nobody listens.
 void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueue> queue) {
-  const char* id = g_subprocess_get_identifier(process);
-  const pid_t pid = id ? static_cast<pid_t>(std::atoi(id)) : -1;
   Pipe pipes[2] = {
       {g_unix_input_stream_get_fd(G_UNIX_INPUT_STREAM(g_subprocess_get_stdout_pipe(process))),
        HelperEvent::Kind::stdout_line, LineSplitter(limits.line_bytes)},
@@ -79,6 +77,8 @@ void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueu
   std::string buffer(64 * 1024, '\0');
   std::size_t total = 0;
   std::optional<HelperLimit> crossed;
+  // Capped at a day so that the deadline stays within the clock's range.
+  const auto silence = std::min<std::chrono::milliseconds>(limits.silence, std::chrono::hours(24));
   auto heard = std::chrono::steady_clock::now();
   while (!crossed) {
     pollfd fds[2];
@@ -90,7 +90,7 @@ void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueu
       polled[count++] = &p;
     }
     if (count == 0) break;
-    const auto quiet_until = heard + limits.silence;
+    const auto quiet_until = heard + silence;
     const int ready =
         ::poll(fds, count, poll_timeout(quiet_until - std::chrono::steady_clock::now()));
     if (ready < 0) {
@@ -127,11 +127,10 @@ void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueu
     heard = std::chrono::steady_clock::now();
   }
   if (crossed) {
-    // The program leads its own group: what it started goes with it.
-    if (pid > 0) {
-      ::kill(-pid, SIGKILL);
-      ::kill(pid, SIGKILL);
-    }
+    // The program leads its own group: what it started goes with it. No
+    // identifier: it has just ended and been reaped, and its id may be reused.
+    if (const char* id = g_subprocess_get_identifier(process)) ::kill(-std::atoi(id), SIGKILL);
+    g_subprocess_force_exit(process);
     HelperEvent stopped{HelperEvent::Kind::stopped, {}, std::nullopt};
     stopped.crossed = *crossed;
     queue->push(std::move(stopped));
