@@ -15,7 +15,7 @@ struct YtDlpLimits {
   // and retries print warnings well within this.
   std::chrono::milliseconds silence{std::chrono::minutes(3)};
   // The metadata answer as a whole: one video's JSON is a few MB at most.
-  std::size_t metadata_bytes = std::size_t{32} << 20;
+  std::size_t metadata_bytes = std::size_t{16} << 20;
   // One line of a download run; its lines are short progress reports.
   std::size_t line_bytes = std::size_t{1} << 20;
 };
