@@ -43,7 +43,7 @@ struct HelperEvent {
 
 // A started program, followed until it has ended and its output is drained.
 // Dropping the stream never stops the program: its output is still read (and
-// thrown away) so it can run to its end.
+// thrown away), within its limits, so it can run to its end.
 class HelperStream {
  public:
   virtual ~HelperStream() = default;
