@@ -42,11 +42,7 @@ describe("collectMoveOperations", () => {
     ["a rename undone", [["rename", "Techno", "Tech"], ["rename", "Tech", "Techno"]], []],
     ["a crate dropped where it was", [["move", ["Techno"], null, 2]], []],
     ["a track without its extension", [["rename", "House/x.mp3", "x"]], [["House/x.mp3", "House/x"]]],
-    [
-      "a renamed reference, into the crate that shows it",
-      [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"]],
-      [["House/x.mp3", "Techno/z.mp3"]],
-    ],
+    ["no file for a renamed reference", [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"]], []],
     [
       "renames equally deep, in the order made",
       [["rename", "Disco", "Disco Music"], ["rename", "Techno", "Tech"]],
