@@ -29,8 +29,10 @@ void CrateReferences::rename_track_folder(const std::string& old_folder,
   const std::string below = old_folder + "/";
   for (auto& [crate, list] : references) {
     for (std::string& path : list) {
-      if (path == old_folder) path = new_folder;
-      else if (path.starts_with(below)) path = new_folder + path.substr(old_folder.size());
+      if (path == old_folder)
+        path = new_folder;
+      else if (path.starts_with(below))
+        path = new_folder + path.substr(old_folder.size());
     }
   }
 }

@@ -28,6 +28,8 @@ bool is_within(const std::filesystem::path& path, const std::filesystem::path& b
   return true;
 }
 
+std::string path_text(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
+
 std::filesystem::path below_root(const std::filesystem::path& path,
                                  const std::filesystem::path& root) {
   auto it = path.begin();

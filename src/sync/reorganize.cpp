@@ -8,7 +8,6 @@
 #include "platform/rename.h"
 #include "serato/crate_references.h"
 #include "sync/reorganize_batch.h"
-#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::reorganize {
 
@@ -25,8 +24,6 @@ bool is_folder(const std::filesystem::path& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-std::string text_of(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
 
 std::string counted(std::size_t done, std::size_t total) {
   return " " + std::to_string(done) + " de " + std::to_string(total) +
@@ -60,7 +57,7 @@ Result<std::vector<Move>> validate(const std::filesystem::path& root,
 Result<void> make_move(const std::filesystem::path& root, const std::string& serato,
                        const Move& move, crate_references::CrateReferences& references,
                        std::size_t done, std::size_t total) {
-  if (something_at(move.to)) return already_taken(text_of(move.to), done, total);
+  if (something_at(move.to)) return already_taken(path_text(move.to), done, total);
   const bool moved_folder = is_folder(move.from);
   auto after = followed(references, root, move, moved_folder);
   const bool follows = after != references;
@@ -69,8 +66,8 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
   const std::error_code ec = platform::rename_no_replace(move.from, move.to);
   if (ec) {
     if (follows) ORVALE_TRY(crate_references::save(serato, references));
-    if (ec == std::errc::file_exists) return already_taken(text_of(move.to), done, total);
-    return AppError("Falha ao mover '" + text_of(move.from) + "' para '" + text_of(move.to) +
+    if (ec == std::errc::file_exists) return already_taken(path_text(move.to), done, total);
+    return AppError("Falha ao mover '" + path_text(move.from) + "' para '" + path_text(move.to) +
                     "': " + ec.message() + "." + counted(done, total));
   }
   if (follows) ORVALE_TRY(crate_references::save(serato, after));

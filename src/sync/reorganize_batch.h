@@ -26,6 +26,8 @@ bool is_within(const std::filesystem::path& path, const std::filesystem::path& b
 std::filesystem::path moved_path(const std::filesystem::path& path,
                                  const std::filesystem::path& from,
                                  const std::filesystem::path& to);
+// The path as text, invalid UTF-8 replaced.
+std::string path_text(const std::filesystem::path& path);
 // The part of a path below the root; the path must lie within the root.
 std::filesystem::path below_root(const std::filesystem::path& path,
                                  const std::filesystem::path& root);

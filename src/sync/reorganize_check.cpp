@@ -8,7 +8,6 @@
 #include "serato/itch_library.h"
 #include "serato/manifest.h"
 #include "sync/reorganize_batch.h"
-#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::reorganize {
 
@@ -19,16 +18,16 @@ namespace fs = std::filesystem;
 // Longest crate file name the Subcrates folder can hold.
 constexpr std::size_t kMaxCrateFileName = 255;
 
-std::string text_of(const fs::path& path) { return text::utf8_lossy(path.native()); }
-
 // The disk as it would be after the moves walked so far, seen through names only.
 class NameWalk {
  public:
   // Where the path was before the batch; nothing when a move took it away.
   std::optional<fs::path> origin(fs::path path) const {
     for (auto move = made_.rbegin(); move != made_.rend(); ++move) {
-      if (is_within(path, move->to)) path = moved_path(path, move->to, move->from);
-      else if (is_within(path, move->from)) return std::nullopt;
+      if (is_within(path, move->to))
+        path = moved_path(path, move->to, move->from);
+      else if (is_within(path, move->from))
+        return std::nullopt;
     }
     return path;
   }
@@ -59,8 +58,8 @@ std::string_view new_name(std::string_view to) { return to.substr(to.rfind('/') 
 Result<void> check_new_name(const Move& move, bool moves_folder) {
   const std::string& to = move.requested->to;
   const std::string_view name = new_name(to);
-  const bool unusable = name.empty() || name == "." || name == ".." ||
-                        to.find('\0') != std::string::npos;
+  const bool unusable =
+      name.empty() || name == "." || name == ".." || to.find('\0') != std::string::npos;
   if (unusable) {
     return AppError("Nome inválido em '" + to +
                     "': o nome não pode ficar vazio, ser \".\" ou \"..\" nem conter NUL.");
@@ -93,7 +92,7 @@ Result<std::vector<WalkedMove>> walk_names(const std::vector<Move>& moves, std::
     }
     const bool folder = walk.is_folder(move.from);
     ORVALE_TRY(check_new_name(move, folder));
-    if (walk.taken(move.to)) return already_taken(text_of(move.to), 0, total);
+    if (walk.taken(move.to)) return already_taken(path_text(move.to), 0, total);
     if (!walk.is_folder(move.to.parent_path())) {
       return AppError("A pasta de destino de '" + move.requested->to +
                       "' não existe — recarregue a árvore antes de aplicar (um nome não pode "
@@ -116,10 +115,6 @@ void kept_folders(const media_library::MediaLibrary& node, const fs::path& place
     out.push_back(relative / child.name);
     kept_folders(child, child_place, relative / child.name, moved_origins, out);
   }
-}
-
-std::vector<std::string> segments_of(const fs::path& relative) {
-  return relative_segments(relative);
 }
 
 }  // namespace
@@ -161,14 +156,14 @@ Result<void> check_batch(const fs::path& root, const fs::path& serato,
     fs::path final_place = walked[k].move.to;
     for (std::size_t later = k + 1; later < walked.size(); ++later)
       final_place = moved_path(final_place, walked[later].move.from, walked[later].move.to);
-    const auto base = segments_of(below_root(final_place, root));
+    const auto base = relative_segments(below_root(final_place, root));
 
     std::vector<fs::path> below{fs::path()};
     const auto tree = media_library::scan(walked[k].origin, false, serato);
     kept_folders(tree, walked[k].origin, {}, moved_origins, below);
     for (const fs::path& relative : below) {
       auto segments = base;
-      for (auto& segment : segments_of(relative)) segments.push_back(std::move(segment));
+      for (auto& segment : relative_segments(relative)) segments.push_back(std::move(segment));
       const std::string crate = serato::itch_library::crate_file_name(segments);
       if (crate.size() > kMaxCrateFileName) {
         return AppError("Nome longo demais em '" + walked[k].move.requested->to +
@@ -177,7 +172,7 @@ Result<void> check_batch(const fs::path& root, const fs::path& serato,
       }
       struct stat st;
       if (::lstat((subcrates / crate).c_str(), &st) == 0 && !vacated(crate))
-        return already_taken(text_of(subcrates / crate), 0, total);
+        return already_taken(path_text(subcrates / crate), 0, total);
     }
   }
   return {};

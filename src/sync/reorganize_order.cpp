@@ -32,8 +32,10 @@ std::vector<Move> workable_order(std::vector<Move> moves) {
   std::vector<std::vector<std::size_t>> needs(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
-      if (goes_first(moves[i], moves[j])) needs[i].push_back(j);
-      else if (stays_after(moves[i], moves[j])) needs[j].push_back(i);
+      if (goes_first(moves[i], moves[j]))
+        needs[i].push_back(j);
+      else if (stays_after(moves[i], moves[j]))
+        needs[j].push_back(i);
     }
   }
   std::vector<bool> taken(n, false);

@@ -2,7 +2,6 @@
 
 #include "serato/crate_file.h"
 #include "sync/reorganize_batch.h"
-#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::reorganize {
 
@@ -11,8 +10,8 @@ using serato::crate_references::CrateReferences;
 CrateReferences followed(const CrateReferences& before, const std::filesystem::path& root,
                          const Move& move, bool moves_folder) {
   CrateReferences after = before;
-  const std::string old_text = text::utf8_lossy(move.from.native());
-  const std::string new_text = text::utf8_lossy(move.to.native());
+  const std::string old_text = path_text(move.from);
+  const std::string new_text = path_text(move.to);
   const std::string old_listed = serato::crate_file::uniform_track_name(old_text);
   const std::string new_listed = serato::crate_file::uniform_track_name(new_text);
   if (moves_folder) {

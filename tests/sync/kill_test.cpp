@@ -22,9 +22,9 @@
 #include "serato/crate_file.h"
 #include "serato/crate_references.h"
 #include "serato/utf16be.h"
-#include "sync/reorganize.h"
 #include "support/test_support.h"
 #include "sync/engine.h"
+#include "sync/reorganize.h"
 
 extern char** environ;
 
@@ -383,7 +383,8 @@ TEST(KilledCrateEdit, KeepsEveryReferenceUnderItsCratesNameNow) {
   for (int g = 0; g < s.genres; ++g)
     for (int f = 0; f < s.sets_per_genre; ++f)
       for (int t = 0; t < 2; ++t)
-        touch(start_music / genre_name(g) / ("Set " + two_digits(f)) / ("track " + two_digits(t) + ".mp3"));
+        touch(start_music / genre_name(g) / ("Set " + two_digits(f)) /
+              ("track " + two_digits(t) + ".mp3"));
   fs::create_directories(start);
   const engine::SyncOptions first{start_music.string(), start.string(), true};
   const auto plan = engine::plan_sync(first);

@@ -187,14 +187,16 @@ TEST(Reorganize, BatchesRunInAnOrderThatLetsEachMoveBeMade) {
     for (const auto& [from, to] : c.moves) operations.push_back({f.m + "/" + from, f.m + "/" + to});
     const auto result = f.apply(operations);
     ASSERT_TRUE(result.ok()) << c.name << ": " << result.error().message;
-    for (const auto& track : c.after) EXPECT_TRUE(fs::exists(f.music / track)) << c.name << " " << track;
+    for (const auto& track : c.after)
+      EXPECT_TRUE(fs::exists(f.music / track)) << c.name << " " << track;
   }
 }
 
 TEST(Reorganize, ReferencesFollowEachMoveMadeBeforeAFailure) {
   // A rename across file systems fails only when its turn comes.
   ReorganizeFixture f;
-  struct stat shm {}, here {};
+  struct stat shm {
+  }, here{};
   if (::stat("/dev/shm", &shm) != 0 || ::stat(f.dir.path().c_str(), &here) != 0 ||
       shm.st_dev == here.st_dev)
     GTEST_SKIP() << "no second file system at /dev/shm";
@@ -208,8 +210,8 @@ TEST(Reorganize, ReferencesFollowEachMoveMadeBeforeAFailure) {
   refs.add("House%%Deep.crate", t);
   ASSERT_TRUE(crate_references::save(f.serato, refs).ok());
 
-  const auto result = f.apply({{f.m + "/House/Deep", f.m + "/House/Deep Cuts"},
-                               {f.m + "/Far/far.mp3", f.m + "/far.mp3"}});
+  const auto result = f.apply(
+      {{f.m + "/House/Deep", f.m + "/House/Deep Cuts"}, {f.m + "/Far/far.mp3", f.m + "/far.mp3"}});
   fs::remove_all(other);
   ASSERT_FALSE(result.ok());
   EXPECT_THAT(result.error().message,
