@@ -65,7 +65,8 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
   // The rename itself refuses a name taken since the check, never replacing it.
   const std::error_code ec = platform::rename_no_replace(move.from, move.to);
   if (ec) {
-    if (follows) ORVALE_TRY(crate_references::save(serato, references));
+    // Both sides are kept already; putting the old record back is only tidier.
+    if (follows) (void)crate_references::save(serato, references);
     if (ec == std::errc::file_exists) return already_taken(path_text(move.to), done, total);
     return AppError("Falha ao mover '" + path_text(move.from) + "' para '" + path_text(move.to) +
                     "': " + ec.message() + "." + counted(done, total));
