@@ -8,6 +8,7 @@
 
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
+#include "sync/reorganize_batch.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -264,6 +265,22 @@ TEST(Reorganize, CrateReferencesFollowFileAndFolderMoves) {
   EXPECT_THAT(after.at("Techno.crate"), ElementsAre(e2, f.m + "/Club/House/x.mp3"));
   EXPECT_FALSE(after.contains("House.crate"));
   EXPECT_TRUE(fs::exists(f.music / "Club/House/Deep/y.mp3"));
+}
+
+TEST(Reorganize, ReferencePathsOnAMountedDriveFollowInBothForms) {
+  // The page lists tracks on a mounted drive below the drive, as crate files do.
+  const fs::path root = "/media/ana/Ext/Music";
+  crate_references::CrateReferences before;
+  before.references["Other.crate"] = {"Music/House/x.mp3", "/media/ana/Ext/Music/House/y.mp3",
+                                      "Music/Housework/z.mp3"};
+  const reorganize::Move folder{root / "House", root / "Club/House"};
+  EXPECT_THAT(reorganize::followed(before, root, folder, true).references.at("Other.crate"),
+              ElementsAre("Music/Club/House/x.mp3", "/media/ana/Ext/Music/Club/House/y.mp3",
+                          "Music/Housework/z.mp3"));
+  const reorganize::Move file{root / "House/x.mp3", root / "House/x2.mp3"};
+  EXPECT_THAT(reorganize::followed(before, root, file, false).references.at("Other.crate"),
+              ElementsAre("Music/House/x2.mp3", "/media/ana/Ext/Music/House/y.mp3",
+                          "Music/Housework/z.mp3"));
 }
 
 TEST(Reorganize, EmptyListStillNeedsReadableReferences) {
