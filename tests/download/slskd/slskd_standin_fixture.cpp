@@ -13,6 +13,13 @@ constexpr const char* kApiKey = "0f3c7d1e-4b2a-4c8e-9d6f-1a2b3c4d5e6f";
 
 }  // namespace
 
+SlskdStandin::SlskdStandin(std::chrono::milliseconds move_delay)
+    : SlskdStandin([move_delay] {
+        orvale_slskd_standin::Scenario scenario;
+        scenario.move_delay = move_delay;
+        return scenario;
+      }()) {}
+
 SlskdStandin::SlskdStandin(orvale_slskd_standin::Scenario scenario)
     : downloads_(dir_ / "downloads"), incomplete_(dir_ / "incomplete") {
   bypass_proxies_for_loopback();
