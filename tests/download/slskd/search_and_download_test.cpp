@@ -10,7 +10,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const sl::SoulseekTimings kFast{20ms, 60s, 20ms};  // transfers end long before the deadline
+// Transfers end long before the deadline; a file that never comes is given up on soon.
+const sl::SoulseekTimings kFast{20ms, 60s, 20ms, 200ms};
 
 }  // namespace
 
@@ -103,6 +104,43 @@ TEST(SlskdDownload, ReportsEachWayATransferEnds) {
   EXPECT_EQ(own->created_folder, daemon.downloads() / "Costa Azul");
 }
 
+TEST(SlskdDownload, WaitsForTheFileThatSlskdMovesAfterReportingItDone) {
+  orvale_test::SlskdStandin daemon(300ms);
+  orvale_test::TempDir staging;
+  const std::string good =
+      "@@share\\Musica\\Vila Neon\\Luz da Cidade\\Vila Neon - Luz da Cidade.mp3";
+  // The wait for the file is far longer than the move takes: it ends when the
+  // file is there.
+  const auto done = daemon.local_connection().download("vila.neon", good, 0, staging.path(),
+                                                       {20ms, 60s, 20ms, 60s});
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(done->file, daemon.downloads() / "Luz da Cidade" / "Vila Neon - Luz da Cidade.mp3");
+  EXPECT_EQ(done->created_folder, daemon.downloads() / "Luz da Cidade");
+}
+
+TEST(SlskdDownload, NeverFollowsALinkBelowTheDownloadsFolder) {
+  orvale_test::SlskdStandin daemon;
+  orvale_test::TempDir user;
+  orvale_test::TempDir staging;
+  // The user's own folder, reached through links below the daemon's
+  // downloads folder, holds a file of the sought name changed during the
+  // transfer.
+  const auto users_file = user / "Luz da Cidade" / "Vila Neon - Luz da Cidade.mp3";
+  orvale_test::write_text(users_file, "the user's own recording");
+  std::filesystem::last_write_time(users_file, std::filesystem::file_time_type::clock::now() + 1h);
+  std::filesystem::create_directory_symlink(user.path(), daemon.downloads() / "Musica");
+  std::filesystem::create_directory_symlink(user / "Luz da Cidade",
+                                            daemon.downloads() / "Luz da Cidade");
+  const std::string good =
+      "@@share\\Musica\\Vila Neon\\Luz da Cidade\\Vila Neon - Luz da Cidade.mp3";
+  const auto done = daemon.local_connection().download("vila.neon", good, 0, staging.path(), kFast);
+  // slskd itself wrote through the link; nothing there is taken for the
+  // download, so nothing there is removed after it.
+  if (done) sl::remove_completed_download(*done);
+  EXPECT_FALSE(done.ok());
+  EXPECT_EQ(orvale_test::read_text(users_file), "the user's own recording");
+}
+
 TEST(SlskdDownload, NoSessionMeansNoRequest) {
   sl::SlskdState state;
   auto none = state.download("u", "f", 1, "/tmp", kFast);
@@ -161,4 +199,37 @@ TEST(SlskdDownload, APeersNameNeverLeadsOutsideTheDownloadsFolder) {
   EXPECT_EQ(orvale_test::read_text(base / "victim.mp3"), "not a download");
   EXPECT_EQ(orvale_test::read_text(base / "inside" / "victim.mp3"), "not either");
   EXPECT_TRUE(std::filesystem::is_directory(downloads / "inside"));
+}
+
+TEST(SlskdAnswers, AnEndlessAnswerFailsItsRequestAtTheSizeLimit) {
+  orvale_slskd_standin::Scenario endless;
+  endless.answers = orvale_slskd_standin::Answers::endless;
+  orvale_test::SlskdStandin daemon(endless);
+  sl::Connection c = daemon.local_connection();
+  c.max_answer_bytes = std::size_t{1} << 20;
+
+  const auto searched = c.search_one("Luz da Cidade", kFast);
+  ASSERT_FALSE(searched.ok());
+  EXPECT_EQ(searched.error().message,
+            "Falha ao obter resultados do Soulseek: a resposta passou do limite de 1 MiB");
+  const auto polled = c.transfer_state("vila.neon", "Luz da Cidade.mp3");
+  ASSERT_FALSE(polled.ok());
+  EXPECT_EQ(polled.error().message,
+            "Falha ao consultar transferência no Soulseek: a resposta passou do limite de 1 MiB");
+  sl::SlskdState state;
+  state.replace(sl::SlskdSession{nullptr, c});
+  const auto tested = state.test_connection();
+  ASSERT_FALSE(tested.ok());
+  EXPECT_EQ(tested.error().message,
+            "Não foi possível acessar a API do slskd: a resposta passou do limite de 1 MiB");
+}
+
+TEST(SlskdAnswers, ADeeplyNestedDownloadsAnswerIsRefusedNotWalked) {
+  orvale_slskd_standin::Scenario deep;
+  deep.answers = orvale_slskd_standin::Answers::deep;  // about 9 MB of nested folders
+  orvale_test::SlskdStandin daemon(deep);
+  const auto polled = daemon.local_connection().transfer_state("deep", "Music\\a.mp3");
+  ASSERT_FALSE(polled.ok());
+  EXPECT_EQ(polled.error().message,
+            "Resposta inesperada do slskd: o JSON passa do limite de 256 níveis de aninhamento");
 }
