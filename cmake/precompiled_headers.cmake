@@ -4,6 +4,18 @@
 # the stand-ins and the tests reuse its header. A reusing target must compile
 # with the carrier's flags and definitions, which is why the carriers link what
 # their users link (GCC warns, through -Winvalid-pch, when one cannot be used).
+# For clean builds such as `./dev test`'s: ccache cannot cache their users.
+option(ORVALE_PRECOMPILED_HEADERS "Precompile the heaviest headers" OFF)
+
+function(orvale_use_pch target carrier)
+endfunction()
+if(NOT ORVALE_PRECOMPILED_HEADERS)
+  return()
+endif()
+
+# Everywhere, as GLib's flags have it for its users: a precompiled header
+# needs one definition of _REENTRANT in every translation unit.
+add_compile_options(-pthread)
 
 set(ORVALE_PCH_STD
   <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
