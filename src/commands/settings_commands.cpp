@@ -53,7 +53,8 @@ std::optional<std::string> pick_folder(const shell::AppHandle& app, const std::s
 
 namespace {
 
-// The settings as the page sends them; a path holding NUL is refused like a bad value.
+// The settings as the page sends them; a path holding NUL, or a relative one,
+// is refused like a bad value.
 config::AppConfig config_argument(const nlohmann::json& value) {
   config::AppConfig cfg = config::app_config_from_json(value);
   const std::pair<const char*, const std::optional<std::string>*> paths[] = {
@@ -62,8 +63,7 @@ config::AppConfig config_argument(const nlohmann::json& value) {
       {"download_destination_path", &cfg.download_destination_path},
       {"soulseek_share_path", &cfg.soulseek_share_path},
   };
-  for (const auto& [key, path] : paths)
-    if (*path) json_read::require_path(**path, key);
+  for (const auto& [key, path] : paths) json_read::require_optional_path(*path, key);
   return cfg;
 }
 
