@@ -1,5 +1,6 @@
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { SuccessBanner } from "../../components/SuccessBanner";
+import { useScrollIntoView } from "../../components/useScrollIntoView";
 import type { SkippedCrate, SyncPlan, SyncSummary } from "../../core/types";
 import { SyncPreviewList } from "./SyncPreviewList";
 
@@ -42,9 +43,10 @@ export function SummaryResults({ summary }: { summary: SyncSummary }) {
 }
 
 function SkippedCrates({ crates }: { crates: SkippedCrate[] }) {
+  const ref = useScrollIntoView<HTMLDivElement>(crates.length > 0 ? crates : null);
   if (crates.length === 0) return null;
   return (
-    <div className="banner banner-error">
+    <div className="banner banner-error" ref={ref}>
       {`${crates.length} playlist(s) não puderam ser gravadas; as demais foram sincronizadas.`}
       <ul>
         {crates.map((crate) => (
