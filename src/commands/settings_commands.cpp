@@ -63,7 +63,8 @@ config::AppConfig config_argument(const nlohmann::json& value) {
       {"download_destination_path", &cfg.download_destination_path},
       {"soulseek_share_path", &cfg.soulseek_share_path},
   };
-  for (const auto& [key, path] : paths) json_read::require_optional_path(*path, key);
+  for (const auto& [key, path] : paths)
+    if (*path) json_read::require_path(**path, key);
   return cfg;
 }
 

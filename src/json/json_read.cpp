@@ -102,14 +102,11 @@ void require_path(const std::string& text, const std::string& key) {
     if (!key.empty()) msg += " at key `" + key + "`";
     throw ReadError(msg);
   }
-  if (!text.starts_with('/')) {
+  // The empty text names no folder; each command's own check answers it.
+  if (!text.empty() && !text.starts_with('/')) {
     const std::string where = key.empty() ? "" : " em `" + key + "`";
     throw ReadError("Caminho inválido" + where + ": '" + text + "' não é absoluto.");
   }
-}
-
-void require_optional_path(const std::optional<std::string>& text, const std::string& key) {
-  if (text && !text->empty()) require_path(*text, key);
 }
 
 std::string as_text(const Json& v) {

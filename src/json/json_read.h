@@ -32,11 +32,10 @@ std::uint64_t unsigned_in_range(const Json& obj, const std::string& key, std::ui
 
 // Path texts: a NUL would cut the path short at the system call, and a
 // relative path would name whatever lies below the folder the program was
-// started in, so both are refused.
+// started in, so both are refused. The empty text, which names nothing, is
+// left to the command.
 std::string required_path(const Json& obj, const std::string& key);
 void require_path(const std::string& text, const std::string& key);
-// A path setting that may be unset: absent or empty means no folder.
-void require_optional_path(const std::optional<std::string>& text, const std::string& key);
 
 // Plain values (for arguments that are not records).
 std::string as_text(const Json& v);

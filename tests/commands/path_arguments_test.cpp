@@ -64,8 +64,6 @@ TEST(PathArguments, NulAndRelativePathsAreRefusedBeforeAnythingRuns) {
        relative("Music", "music_library_path")},
       {"run_sync", "request", with(sync, "serato_library_path", "_Serato_"),
        relative("_Serato_", "serato_library_path")},
-      {"run_sync", "request", with(sync, "serato_library_path", ""),
-       relative("", "serato_library_path")},
       {"apply_crate_changes", "request",
        with(apply, "operations", Json::array({{{"from", keep}, {"to", "music/x.mp3"}}})),
        relative("music/x.mp3", "to")},
