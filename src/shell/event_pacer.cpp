@@ -7,7 +7,7 @@ namespace orvale_app_lib::shell {
 std::optional<std::string> progress_kind(const std::string& event,
                                          const nlohmann::ordered_json& payload) {
   if (event == "sync-progress") return std::string();
-  if (event == "duplicates-scan-progress" || event == "youtube-download-progress") {
+  if (event == "duplicates-scan-progress") {
     // A new phase is news of its own; within one, only the count moves on.
     auto phase = payload.find("phase");
     if (phase != payload.end() && phase->is_string()) return phase->get<std::string>();

@@ -36,7 +36,8 @@ class EventPacer {
 
 // What tells one progress report's kind apart: reports of one kind stand for
 // each other, the latest saying all the page needs. Nothing for events that
-// must each arrive (phase steps of a connect, a track's download result).
+// must each arrive (phase steps of a connect, a track's download result) or
+// that come a few a second anyway (a single download's stages).
 std::optional<std::string> progress_kind(const std::string& event,
                                          const nlohmann::ordered_json& payload);
 
