@@ -30,7 +30,12 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
   const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
   auto converted = convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps);
   guard.remove();
-  if (!converted) return std::nullopt;
+  // The audio arrived: a failure from here on is the track's to report.
+  if (!converted) {
+    return unfinished_result(
+        track.title, artist, TrackSource::youtube,
+        "Encontrada no YouTube, mas não foi possível gerar o MP3: " + converted.error().message);
+  }
 
   ResolvedTrackResult result;
   result.title = track.title;
