@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "download/finishing/length_limit.h"
 #include "download/resolved_track_result.h"
 #include "download/slskd/slskd_state.h"
 #include "download/slskd/soulseek_timings.h"
@@ -16,11 +17,13 @@ inline constexpr double kAcceptScore = 0.55;
 
 // Finds the track on Soulseek through the stored slskd session, downloads the
 // best candidate and files it as a tagged MP3 in the destination folder.
-// Nothing when any step fails: the caller tries another source.
+// Nothing when any step fails: the caller tries another source. A file that
+// plays far longer than the track (by `margin`) is refused.
 std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& destination_folder,
                                                 const std::string& artist,
                                                 const slskd::SlskdState& state,
                                                 const spotify::SpotifyTrack& track,
-                                                const slskd::SoulseekTimings& timings = {});
+                                                const slskd::SoulseekTimings& timings = {},
+                                                const LengthMargin& margin = {});
 
 }  // namespace orvale_app_lib::download

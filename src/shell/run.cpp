@@ -2,11 +2,14 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "account/account_state.h"
+#include "download/finishing/finishing_control.h"
+#include "download/leftovers.h"
 #include "download/slskd/slskd_state.h"
 #include "shell/async_runtime.h"
 #include "shell/command_dispatcher.h"
@@ -17,6 +20,9 @@ namespace orvale_app_lib {
 namespace {
 
 constexpr std::size_t kContextStack = 0x800000;
+// How long a closing window waits for MP3 finishing to give up and remove its
+// temporary files; a step notices within one decoded block.
+constexpr std::chrono::milliseconds kFinishingStopWait{5'000};
 
 struct ContextJob {
   context::AssetTable assets;
@@ -54,11 +60,25 @@ context::AppContext generate_context_on_big_stack() {
   return std::move(*job.result);
 }
 
+// Temporary MP3 files are noted in the program's own folder, and what a run
+// that was killed left behind is removed, away from the start-up path.
+void look_after_leftovers(const shell::AppHandle& app) {
+  auto config_dir = app.app_config_dir();
+  if (!config_dir) return;
+  const auto records = *config_dir / "partial-files";
+  download::FinishingControl::process().keep_records_in(records);
+  std::error_code ec;
+  const auto temp = std::filesystem::temp_directory_path(ec);
+  (void)async_runtime::spawn_blocking(
+      [records, temp] { download::remove_leftovers(records, temp); });
+}
+
 }  // namespace
 
 void on_run_event(const shell::AppHandle& app, platform::RunEvent event) {
   if (event != platform::RunEvent::exit && event != platform::RunEvent::window_close_requested)
     return;
+  (void)download::FinishingControl::process().stop_and_wait(kFinishingStopWait);
   auto state = app.states().get<download::slskd::SlskdState>();
   if (!state) return;
   (void)async_runtime::spawn([state] { state->stop(); }).join();
@@ -78,6 +98,7 @@ void run(int argc, char** argv) {
     std::fprintf(stderr, "error while building the application: %s\n", app.error().message.c_str());
     shell::end_process(101);
   }
+  look_after_leftovers(**app);
   int status = (*app)->run(on_run_event);
   shell::end_process(status);
 }
