@@ -29,7 +29,7 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
 
   const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
   auto converted = convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps,
-                                            {.expected_length = metadata->duration});
+                                            {.expected_length = metadata->duration, .margin = {}});
   guard.remove();
   if (!converted) return std::nullopt;
 

@@ -128,6 +128,15 @@ TEST_F(TrySoulseek, AnswersNothingWhenNoGoodCandidateArrives) {
   EXPECT_TRUE(entries(daemon.downloads()).empty());
 }
 
+TEST_F(TrySoulseek, RefusesAFileThatPlaysFarLongerThanTheTrack) {
+  const auto t = track("Onda Infinita", {"Maré Alta"}, "Costa Azul", 4000);
+  EXPECT_FALSE(dl::try_soulseek(destination.path(), "Maré Alta", state, t, kFast,
+                                {3, std::chrono::seconds(1), std::chrono::hours(1)}));
+  EXPECT_TRUE(entries(destination.path()).empty());
+  EXPECT_TRUE(entries(daemon.downloads()).empty());
+  EXPECT_TRUE(staging_leftovers().empty());
+}
+
 TEST(TrySoulseekWithoutSession, AnswersNothing) {
   sl::SlskdState state;
   orvale_test::TempDir destination;

@@ -243,7 +243,7 @@ TEST(Finishing, RefusesASourceThatPlaysFarLongerThanExpected) {
   EXPECT_TRUE(names_in(music.path()).empty());
 
   // Ten times the expected length passes the three times, but not ten minutes past it.
-  const dl::FinishingOptions shipped{std::chrono::milliseconds(3000)};
+  const dl::FinishingOptions shipped{std::chrono::milliseconds(3000), {}};
   EXPECT_TRUE(dl::finalize_downloaded_audio(downloads / "long.flac", music.path(), "Banda", "Faixa",
                                             shipped)
                   .ok());
