@@ -1,6 +1,7 @@
 #include "download/try_soulseek.h"
 
 #include "download/finishing/finish.h"
+#include "download/finishing/partial_file_record.h"
 #include "download/matching/score_and_rank.h"
 #include "download/matching/search_queries.h"
 #include "download/slskd/completed_download.h"
@@ -61,7 +62,10 @@ std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& des
   options.margin = margin;
   auto finishing = async_runtime::spawn_blocking(
       [done = *downloaded, destination_folder, artist, title = track.title, options] {
-        // The daemon's copy goes whatever happens here, a throw included.
+        // The daemon's copy goes whatever happens here, a throw included; a
+        // note names it meanwhile, in case the program is killed.
+        const auto noted =
+            PartialFileRecord::make(FinishingControl::process().records_folder(), done.file);
         const RemovedAtEnd located(done);
         return finalize_downloaded_audio(done.file, destination_folder, artist, title, options);
       });

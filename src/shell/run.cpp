@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -14,15 +13,13 @@
 #include "shell/async_runtime.h"
 #include "shell/command_dispatcher.h"
 #include "shell/process_end.h"
+#include "shell/run_event.h"
 
 namespace orvale_app_lib {
 
 namespace {
 
 constexpr std::size_t kContextStack = 0x800000;
-// How long a closing window waits for MP3 finishing to give up and remove its
-// temporary files; a step notices within one decoded block.
-constexpr std::chrono::milliseconds kFinishingStopWait{5'000};
 
 struct ContextJob {
   context::AssetTable assets;
@@ -75,15 +72,6 @@ void look_after_leftovers(const shell::AppHandle& app) {
 
 }  // namespace
 
-void on_run_event(const shell::AppHandle& app, platform::RunEvent event) {
-  if (event != platform::RunEvent::exit && event != platform::RunEvent::window_close_requested)
-    return;
-  (void)download::FinishingControl::process().stop_and_wait(kFinishingStopWait);
-  auto state = app.states().get<download::slskd::SlskdState>();
-  if (!state) return;
-  (void)async_runtime::spawn([state] { state->stop(); }).join();
-}
-
 void run(int argc, char** argv) {
   platform::DesktopShellBuilder builder(argc, argv);
   builder.plugin_url_opener();
@@ -99,7 +87,9 @@ void run(int argc, char** argv) {
     shell::end_process(101);
   }
   look_after_leftovers(**app);
-  int status = (*app)->run(on_run_event);
+  int status = (*app)->run([](const shell::AppHandle& handle, platform::RunEvent event) {
+    on_run_event(handle, event);
+  });
   shell::end_process(status);
 }
 

@@ -43,7 +43,7 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
     if (temporary) break;
     candidate = first_free_candidate(folder, file_name, candidate.number + 1);
   }
-  record = PartialFileRecord::make(control.records_folder(), *temporary);
+  record = PartialFileRecord::make(control.records_folder(), temporary->path());
   ORVALE_TRY(fill(*temporary, control.stop_flag()));
   if (control.stop_flag()) return AppError(kFinishingStopped);
   ORVALE_TRY(write_tags(temporary->path(), artist, title));

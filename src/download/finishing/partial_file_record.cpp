@@ -26,14 +26,15 @@ bool parse_number(std::string_view text, T& out) {
 }  // namespace
 
 std::optional<PartialFileRecord> PartialFileRecord::make(const std::filesystem::path& folder,
-                                                         const TemporaryFile& file) {
+                                                         const std::filesystem::path& file) {
   struct stat info {};
-  if (folder.empty() || ::fstat(file.descriptor(), &info) != 0) return std::nullopt;
+  if (folder.empty() || ::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const auto note = folder / (kPartialNotePrefix + std::to_string(::getpid()) + "-" +
                               std::to_string(++next_note));
-  const std::filesystem::path where = std::filesystem::absolute(file.path(), ec);
+  const std::filesystem::path where = std::filesystem::absolute(file, ec);
   if (ec) return std::nullopt;
   // The path goes last and whole: it may hold any byte but NUL.
   const std::string text =

@@ -7,18 +7,17 @@
 #include <string>
 #include <utility>
 
-#include "download/finishing/temporary_file.h"
-
 namespace orvale_app_lib::download {
 
-// A note in the program's own folder naming one temporary file for as long
-// as a step writes it, so that the file of a run that was killed can be told
-// from a user's file of the same name and removed later.
+// A note in the program's own folder naming one file that is the program's
+// only for a while (a temporary MP3, a download in the daemon's folder), kept
+// for as long as the file is in use, so that the file of a run that was
+// killed can be told from a user's file of the same name and removed later.
 class PartialFileRecord {
  public:
   // Nothing when the note cannot be written: the step goes on without it.
   static std::optional<PartialFileRecord> make(const std::filesystem::path& folder,
-                                               const TemporaryFile& file);
+                                               const std::filesystem::path& file);
   PartialFileRecord(PartialFileRecord&& other) noexcept : note_(std::move(other.note_)) {
     other.note_.clear();
   }

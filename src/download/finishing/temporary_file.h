@@ -24,7 +24,6 @@ class TemporaryFile {
   ~TemporaryFile();
 
   const std::filesystem::path& path() const { return path_; }
-  int descriptor() const { return fd_; }
   Result<void> write_all(const void* data, std::size_t size);
   // Gives up, failing, once `stop` is set.
   Result<void> copy_from(const std::filesystem::path& source, const std::atomic<bool>& stop);
