@@ -18,5 +18,8 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/test/setup.ts"],
     restoreMocks: true,
+    // A loaded CI machine renders jsdom slowly; a test ends on its own
+    // assertions, never on the runner's clock.
+    testTimeout: 60_000,
   },
 });

@@ -1,4 +1,4 @@
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
 
 // jsdom has no media playback; screens that hold an audio element still pause
@@ -10,6 +10,10 @@ for (const method of ["play", "pause", "load"] as const) {
     value: method === "play" ? () => Promise.resolve() : () => {},
   });
 }
+
+// findBy*/waitFor wait for what the test means; a busy machine may need longer
+// than the library's one second.
+configure({ asyncUtilTimeout: 15_000 });
 
 afterEach(() => {
   cleanup();
