@@ -42,6 +42,7 @@ fs::path root_for(long minutes) {
 
 struct ChildRun {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system: steadier than wall time on a busy machine
   double peak_mib = 0;
   bool ok = false;
 };
@@ -64,6 +65,8 @@ ChildRun run_child(const std::vector<std::string>& args) {
     if (::wait4(pid, &status, 0, &usage) == pid) {
       run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
       run.peak_mib = double(usage.ru_maxrss) / 1024;
+      const auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+      run.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
     }
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -146,6 +149,8 @@ void BM_FinishFlacBesideLame(benchmark::State& state) {
     state.SetIterationTime(finish.seconds);
     finish_sum.seconds += finish.seconds;
     lame_sum.seconds += lame.seconds;
+    finish_sum.cpu_seconds += finish.cpu_seconds;
+    lame_sum.cpu_seconds += lame.cpu_seconds;
     finish_peak.peak_mib = std::max(finish_peak.peak_mib, finish.peak_mib);
     lame_peak.peak_mib = std::max(lame_peak.peak_mib, lame.peak_mib);
   }
@@ -153,6 +158,9 @@ void BM_FinishFlacBesideLame(benchmark::State& state) {
   state.counters["finish_s"] = finish_sum.seconds / n;
   state.counters["lame_s"] = lame_sum.seconds / n;
   state.counters["ratio"] = finish_sum.seconds / lame_sum.seconds;
+  state.counters["finish_cpu_s"] = finish_sum.cpu_seconds / n;
+  state.counters["lame_cpu_s"] = lame_sum.cpu_seconds / n;
+  state.counters["cpu_ratio"] = finish_sum.cpu_seconds / lame_sum.cpu_seconds;
   state.counters["finish_peak_MiB"] = finish_peak.peak_mib;
   state.counters["lame_peak_MiB"] = lame_peak.peak_mib;
 }
