@@ -16,13 +16,13 @@ std::optional<Scenario> parse_scenario(const std::string& text, std::string& err
     s.login = Login::wrong_password;
   } else if (name == "network_down") {
     s.login = Login::network_down;
-  } else if (name == "slow_start") {
-    long ms = 3000;
+  } else if (name == "slow_start" || name == "late_move") {
+    long ms = name == "slow_start" ? 3000 : 1000;
     if (in >> ms; in.fail() && !in.eof()) {
-      error = "slow_start takes a number of milliseconds";
+      error = name + " takes a number of milliseconds";
       return std::nullopt;
     }
-    s.api_delay = std::chrono::milliseconds(ms);
+    (name == "slow_start" ? s.api_delay : s.move_delay) = std::chrono::milliseconds(ms);
   } else {
     error = "unknown scenario: " + name;
     return std::nullopt;

@@ -20,10 +20,14 @@ struct Scenario {
   std::chrono::milliseconds api_delay{0};
   // Time from the API opening to the login's outcome.
   std::chrono::milliseconds login_delay{300};
+  // late_move: a finished download is reported "Completed, Succeeded" this
+  // long before its file is moved out of the incomplete folder.
+  std::chrono::milliseconds move_delay{0};
 };
 
-// "logged_in", "wrong_password", "network_down" or "slow_start [MS]" (MS
-// defaults to 3000); a message for anything else.
+// "logged_in", "wrong_password", "network_down", "slow_start [MS]" (MS
+// defaults to 3000) or "late_move [MS]" (logged in; MS defaults to 1000); a
+// message for anything else.
 std::optional<Scenario> parse_scenario(const std::string& text, std::string& error);
 
 // The file beside the executable that names the scenario when the command

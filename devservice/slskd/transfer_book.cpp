@@ -109,10 +109,15 @@ struct TransferBook::Transfer {
 };
 
 TransferBook::TransferBook(const Catalogue& catalogue, stdfs::path downloads,
-                           stdfs::path incomplete)
-    : catalogue_(catalogue), downloads_(std::move(downloads)), incomplete_(std::move(incomplete)) {}
+                           stdfs::path incomplete, std::chrono::milliseconds move_delay)
+    : catalogue_(catalogue),
+      downloads_(std::move(downloads)),
+      incomplete_(std::move(incomplete)),
+      move_delay_(move_delay) {}
 
-TransferBook::~TransferBook() = default;
+TransferBook::~TransferBook() {
+  for (auto& mover : movers_) mover.join();
+}
 
 void TransferBook::enqueue(const std::string& username, const std::string& filename,
                            std::int64_t size) {
@@ -165,7 +170,20 @@ void TransferBook::bring_up_to_date(Transfer& t, std::chrono::steady_clock::time
       } else if (next == "Completed, Succeeded") {
         const stdfs::path partial = incomplete_ / *t.local;
         write_bytes(partial, t.shared->bytes);
-        move_into(partial, (downloads_ / *t.local).parent_path());
+        const stdfs::path folder = (downloads_ / *t.local).parent_path();
+        if (move_delay_.count() == 0) {
+          move_into(partial, folder);
+        } else {
+          movers_.emplace_back([this, partial, folder] {
+            std::this_thread::sleep_for(move_delay_);
+            std::lock_guard lock(mu_);
+            try {
+              move_into(partial, folder);
+            } catch (const stdfs::filesystem_error&) {
+              // The download stays in the incomplete folder, reported done.
+            }
+          });
+        }
         t.bytes = static_cast<std::int64_t>(t.shared->bytes.size());
         t.ended_at = wall;
       } else if (next == "Completed, Errored") {

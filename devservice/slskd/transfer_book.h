@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devservice/slskd/catalogue.h"
@@ -17,13 +18,15 @@ namespace orvale_slskd_standin {
 // requested; the state is brought up to date whenever the book is read, and
 // the file is written as slskd does: into <incomplete>/<remote parent>/ while
 // it runs, then moved to <downloads>/<remote parent>/<name> (a name already
-// taken there gets "_<ticks>" before its extension).
+// taken there gets "_<ticks>" before its extension). Like slskd, it may report
+// a download done before the move: `move_delay` later.
 class TransferBook {
  public:
   static constexpr std::chrono::milliseconds kStep{50};
 
   TransferBook(const Catalogue& catalogue, std::filesystem::path downloads,
-               std::filesystem::path incomplete);
+               std::filesystem::path incomplete,
+               std::chrono::milliseconds move_delay = std::chrono::milliseconds(0));
   ~TransferBook();
 
   void enqueue(const std::string& username, const std::string& filename, std::int64_t size);
@@ -41,8 +44,11 @@ class TransferBook {
   const Catalogue& catalogue_;
   std::filesystem::path downloads_;
   std::filesystem::path incomplete_;
+  std::chrono::milliseconds move_delay_;
   std::mutex mu_;
   std::vector<Transfer> transfers_;
+  // The late moves under way; joined when the book goes.
+  std::vector<std::thread> movers_;
 };
 
 }  // namespace orvale_slskd_standin

@@ -12,8 +12,9 @@
 namespace orvale_slskd_standin {
 
 void add_transfer_routes(Daemon& daemon) {
-  auto book = std::make_shared<TransferBook>(standin_catalogue(), daemon.options().downloads_dir,
-                                             daemon.options().incomplete_dir);
+  auto book =
+      std::make_shared<TransferBook>(standin_catalogue(), daemon.options().downloads_dir,
+                                     daemon.options().incomplete_dir, daemon.scenario().move_delay);
   auto& server = daemon.server();
 
   server.Post(R"(/api/v0/transfers/downloads/(.+))", [book](const httplib::Request& req,

@@ -10,7 +10,7 @@
 namespace orvale_app_lib::platform {
 
 // A started program whose standard streams are discarded. Dropping the handle
-// kills the process.
+// kills the process, and so does the end of the program, however it ends.
 class ChildProcess {
  public:
   virtual ~ChildProcess() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,20 +14,36 @@
 
 namespace orvale_app_lib::platform {
 
+// Bounds the runner keeps on one program. Crossing one ends the program and
+// whatever it started at once; the output is no longer read.
+struct HelperLimits {
+  // Longest time without a byte on either output.
+  std::chrono::milliseconds silence{std::chrono::minutes(3)};
+  // Longest line of either output, in bytes.
+  std::size_t line_bytes = std::size_t{1} << 20;
+  // Most bytes of both outputs together over the whole run: a run to
+  // completion holds all of them.
+  std::size_t output_bytes = std::size_t{64} << 20;
+};
+
+enum class HelperLimit { silence, line, output };
+
 // One report of a program the runner follows. Lines are raw bytes without
 // their line end ("\n", "\r\n" or a lone "\r").
 struct HelperEvent {
-  enum class Kind { stdout_line, stderr_line, error, terminated };
+  enum class Kind { stdout_line, stderr_line, error, stopped, terminated };
   Kind kind;
   // The line, or the runner's error text.
   std::string data;
   // With `terminated`: the exit status, none when a signal ended the process.
   std::optional<int> exit_code;
+  // With `stopped`: the bound the program crossed, so the runner ended it.
+  HelperLimit crossed = HelperLimit::silence;
 };
 
 // A started program, followed until it has ended and its output is drained.
 // Dropping the stream never stops the program: its output is still read (and
-// thrown away) so it can run to its end.
+// thrown away), within its limits, so it can run to its end.
 class HelperStream {
  public:
   virtual ~HelperStream() = default;
@@ -33,16 +51,19 @@ class HelperStream {
   virtual std::optional<HelperEvent> next() = 0;
 };
 
-// Everything a program wrote, each line followed by a line feed.
+// Everything a program wrote, each line followed by a line feed; when it
+// crossed a bound, what it wrote until then and the bound.
 struct HelperOutput {
   std::optional<int> exit_code;
   std::string stdout_bytes;
   std::string stderr_bytes;
+  std::optional<HelperLimit> crossed;
 };
 
 // A program and its arguments, each passed as one argument without a shell.
 // The program inherits the working folder and the environment; its standard
-// input is closed at once. No time limit applies.
+// input is closed at once. It is kept within `limits` and ends with the
+// program that started it.
 class HelperCommand {
  public:
   explicit HelperCommand(std::filesystem::path program) : program_(std::move(program)) {}
@@ -55,8 +76,13 @@ class HelperCommand {
     args_.insert(args_.end(), values.begin(), values.end());
     return *this;
   }
+  HelperCommand& limits(const HelperLimits& limits) {
+    limits_ = limits;
+    return *this;
+  }
   const std::filesystem::path& program() const { return program_; }
   const std::vector<std::string>& arguments() const { return args_; }
+  const HelperLimits& limits() const { return limits_; }
 
   // Starts the program; fails only when it cannot be started.
   Result<std::unique_ptr<HelperStream>> spawn() const;
@@ -66,6 +92,7 @@ class HelperCommand {
  private:
   std::filesystem::path program_;
   std::vector<std::string> args_;
+  HelperLimits limits_;
 };
 
 // The companion program `name` in the folder of the program's own executable.

@@ -23,6 +23,20 @@ void CrateReferences::rename_track_path(const std::string& old_path, const std::
   for (auto& [crate, list] : references) std::replace(list.begin(), list.end(), old_path, new_path);
 }
 
+void CrateReferences::rename_track_folder(const std::string& old_folder,
+                                          const std::string& new_folder) {
+  if (old_folder == new_folder || old_folder.empty()) return;
+  const std::string below = old_folder + "/";
+  for (auto& [crate, list] : references) {
+    for (std::string& path : list) {
+      if (path == old_folder)
+        path = new_folder;
+      else if (path.starts_with(below))
+        path = new_folder + path.substr(old_folder.size());
+    }
+  }
+}
+
 namespace {
 
 constexpr std::string_view kSeparator = "%%";

@@ -23,6 +23,9 @@ struct CrateReferences {
   void remove_crate(const std::string& crate_file_name);
   // Replaces every element equal to the old path, in every list, by the new one.
   void rename_track_path(const std::string& old_path, const std::string& new_path);
+  // Rewrites every element that is the old folder or lies below it to the same
+  // place below the new folder.
+  void rename_track_folder(const std::string& old_folder, const std::string& new_folder);
   // Moves the lists of a crate and its sub-crates under the new folder segments.
   void rename_crate_prefix(const std::vector<std::string>& old_segments,
                            const std::vector<std::string>& new_segments);

@@ -1,4 +1,5 @@
 #include "sync/reorganize.h"
+#include "sync/reorganize_batch.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::reorganize {
@@ -18,26 +19,40 @@ std::filesystem::path normalize_lexically(const std::filesystem::path& path) {
   return out;
 }
 
-namespace {
-
-bool starts_with_components(const std::filesystem::path& path,
-                            const std::filesystem::path& prefix) {
+bool is_within(const std::filesystem::path& path, const std::filesystem::path& base) {
   auto it = path.begin();
-  for (const auto& part : prefix) {
+  for (const auto& part : base) {
     if (it == path.end() || *it != part) return false;
     ++it;
   }
   return true;
 }
 
-}  // namespace
+std::string path_text(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
+
+std::filesystem::path below_root(const std::filesystem::path& path,
+                                 const std::filesystem::path& root) {
+  auto it = path.begin();
+  for (auto r = root.begin(); r != root.end() && it != path.end(); ++r) ++it;
+  std::filesystem::path rest;
+  for (; it != path.end(); ++it) rest /= *it;
+  return rest;
+}
+
+std::filesystem::path moved_path(const std::filesystem::path& path,
+                                 const std::filesystem::path& from,
+                                 const std::filesystem::path& to) {
+  if (!is_within(path, from)) return path;
+  const std::filesystem::path rest = below_root(path, from);
+  return rest.empty() ? to : to / rest;
+}
 
 Result<std::filesystem::path> ensure_within_root(const std::filesystem::path& root,
                                                  const std::string& requested) {
   const std::filesystem::path path(requested);
   if (!path.is_absolute()) return AppError("Caminho inválido: '" + requested + "' não é absoluto.");
   std::filesystem::path normalized = normalize_lexically(path);
-  if (!starts_with_components(normalized, root)) {
+  if (!is_within(normalized, root)) {
     return AppError("Caminho inválido: '" + requested +
                     "' está fora da pasta de músicas configurada.");
   }

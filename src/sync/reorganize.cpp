@@ -5,19 +5,15 @@
 #include <set>
 #include <utility>
 
-#include "fs/file_io.h"
 #include "platform/rename.h"
 #include "serato/crate_references.h"
-#include "text/utf8_lossy.h"
+#include "sync/reorganize_batch.h"
 
 namespace orvale_app_lib::sync::reorganize {
 
 namespace {
 
-struct Move {
-  std::filesystem::path from;
-  std::filesystem::path to;
-};
+namespace crate_references = serato::crate_references;
 
 bool something_at(const std::filesystem::path& path) {
   struct stat st;
@@ -29,18 +25,6 @@ bool is_folder(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string text_of(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
-
-// The part of a path below the root, both normalised and the path inside the root.
-std::filesystem::path below_root(const std::filesystem::path& path,
-                                 const std::filesystem::path& root) {
-  auto it = path.begin();
-  for (auto r = root.begin(); r != root.end() && it != path.end(); ++r) ++it;
-  std::filesystem::path rest;
-  for (; it != path.end(); ++it) rest /= *it;
-  return rest;
-}
-
 std::string counted(std::size_t done, std::size_t total) {
   return " " + std::to_string(done) + " de " + std::to_string(total) +
          " mudanças já tinham sido aplicadas antes deste erro.";
@@ -49,7 +33,7 @@ std::string counted(std::size_t done, std::size_t total) {
 Result<std::vector<Move>> validate(const std::filesystem::path& root,
                                    const std::vector<CrateFileOperation>& operations) {
   std::vector<Move> moves;
-  std::set<std::filesystem::path> destinations;
+  std::set<std::filesystem::path> sources, destinations;
   for (const auto& operation : operations) {
     ORVALE_ASSIGN(auto from, ensure_within_root(root, operation.from));
     ORVALE_ASSIGN(auto to, ensure_within_root(root, operation.to));
@@ -57,13 +41,39 @@ Result<std::vector<Move>> validate(const std::filesystem::path& root,
       return AppError("'" + operation.from +
                       "' não existe mais — recarregue a árvore antes de aplicar.");
     }
+    if (!sources.insert(from).second)
+      return AppError("Mais de uma mudança pendente move '" + operation.from + "'.");
     if (!destinations.insert(to).second) {
       return AppError("Mais de uma mudança pendente aponta para o mesmo destino: '" + operation.to +
                       "'.");
     }
-    moves.push_back({std::move(from), std::move(to)});
+    moves.push_back({std::move(from), std::move(to), &operation});
   }
   return moves;
+}
+
+// One move with the references kept in step: both names are saved before the
+// rename and the new ones after it, so a kill at any moment loses none.
+Result<void> make_move(const std::filesystem::path& root, const std::string& serato,
+                       const Move& move, crate_references::CrateReferences& references,
+                       std::size_t done, std::size_t total) {
+  if (something_at(move.to)) return already_taken(path_text(move.to), done, total);
+  const bool moved_folder = is_folder(move.from);
+  auto after = followed(references, root, move, moved_folder);
+  const bool follows = after != references;
+  if (follows) ORVALE_TRY(crate_references::save(serato, both_sides(references, after)));
+  // The rename itself refuses a name taken since the check, never replacing it.
+  const std::error_code ec = platform::rename_no_replace(move.from, move.to);
+  if (ec) {
+    // Both sides are kept already; putting the old record back is only tidier.
+    if (follows) (void)crate_references::save(serato, references);
+    if (ec == std::errc::file_exists) return already_taken(path_text(move.to), done, total);
+    return AppError("Falha ao mover '" + path_text(move.from) + "' para '" + path_text(move.to) +
+                    "': " + ec.message() + "." + counted(done, total));
+  }
+  if (follows) ORVALE_TRY(crate_references::save(serato, after));
+  references = std::move(after);
+  return {};
 }
 
 }  // namespace
@@ -73,40 +83,13 @@ Result<void> apply_reorganization(const std::string& music_folder, const std::st
   if (!is_folder(music_folder))
     return AppError("Não foi possível acessar a pasta de músicas configurada.");
   const std::filesystem::path root = normalize_lexically(music_folder);
-  ORVALE_ASSIGN(const auto moves, validate(root, operations));
+  ORVALE_ASSIGN(auto validated, validate(root, operations));
+  const auto moves = workable_order(std::move(validated));
+  ORVALE_TRY(check_batch(root, serato_folder, moves, operations.size()));
 
-  ORVALE_ASSIGN(auto references, serato::crate_references::load(serato_folder));
-  bool references_changed = false;
-  std::size_t done = 0;
-  const auto already_there = [&](const Move& move) {
-    return AppError("Não foi possível aplicar todas as mudanças: já existe algo em '" +
-                    text_of(move.to) + "'." + counted(done, operations.size()));
-  };
-  for (const Move& move : moves) {
-    if (something_at(move.to)) return already_there(move);
-    ORVALE_TRY(fs::create_dir_all(move.to.parent_path()));
-    const bool moved_folder = is_folder(move.from);
-    // The rename itself refuses a name taken since the check, never replacing it.
-    const std::error_code ec = platform::rename_no_replace(move.from, move.to);
-    if (ec == std::errc::file_exists) return already_there(move);
-    if (ec) {
-      return AppError("Falha ao mover '" + text_of(move.from) + "' para '" + text_of(move.to) +
-                      "': " + ec.message() + "." + counted(done, operations.size()));
-    }
-    ++done;
-    if (moved_folder) {
-      const auto old_segments = relative_segments(below_root(move.from, root));
-      const auto new_segments = relative_segments(below_root(move.to, root));
-      if (!old_segments.empty() && !new_segments.empty()) {
-        references.rename_crate_prefix(old_segments, new_segments);
-        references_changed = true;
-      }
-    } else {
-      references.rename_track_path(text_of(move.from), text_of(move.to));
-      references_changed = true;
-    }
-  }
-  if (references_changed) ORVALE_TRY(serato::crate_references::save(serato_folder, references));
+  ORVALE_ASSIGN(auto references, crate_references::load(serato_folder));
+  for (std::size_t done = 0; done < moves.size(); ++done)
+    ORVALE_TRY(make_move(root, serato_folder, moves[done], references, done, operations.size()));
   return {};
 }
 

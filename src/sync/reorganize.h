@@ -14,8 +14,9 @@ struct CrateFileOperation {
   std::string to;
 };
 
-// Validates every move first, then makes them in order as single renames and
-// keeps the crate references in step. Nothing is undone after a failure.
+// Checks the whole batch on names first, then makes the moves as single
+// renames in an order that lets each one be made, saving the crate references
+// in step with every move. Nothing is undone after a failure.
 Result<void> apply_reorganization(const std::string& music_folder, const std::string& serato_folder,
                                   const std::vector<CrateFileOperation>& operations);
 

@@ -14,7 +14,7 @@ using orvale_app_lib::download::spotify::SpotifyTrack;
 
 namespace {
 
-const sl::SoulseekTimings kFast{20ms, 3s, 20ms};
+const sl::SoulseekTimings kFast{20ms, 3s, 20ms, 200ms};
 
 SpotifyTrack track(std::string title, std::vector<std::string> artists, std::string album,
                    std::uint64_t ms) {

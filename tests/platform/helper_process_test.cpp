@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/process_info.h"
 #include "support/test_support.h"
 
 namespace pf = orvale_app_lib::platform;
@@ -92,6 +93,56 @@ TEST(HelperProcess, ADroppedStreamLetsTheProgramRunToItsEnd) {
   while (!std::filesystem::exists(dir / "ended") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(std::filesystem::exists(dir / "ended"));
+}
+
+TEST(HelperProcess, ASilentProgramIsEndedWithWhatItStarted) {
+  orvale_test::TempDir dir;
+  const auto pid_file = dir / "sleeper";
+  // The program starts a child of its own and then waits on it, printing nothing.
+  auto stream =
+      shell_script("sleep 600 & echo $! > \"$1\"; echo started; wait", {pid_file.string()})
+          .limits({std::chrono::seconds(2)})
+          .spawn();
+  ASSERT_TRUE(stream.ok()) << stream.error().message;
+  const auto events = drain(**stream);
+  EXPECT_EQ(lines_of(events, Kind::stdout_line), (std::vector<std::string>{"started"}));
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[1].kind, Kind::stopped);
+  EXPECT_EQ(events[1].crossed, pf::HelperLimit::silence);
+  EXPECT_EQ(events[2].kind, Kind::terminated);
+  EXPECT_FALSE(events[2].exit_code.has_value());  // killed
+  const int sleeper = std::stoi(orvale_test::read_text(pid_file));
+  // Killed with its group; only the reaping by the system may still be due.
+  for (int i = 0; i < 3000 && pf::running_process(sleeper); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(pf::running_process(sleeper).has_value());
+}
+
+TEST(HelperProcess, OutputPastItsBoundsEndsTheProgram) {
+  struct Case {
+    const char* script;
+    pf::HelperLimits limits;
+    std::optional<pf::HelperLimit> crossed;
+  } cases[] = {
+      // A line of exactly the bound is whole; one byte more is not.
+      {"head -c 1000 /dev/zero | tr '\\0' x; echo", {std::chrono::minutes(1), 1000}, std::nullopt},
+      {"head -c 1001 /dev/zero | tr '\\0' x; sleep 600",
+       {std::chrono::minutes(1), 1000},
+       pf::HelperLimit::line},
+      {"head -c 1001 /dev/zero | tr '\\0' x >&2; sleep 600",
+       {std::chrono::minutes(1), 1000},
+       pf::HelperLimit::line},
+      // Short lines without end.
+      {"yes", {std::chrono::minutes(1), 1000, 100000}, pf::HelperLimit::output},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto out = shell_script(c.script).limits(c.limits).output();
+    ASSERT_TRUE(out.ok()) << out.error().message;
+    EXPECT_EQ(out->crossed, c.crossed);
+    EXPECT_LE(out->stdout_bytes.size() + out->stderr_bytes.size(), 100000u);
+    EXPECT_EQ(out->exit_code.has_value(), !c.crossed.has_value());
+  }
 }
 
 TEST(CompanionCommand, IsTheNamedProgramBesideTheExecutable) {

@@ -104,6 +104,17 @@ TEST(CrateReferences, RenameTrackPathReplacesEveryOccurrence) {
   EXPECT_EQ(r.references["A.crate"], (List{"/new", "/x", "/new"}));
 }
 
+TEST(CrateReferences, RenameTrackFolderMovesOnlyPathsBelowIt) {
+  CrateReferences r;
+  r.references = {{"A.crate", {"/m/House/x.mp3", "/m/Housework/y.mp3", "/m/House/Deep/z.mp3"}},
+                  {"B.crate", {"/m/House", "/m/Other/House/w.mp3"}}};
+  r.rename_track_folder("/m/House", "/m/Club/House");
+  EXPECT_EQ(
+      r.references,
+      (Map{{"A.crate", {"/m/Club/House/x.mp3", "/m/Housework/y.mp3", "/m/Club/House/Deep/z.mp3"}},
+           {"B.crate", {"/m/Club/House", "/m/Other/House/w.mp3"}}}));
+}
+
 TEST(CrateReferences, RenameCratePrefixMovesTheCrateAndItsSubCrates) {
   CrateReferences r;
   r.references = {{"House.crate", {"/h"}},

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "serato/utf16be.h"
 #include "support/test_support.h"
 #include "sync/engine.h"
+#include "sync/reorganize.h"
 
 extern char** environ;
 
@@ -123,17 +125,25 @@ struct Victim {
   int output = -1;
 };
 
-Victim start_victim(const fs::path& music, const fs::path& serato) {
-  std::string program = ORVALE_SYNC_VICTIM, music_arg = music.string(),
-              serato_arg = serato.string();
-  char* argv[] = {program.data(), music_arg.data(), serato_arg.data(), nullptr};
+// The moves, when given, are made before the sync as apply_crate_changes makes them.
+Victim start_victim(const fs::path& music, const fs::path& serato,
+                    const std::vector<std::pair<fs::path, fs::path>>& moves = {}) {
+  std::vector<std::string> args{ORVALE_SYNC_VICTIM, music.string(), serato.string()};
+  for (const auto& [from, to] : moves) {
+    args.push_back(from.string());
+    args.push_back(to.string());
+  }
+  const std::string& program = args.front();
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   int pipe_fds[2];
   EXPECT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   Victim victim;
-  if (::posix_spawn(&victim.pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+  if (::posix_spawn(&victim.pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
     ADD_FAILURE() << "cannot start " << program;
     victim.pid = -1;
   }
@@ -240,20 +250,38 @@ Reached expect_old_or_new(const fs::path& serato, const Snapshot& before, const 
   return Reached::part;
 }
 
+// The time from the victim's mark to its end, and whether it was killed.
+struct Ran {
+  std::chrono::duration<double> after_mark{};
+  int signal = 0;
+};
+
+// Runs the victim, killed `kill_after` past its mark when that is given.
+Ran run_victim(const fs::path& music, const fs::path& serato,
+               const std::vector<std::pair<fs::path, fs::path>>& moves,
+               std::optional<std::chrono::duration<double>> kill_after) {
+  Victim victim = start_victim(music, serato, moves);
+  if (victim.pid <= 0) return {};
+  wait_planned(victim);
+  const auto marked = Clock::now();
+  if (kill_after) {
+    std::this_thread::sleep_for(*kill_after);
+    ::kill(victim.pid, SIGKILL);
+  }
+  const int signal = wait_victim(victim);
+  return {Clock::now() - marked, signal};
+}
+
 // One uninterrupted sync of a copy of `start`: the time from its plan to its
 // end, and what it left.
 std::chrono::duration<double> complete_run(const fs::path& music, const fs::path& start,
                                            const fs::path& serato, Snapshot& after) {
   fs::remove_all(serato);
   fs::copy(start, serato, fs::copy_options::recursive);
-  Victim victim = start_victim(music, serato);
-  if (victim.pid <= 0) return {};
-  wait_planned(victim);
-  const auto planned = Clock::now();
-  EXPECT_EQ(wait_victim(victim), 0);
-  const std::chrono::duration<double> applying = Clock::now() - planned;
+  const Ran ran = run_victim(music, serato, {}, std::nullopt);
+  EXPECT_EQ(ran.signal, 0);
   after = Snapshot::of(serato);
-  return applying;
+  return ran.after_mark;
 }
 
 TEST(KilledSync, LeavesEveryCrateAndStateFileOldOrNew) {
@@ -307,17 +335,136 @@ TEST(KilledSync, LeavesEveryCrateAndStateFileOldOrNew) {
     fs::copy(start, serato, fs::copy_options::recursive);
     // One kill in each equal slice of the writing phase, at a random place in the slice.
     const double fraction = (round + within(random)) / s.rounds * s.spread;
-    Victim victim = start_victim(music, serato);
-    ASSERT_GT(victim.pid, 0);
-    wait_planned(victim);
-    std::this_thread::sleep_for(applying * fraction);
-    ::kill(victim.pid, SIGKILL);
-    wait_victim(victim);
+    run_victim(music, serato, {}, applying * fraction);
     ++reached[expect_old_or_new(serato, before, after)];
   }
   std::printf("%d kills: %d before any change, %d part-way, %d after the end (writing %.0f ms)\n",
               s.rounds, reached[Reached::nothing], reached[Reached::part], reached[Reached::all],
               applying.count() * 1000);
+}
+
+// A crate edit killed at random moments, then synced again, keeps every
+// reference: under the crate's name as its folder now is, with the track's
+// path as its file now is.
+struct EditSettings {
+  int genres = 16;
+  int sets_per_genre = 6;
+  // Tracks of other genres added to every set: saving them takes a while, so
+  // the kills often land among the moves.
+  int references_per_set = 16;
+  int rounds = 20;
+  double spread = 1.1;
+  unsigned seed = 4104;
+};
+
+std::string genre_name(int g) { return "Genre " + two_digits(g); }
+
+std::string set_crate(const std::string& genre, int set) {
+  return genre + "%%Set " + two_digits(set) + ".crate";
+}
+
+// Where a genre's folder is now: renamed or still under its first name.
+std::string genre_now(const fs::path& music, int g) {
+  const std::string renamed = genre_name(g) + " renamed";
+  const bool moved = fs::exists(music / renamed);
+  EXPECT_NE(moved, fs::exists(music / genre_name(g))) << "one of the two names, never both";
+  return moved ? renamed : genre_name(g);
+}
+
+fs::path reference_track(const fs::path& music, const std::string& genre, int set, int r) {
+  return music / genre / ("Set " + two_digits(set)) / ("track " + two_digits(r % 2) + ".mp3");
+}
+
+TEST(KilledCrateEdit, KeepsEveryReferenceUnderItsCratesNameNow) {
+  const EditSettings s;
+  orvale_test::TempDir dir;
+  const fs::path start_music = dir / "start-music";
+  const fs::path start = dir / "start";
+  for (int g = 0; g < s.genres; ++g)
+    for (int f = 0; f < s.sets_per_genre; ++f)
+      for (int t = 0; t < 2; ++t)
+        touch(start_music / genre_name(g) / ("Set " + two_digits(f)) /
+              ("track " + two_digits(t) + ".mp3"));
+  fs::create_directories(start);
+  const engine::SyncOptions first{start_music.string(), start.string(), true};
+  const auto plan = engine::plan_sync(first);
+  ASSERT_TRUE(plan.ok()) << plan.error().message;
+  ASSERT_TRUE(engine::apply_sync(first, *plan, {}).ok());
+
+  // Each set lists tracks of the genres after it; the paths are written for
+  // the music folder of the round, where the edit runs.
+  const fs::path music = dir / "Music";
+  const auto references_in = [&](const fs::path& folder, auto genre_of) {
+    crate_references::CrateReferences references;
+    for (int g = 0; g < s.genres; ++g)
+      for (int f = 0; f < s.sets_per_genre; ++f)
+        for (int r = 0; r < s.references_per_set; ++r) {
+          const int other = (g + 1 + r / 2) % s.genres;
+          references.add(set_crate(genre_of(g), f),
+                         reference_track(folder, genre_of(other), f, r).string());
+        }
+    return references;
+  };
+  ASSERT_TRUE(crate_references::save(start, references_in(music, genre_name)).ok());
+  std::vector<std::pair<fs::path, fs::path>> moves;
+  for (int g = 0; g < s.genres; ++g)
+    moves.push_back({music / genre_name(g), music / (genre_name(g) + " renamed")});
+
+  const auto fresh_round = [&] {
+    fs::remove_all(music);
+    fs::remove_all(dir / "round");
+    fs::copy(start_music, music, fs::copy_options::recursive);
+    fs::copy(start, dir / "round", fs::copy_options::recursive);
+  };
+  std::vector<std::chrono::duration<double>> lengths;
+  for (int run = 0; run < 3; ++run) {
+    fresh_round();
+    const Ran ran = run_victim(music, dir / "round", moves, std::nullopt);
+    ASSERT_EQ(ran.signal, 0);
+    lengths.push_back(ran.after_mark);
+  }
+  std::sort(lengths.begin(), lengths.end());
+
+  std::mt19937 random(s.seed);
+  std::uniform_real_distribution<double> within(0.0, 1.0);
+  int among_moves = 0;
+  for (int round = 0; round < s.rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fresh_round();
+    const fs::path serato = dir / "round";
+    const double fraction = (round + within(random)) / s.rounds * s.spread;
+    run_victim(music, serato, moves, lengths[1] * fraction);
+
+    int renamed = 0;
+    std::vector<std::string> now(s.genres);
+    for (int g = 0; g < s.genres; ++g) {
+      now[g] = genre_now(music, g);
+      renamed += now[g] != genre_name(g);
+    }
+    among_moves += renamed > 0 && renamed < s.genres;
+    // The next sync, as the user would run it.
+    const engine::SyncOptions next{music.string(), serato.string(), true};
+    const auto replan = engine::plan_sync(next);
+    ASSERT_TRUE(replan.ok()) << replan.error().message;
+    ASSERT_TRUE(engine::apply_sync(next, *replan, {}).ok());
+
+    const auto loaded = crate_references::load(serato);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    const auto expected = references_in(music, [&](int g) { return now[g]; });
+    for (int g = 0; g < s.genres; ++g) {
+      for (int f = 0; f < s.sets_per_genre; ++f) {
+        const std::string crate = set_crate(now[g], f);
+        const auto list = loaded->references.find(crate);
+        ASSERT_NE(list, loaded->references.end()) << crate << " lost its references";
+        for (const auto& track : expected.references.at(crate)) {
+          EXPECT_NE(std::find(list->second.begin(), list->second.end(), track), list->second.end())
+              << crate << " lost " << track;
+        }
+      }
+    }
+  }
+  std::printf("%d kills, %d among the moves (edit and sync %.0f ms)\n", s.rounds, among_moves,
+              lengths[1].count() * 1000);
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <set>
 
 #include "serato/crate_references.h"
+#include "serato/manifest.h"
+#include "sync/reorganize_batch.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -11,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace reorganize = orvale_app_lib::sync::reorganize;
 namespace crate_references = orvale_app_lib::serato::crate_references;
+namespace engine = orvale_app_lib::sync::engine;
 using reorganize::CrateFileOperation;
 using ::testing::ElementsAre;
 
@@ -19,6 +25,21 @@ struct ReorganizeFixture : SyncFixture {
 
   orvale_app_lib::Result<void> apply(const std::vector<CrateFileOperation>& operations) const {
     return reorganize::apply_reorganization(m, serato.string(), operations);
+  }
+
+  // Every entry below the music folder, relative to it.
+  std::set<std::string> listing() const {
+    std::set<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(music))
+      out.insert(fs::relative(entry.path(), music).string());
+    return out;
+  }
+
+  // A first sync, so that the crates are managed.
+  void sync() const {
+    const auto plan = engine::plan_sync(options());
+    ASSERT_TRUE(plan.ok()) << plan.error().message;
+    ASSERT_TRUE(engine::apply_sync(options(), *plan, {}).ok());
   }
 };
 
@@ -68,28 +89,142 @@ TEST(Reorganize, RefusedOperationsMoveNothing) {
             "Não foi possível acessar a pasta de músicas configurada.");
 }
 
-TEST(Reorganize, FailureAfterSomeMovesSaysHowManyAndKeepsThem) {
+TEST(Reorganize, BatchThatCannotBeMadeWholeMovesNothing) {
   ReorganizeFixture f;
-  const std::string a = f.track("a.mp3");
-  f.track("b.mp3");
+  f.track("a.mp3");
   f.track("c.mp3");
   f.track("taken.mp3");
-  auto refs = crate_references::load(f.serato).value();
-  refs.add("X.crate", a);
-  ASSERT_TRUE(crate_references::save(f.serato, refs).ok());
-  const std::string saved = orvale_test::read_text(crate_references::references_path(f.serato));
+  f.track("House/x.mp3");
+  f.track("House/Deep/y.mp3");
+  f.track("Solo/s.mp3");
+  f.track("Techno/t.mp3");
+  f.write_crate("Mine.crate", {"elsewhere/mine.mp3"});
+  f.write_crate("Gone.crate", {});
+  auto manifest = orvale_app_lib::serato::manifest::load(f.serato).value();
+  manifest.register_crate("Gone.crate", {"Gone"});
+  ASSERT_TRUE(orvale_app_lib::serato::manifest::save(f.serato, manifest).ok());
+  const auto before = f.listing();
+  const std::string m = f.m;
+  const std::string long_name(246, 'L');
+  const CrateFileOperation fine{m + "/a.mp3", m + "/b.mp3"};
+  const std::string fail = " 0 de 2 mudanças já tinham sido aplicadas antes deste erro.";
+  const std::string taken = "Não foi possível aplicar todas as mudanças: já existe algo em '";
 
-  const auto result = f.apply({{f.m + "/a.mp3", f.m + "/New/a.mp3"},
-                               {f.m + "/b.mp3", f.m + "/./b2.mp3"},
-                               {f.m + "/c.mp3", f.m + "/taken.mp3"}});
+  struct Case {
+    CrateFileOperation op;
+    std::string message;
+  };
+  const Case cases[] = {
+      // Taken before the batch, whatever comes first.
+      {{m + "/c.mp3", m + "/taken.mp3"}, taken + m + "/taken.mp3'." + fail},
+      {{m + "/a.mp3", m + "/c.mp3"}, "Mais de uma mudança pendente move '" + m + "/a.mp3'."},
+      {{m + "/House", m + "/House/New/House"},
+       "Não é possível mover '" + m + "/House' para dentro de si mesmo: '" + m +
+           "/House/New/House'."},
+      // A name holding "/" would nest folders that do not exist.
+      {{m + "/Solo", m + "/x/y"},
+       "A pasta de destino de '" + m +
+           "/x/y' não existe — recarregue a árvore antes de aplicar (um nome não pode conter "
+           "\"/\")."},
+      {{m + "/Solo", m + "/So%%lo"},
+       "Nome inválido em '" + m + "/So%%lo': o nome de uma pasta não pode conter \"%%\"."},
+      {{m + "/Solo", m + "/"},
+       "Nome inválido em '" + m +
+           "/': o nome não pode ficar vazio, ser \".\" ou \"..\" nem conter NUL."},
+      {{m + "/House/Deep", m + "/House/.."},
+       "Nome inválido em '" + m +
+           "/House/..': o nome não pode ficar vazio, ser \".\" ou \"..\" nem conter NUL."},
+      {{m + "/Solo", m + "/House/."},
+       "Nome inválido em '" + m +
+           "/House/.': o nome não pode ficar vazio, ser \".\" ou \"..\" nem conter NUL."},
+      // The folder's crate fits; its sub-folder's would pass the file name limit.
+      {{m + "/House", m + "/" + long_name},
+       "Nome longo demais em '" + m + "/" + long_name + "': a playlist \"" + long_name +
+           "%%Deep.crate\" passaria de 255 bytes."},
+      // The user's own crate, and a managed one whose folder is gone.
+      {{m + "/Solo", m + "/Mine"}, taken + f.crate_path("Mine.crate").string() + "'." + fail},
+      {{m + "/Solo", m + "/Gone"}, taken + f.crate_path("Gone.crate").string() + "'." + fail},
+  };
+  for (const auto& c : cases) {
+    const auto result = f.apply({fine, c.op});
+    ASSERT_FALSE(result.ok()) << c.message;
+    EXPECT_EQ(result.error().message, c.message);
+    EXPECT_EQ(f.listing(), before) << c.message;
+  }
+  EXPECT_FALSE(fs::exists(crate_references::references_path(f.serato)));
+}
+
+TEST(Reorganize, BatchesRunInAnOrderThatLetsEachMoveBeMade) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> moves;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      // Deepest first, as the page sends them: the target is freed by the second move.
+      {"freed target",
+       {{"House/Techno", "Techno"}, {"Techno", "Techno Old"}},
+       {"Techno Old/t.mp3", "Techno/ht.mp3", "House/x.mp3", "House/Deep/y.mp3"}},
+      {"sub-folder named as before its folder moved",
+       {{"House", "H1"}, {"House/Deep", "House/D2"}},
+       {"H1/D2/y.mp3", "H1/x.mp3", "H1/Techno/ht.mp3", "Techno/t.mp3"}},
+      {"sub-folder first",
+       {{"House/Deep", "House/D2"}, {"House", "H1"}},
+       {"H1/D2/y.mp3", "H1/x.mp3", "H1/Techno/ht.mp3"}},
+      {"into its own former sub-folder",
+       {{"House/Deep", "Deep"}, {"House", "Deep/House"}},
+       {"Deep/y.mp3", "Deep/House/x.mp3", "Deep/House/Techno/ht.mp3"}},
+      {"into a folder renamed afterwards",
+       {{"Techno", "House/Techno Top"}, {"House", "Casa"}},
+       {"Casa/Techno Top/t.mp3", "Casa/x.mp3", "Casa/Techno/ht.mp3"}},
+  };
+  for (const auto& c : cases) {
+    ReorganizeFixture f;
+    f.track("House/x.mp3");
+    f.track("House/Deep/y.mp3");
+    f.track("House/Techno/ht.mp3");
+    f.track("Techno/t.mp3");
+    std::vector<CrateFileOperation> operations;
+    for (const auto& [from, to] : c.moves) operations.push_back({f.m + "/" + from, f.m + "/" + to});
+    const auto result = f.apply(operations);
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error().message;
+    for (const auto& track : c.after)
+      EXPECT_TRUE(fs::exists(f.music / track)) << c.name << " " << track;
+  }
+}
+
+TEST(Reorganize, ReferencesFollowEachMoveMadeBeforeAFailure) {
+  // A rename across file systems fails only when its turn comes.
+  ReorganizeFixture f;
+  struct stat shm {
+  }, here{};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(f.dir.path().c_str(), &here) != 0 ||
+      shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  const fs::path other = fs::path("/dev/shm") / f.dir.path().filename();
+  orvale_test::write_text(other / "far.mp3", "");
+  fs::create_directory_symlink(other, f.music / "Far");
+  const std::string t = f.track("Techno/t.mp3");
+  f.track("House/Deep/y.mp3");
+  f.sync();
+  auto refs = crate_references::load(f.serato).value();
+  refs.add("House%%Deep.crate", t);
+  ASSERT_TRUE(crate_references::save(f.serato, refs).ok());
+
+  const auto result = f.apply(
+      {{f.m + "/House/Deep", f.m + "/House/Deep Cuts"}, {f.m + "/Far/far.mp3", f.m + "/far.mp3"}});
+  fs::remove_all(other);
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().message,
-            "Não foi possível aplicar todas as mudanças: já existe algo em '" + f.m +
-                "/taken.mp3'. 2 de 3 mudanças já tinham sido aplicadas antes deste erro.");
-  EXPECT_TRUE(fs::exists(f.music / "New/a.mp3"));
-  EXPECT_TRUE(fs::exists(f.music / "b2.mp3"));
-  EXPECT_TRUE(fs::exists(f.music / "c.mp3"));
-  EXPECT_EQ(orvale_test::read_text(crate_references::references_path(f.serato)), saved);
+  EXPECT_THAT(result.error().message,
+              ::testing::MatchesRegex("Falha ao mover '" + f.m + "/Far/far.mp3' para '" + f.m +
+                                      "/far.mp3': .+\\. 1 de 2 mudanças já tinham sido "
+                                      "aplicadas antes deste erro\\."));
+  // The next sync drops the crate of the old name, not the references it had.
+  f.sync();
+  const auto after = crate_references::load(f.serato).value().references;
+  EXPECT_FALSE(after.contains("House%%Deep.crate"));
+  ASSERT_TRUE(after.contains("House%%Deep Cuts.crate"));
+  EXPECT_THAT(after.at("House%%Deep Cuts.crate"), ElementsAre(t));
 }
 
 TEST(Reorganize, MoveNeverReplacesAnEntryAtItsDestination) {
@@ -106,18 +241,6 @@ TEST(Reorganize, MoveNeverReplacesAnEntryAtItsDestination) {
   EXPECT_TRUE(fs::is_symlink(f.music / "link.mp3"));
 }
 
-TEST(Reorganize, FailedRenameCarriesTheSystemText) {
-  ReorganizeFixture f;
-  f.track("House/x.mp3");
-  const auto result = f.apply({{f.m + "/House", f.m + "/House/Inner/House"}});
-  ASSERT_FALSE(result.ok());
-  EXPECT_THAT(result.error().message,
-              ::testing::MatchesRegex("Falha ao mover '" + f.m + "/House' para '" + f.m +
-                                      "/House/Inner/House': .+\\. 0 de 1 mudanças já tinham sido "
-                                      "aplicadas antes deste erro\\."));
-  EXPECT_TRUE(fs::exists(f.music / "House/x.mp3"));
-}
-
 TEST(Reorganize, CrateReferencesFollowFileAndFolderMoves) {
   ReorganizeFixture f;
   const std::string x = f.track("House/x.mp3");
@@ -130,6 +253,7 @@ TEST(Reorganize, CrateReferencesFollowFileAndFolderMoves) {
   refs.add("Techno.crate", x);
   ASSERT_TRUE(crate_references::save(f.serato, refs).ok());
 
+  fs::create_directories(f.music / "Club");
   ASSERT_TRUE(f.apply({{f.m + "/Other/e.mp3", f.m + "/Other/e2.mp3"},
                        {f.m + "/House", f.m + "/Club/House"}})
                   .ok());
@@ -137,10 +261,26 @@ TEST(Reorganize, CrateReferencesFollowFileAndFolderMoves) {
   const auto after = crate_references::load(f.serato).value().references;
   EXPECT_THAT(after.at("Club%%House.crate"), ElementsAre(e2));
   EXPECT_THAT(after.at("Club%%House%%Deep.crate"), ElementsAre(e2));
-  // Paths inside a moved folder stay as they were.
-  EXPECT_THAT(after.at("Techno.crate"), ElementsAre(e2, x));
+  // Paths inside a moved folder follow it.
+  EXPECT_THAT(after.at("Techno.crate"), ElementsAre(e2, f.m + "/Club/House/x.mp3"));
   EXPECT_FALSE(after.contains("House.crate"));
   EXPECT_TRUE(fs::exists(f.music / "Club/House/Deep/y.mp3"));
+}
+
+TEST(Reorganize, ReferencePathsOnAMountedDriveFollowInBothForms) {
+  // The page lists tracks on a mounted drive below the drive, as crate files do.
+  const fs::path root = "/media/ana/Ext/Music";
+  crate_references::CrateReferences before;
+  before.references["Other.crate"] = {"Music/House/x.mp3", "/media/ana/Ext/Music/House/y.mp3",
+                                      "Music/Housework/z.mp3"};
+  const reorganize::Move folder{root / "House", root / "Club/House"};
+  EXPECT_THAT(reorganize::followed(before, root, folder, true).references.at("Other.crate"),
+              ElementsAre("Music/Club/House/x.mp3", "/media/ana/Ext/Music/Club/House/y.mp3",
+                          "Music/Housework/z.mp3"));
+  const reorganize::Move file{root / "House/x.mp3", root / "House/x2.mp3"};
+  EXPECT_THAT(reorganize::followed(before, root, file, false).references.at("Other.crate"),
+              ElementsAre("Music/House/x2.mp3", "/media/ana/Ext/Music/House/y.mp3",
+                          "Music/Housework/z.mp3"));
 }
 
 TEST(Reorganize, EmptyListStillNeedsReadableReferences) {

@@ -199,6 +199,35 @@ TEST(SyncCommands, ApplyCrateChangesMovesThenAddsReferencesThenSyncs) {
   EXPECT_EQ(app.events()[1].second["total"], 2);
 }
 
+TEST(SyncCommands, RenameOntoANameAnotherMoveFreesApplies) {
+  SyncFixture f;
+  const std::string t = f.track("Techno/t.mp3");
+  f.track("House/Techno/ht.mp3");
+  const std::string a = f.track("a.mp3");
+  FakeAppHandle first;
+  ASSERT_TRUE(commands::run_sync(first, {f.music.string(), f.serato.string(), false}).ok());
+  auto refs = crate_references::load(f.serato).value();
+  refs.add("Techno.crate", a);
+  refs.add("House%%Techno.crate", t);
+  ASSERT_TRUE(crate_references::save(f.serato, refs).ok());
+
+  // Deepest first, as the page sends them.
+  auto request = request_json(f);
+  request["operations"] = {
+      {{"from", (f.music / "House/Techno").string()}, {"to", (f.music / "Techno").string()}},
+      {{"from", (f.music / "Techno").string()}, {"to", (f.music / "Techno Old").string()}}};
+  request["references"] = commands::Json::array();
+  FakeAppHandle app;
+  const auto summary = command("apply_crate_changes").run({{"request", request}}, app);
+  ASSERT_TRUE(summary.ok()) << summary.error().message;
+  const std::string old_t = (f.music / "Techno Old/t.mp3").string();
+  EXPECT_THAT(SeratoCrate::read_from_file(f.serato / "Subcrates/Techno Old.crate")->tracks,
+              ElementsAre(old_t, a));
+  EXPECT_THAT(SeratoCrate::read_from_file(f.serato / "Subcrates/Techno.crate")->tracks,
+              ElementsAre((f.music / "Techno/ht.mp3").string(), old_t));
+  EXPECT_FALSE(fs::exists(f.serato / "Subcrates/House%%Techno.crate"));
+}
+
 TEST(SyncCommands, SeratoFolderInsideTheMusicFolderIsNoCrate) {
   // Serato keeps its folder inside the music folder; it holds the crates, the
   // program's own state and backups, and sometimes recordings.

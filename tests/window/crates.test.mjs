@@ -198,16 +198,17 @@ test("a failed apply keeps the edits until Cancelar reloads the tree", async () 
   await app.clickButton("Aplicar (2)");
   const message =
     `Não foi possível aplicar todas as mudanças: já existe algo em '${path.join(music, "Casa")}'. ` +
-    "1 de 2 mudanças já tinham sido aplicadas antes deste erro.";
+    "0 de 2 mudanças já tinham sido aplicadas antes deste erro.";
   await app.waitFor(() => app.execute("return document.querySelector('.banner-error')?.innerText"), { what: "the error" });
   assert.equal(await app.execute("return document.querySelector('.banner-error').innerText"), message);
   const edited = await treeRows();
   assert.ok(edited.includes("1 Disco Music") && edited.filter((row) => row === "1 Casa").length === 2, edited.join(", "));
   assert.ok(fs.existsSync(path.join(music, "Acid", "a.mp3")));
+  assert.ok(fs.existsSync(path.join(music, "Disco", "d.mp3")), "a batch that cannot be made whole moves nothing");
 
   await app.clickButton("Cancelar");
   await app.waitFor(async () => (await treeRows()).includes("1 Acid"), { what: "the reloaded tree" });
   const reloaded = await treeRows();
-  assert.ok(reloaded.includes("1 Disco Music"), "the move made before the failure shows");
+  assert.ok(reloaded.includes("1 Disco") && !reloaded.includes("1 Disco Music"), reloaded.join(", "));
   assert.equal(await app.execute("return !!document.querySelector('.banner-error')"), false);
 });

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "commands/slskd_connect_config.h"
+#include "download/slskd/daemon_record.h"
 #include "download/slskd/install.h"
 #include "download/slskd/launch.h"
 #include "download/slskd/local_host.h"
@@ -43,9 +44,12 @@ Result<Connection> SlskdState::connect_local(const shell::AppHandle& app,
     if (ec) return AppError::from_io(ec);
   }
   ORVALE_TRY(write_daemon_config(config));
+  // A daemon left by an earlier run that ended abnormally holds the port.
+  stop_stale_daemon(config, binary, options.stale_daemon);
   ORVALE_TRY(check_port_available(config.host, config.port));
   report(on_progress, ConnectPhase::starting_service);
   ORVALE_ASSIGN(auto child, spawn_local(binary, config));
+  record_daemon(config, child->pid());
   auto c = make_connection(config.host, config.port, config.api_key);
   // Finished files are looked for in the daemon's own downloads folder.
   c.downloads_dir = config.downloads_dir;

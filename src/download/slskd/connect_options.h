@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "download/slskd/connect_config.h"
+#include "download/slskd/daemon_record.h"
 #include "download/slskd/release_source.h"
 
 namespace orvale_app_lib::download::slskd {
@@ -19,6 +20,7 @@ struct ReadinessTimings {
 struct ConnectOptions {
   ReleaseSource release = ReleaseSource::built_in();
   ReadinessTimings readiness;
+  StaleDaemonTimings stale_daemon;
   SecretKeys keys;
 };
 

@@ -1,9 +1,5 @@
 #include "download/slskd/locate_completed_file.h"
 
-#include <sys/stat.h>
-
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "fs/file_io.h"
@@ -14,28 +10,25 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-// Folders are identified by device and inode so that a link loop is walked once.
-bool first_visit(const stdfs::path& folder, std::set<std::pair<dev_t, ino_t>>& seen) {
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0) return false;
-  return seen.emplace(st.st_dev, st.st_ino).second;
-}
-
+// The plain files below `root`. A link is never followed, so a link to a
+// folder of the user's never leads there.
 std::vector<stdfs::path> files_below(const stdfs::path& root) {
   std::vector<stdfs::path> files;
-  std::set<std::pair<dev_t, ino_t>> seen;
   std::vector<stdfs::path> stack{root};
   while (!stack.empty()) {
     const stdfs::path folder = std::move(stack.back());
     stack.pop_back();
-    if (!first_visit(folder, seen)) continue;
     std::error_code ec;
     stdfs::directory_iterator it(folder, ec);
     for (; !ec && it != stdfs::directory_iterator(); it.increment(ec)) {
       std::error_code status_ec;
-      const bool is_folder = it->is_directory(status_ec);  // links to folders count
+      const stdfs::file_status status = it->symlink_status(status_ec);
       if (status_ec) continue;
-      (is_folder ? stack : files).push_back(it->path());
+      if (stdfs::is_directory(status)) {
+        stack.push_back(it->path());
+      } else if (stdfs::is_regular_file(status)) {
+        files.push_back(it->path());
+      }
     }
   }
   return files;
@@ -73,8 +66,6 @@ std::optional<stdfs::path> locate_completed_file(const stdfs::path& folder,
     const std::string name = file.filename().string();
     if (sought.empty() || !is_sought_name(name, sought) || !fs::is_valid_utf8(name)) continue;
     std::error_code ec;
-    // Only plain files: a fifo or device of that name is never opened.
-    if (!stdfs::is_regular_file(file, ec) || ec) continue;
     const auto modified = stdfs::last_write_time(file, ec);
     if (ec || modified < earliest) continue;
     if (!best || modified > best_time) {

@@ -10,8 +10,12 @@ struct SoulseekTimings {
   std::chrono::milliseconds search_wait{6'000};
   // From the daemon accepting a download until the attempt gives up.
   std::chrono::milliseconds transfer_deadline{90'000};
-  // Between one transfer poll being evaluated and the next being sent.
+  // Between one transfer poll being evaluated and the next being sent, and
+  // between two looks for the finished file.
   std::chrono::milliseconds poll_interval{1'000};
+  // From the daemon reporting the download done until the file is given up
+  // on: slskd reports it before it moves the file out of its incomplete folder.
+  std::chrono::milliseconds file_wait{10'000};
 };
 
 }  // namespace orvale_app_lib::download::slskd

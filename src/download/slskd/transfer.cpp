@@ -27,7 +27,8 @@ bool is_failed(const std::string& state) {
 }
 
 // slskd stores a finished download as <downloads>/<remote parent>/<name>.
-// The parent is the peer's text: only a plain folder name is looked at.
+// The parent is the peer's text: only a plain folder name is looked at, and
+// never through a link.
 std::optional<stdfs::path> own_folder(const stdfs::path& root, std::string_view remote) {
   const std::size_t cut = remote.find_last_of("/\\");
   if (cut == std::string_view::npos) return std::nullopt;
@@ -38,6 +39,23 @@ std::optional<stdfs::path> own_folder(const stdfs::path& root, std::string_view 
       parent.find('\0') != std::string_view::npos)
     return std::nullopt;
   return root / stdfs::path(std::string(parent));
+}
+
+bool is_link(const stdfs::path& path) {
+  std::error_code ec;
+  return stdfs::is_symlink(stdfs::symlink_status(path, ec));
+}
+
+// The finished file in this download's own folder, else anywhere below the
+// root; never through a link.
+std::optional<stdfs::path> look_for_file(const stdfs::path& root,
+                                         const std::optional<stdfs::path>& folder,
+                                         std::string_view filename,
+                                         stdfs::file_time_type earliest) {
+  std::optional<stdfs::path> file;
+  if (folder && !is_link(*folder)) file = locate_completed_file(*folder, filename, earliest);
+  if (!file) file = locate_completed_file(root, filename, earliest);
+  return file;
 }
 
 std::string downloads_path(const std::string& username) {
@@ -67,7 +85,7 @@ Result<CompletedDownload> Connection::download(const std::string& username,
   const stdfs::path root = downloads_dir.empty() ? staging : downloads_dir;
   const std::optional<stdfs::path> folder = own_folder(root, filename);
   std::error_code ec;
-  const bool folder_was_there = folder && stdfs::exists(*folder, ec);
+  const bool folder_was_there = folder && stdfs::exists(stdfs::symlink_status(*folder, ec));
   // Nothing written before the request can be this download. File times
   // come from the kernel's coarse clock (a tick behind the wall clock) and
   // some file systems keep whole seconds only, so the bound is taken before
@@ -89,9 +107,12 @@ Result<CompletedDownload> Connection::download(const std::string& username,
   for (;;) {
     ORVALE_ASSIGN(const std::optional<std::string> state, transfer_state(username, filename));
     if (state && contains(*state, "Completed") && contains(*state, "Succeeded")) {
-      std::optional<stdfs::path> file;
-      if (folder) file = locate_completed_file(*folder, filename, earliest);
-      if (!file) file = locate_completed_file(root, filename, earliest);
+      const auto give_up = std::chrono::steady_clock::now() + timings.file_wait;
+      std::optional<stdfs::path> file = look_for_file(root, folder, filename, earliest);
+      while (!file && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(timings.poll_interval);
+        file = look_for_file(root, folder, filename, earliest);
+      }
       if (!file) {
         return AppError("O Soulseek reportou o download de '" + filename +
                         "' como concluído, mas o arquivo não foi encontrado em " + root.string() +

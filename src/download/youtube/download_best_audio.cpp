@@ -1,7 +1,7 @@
 #include "download/youtube/download_best_audio.h"
 
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "download/finishing/white_space.h"
 #include "download/youtube/command_lines.h"
@@ -12,26 +12,38 @@
 
 namespace orvale_app_lib::download::youtube {
 
+namespace {
+
+const std::string kDownloadFailed = "Não foi possível baixar o áudio desse vídeo: ";
+
+}  // namespace
+
 Result<void> download_best_audio(const shell::AppHandle& app, const std::string& query,
                                  const std::filesystem::path& output,
-                                 const PercentCallback& on_percent) {
+                                 const PercentCallback& on_percent, const YtDlpLimits& limits) {
   auto command = platform::companion_command(app, "yt-dlp");
   if (!command) return AppError("Não foi possível preparar o yt-dlp: " + command.error().message);
-  command->args(download_arguments(text::utf8_lossy(output.native()), query));
+  const platform::HelperLimits run_limits = download_run_limits(limits);
+  command->args(download_arguments(text::utf8_lossy(output.native()), query)).limits(run_limits);
   auto stream = command->spawn();
   if (!stream) return AppError("Falha ao iniciar o yt-dlp: " + stream.error().message);
 
   const ProgressLine progress;
-  std::vector<std::string> error_lines;
+  // Only the last error line that is not empty is ever reported.
+  std::string last_error_line;
   std::optional<int> exit_code;
   while (auto event = (*stream)->next()) {
     switch (event->kind) {
       case platform::HelperEvent::Kind::stdout_line:
         if (auto percent = progress.percentage(text::utf8_lossy(event->data))) on_percent(*percent);
         break;
-      case platform::HelperEvent::Kind::stderr_line:
-        error_lines.emplace_back(trim_white_space(text::utf8_lossy(event->data)));
+      case platform::HelperEvent::Kind::stderr_line: {
+        const std::string decoded = text::utf8_lossy(event->data);
+        if (const auto line = trim_white_space(decoded); !line.empty()) last_error_line = line;
         break;
+      }
+      case platform::HelperEvent::Kind::stopped:
+        return AppError(kDownloadFailed + crossing_text(event->crossed, run_limits));
       case platform::HelperEvent::Kind::error:
         // The process runs on by itself; the stream keeps draining it.
         return AppError("Erro ao executar o yt-dlp: " + event->data);
@@ -42,8 +54,7 @@ Result<void> download_best_audio(const shell::AppHandle& app, const std::string&
   }
   std::error_code ec;
   if (exit_code == 0 && std::filesystem::exists(output, ec)) return {};
-  return AppError("Não foi possível baixar o áudio desse vídeo: " +
-                  last_meaningful_line(error_lines));
+  return AppError(kDownloadFailed + (last_error_line.empty() ? kUnknownReason : last_error_line));
 }
 
 }  // namespace orvale_app_lib::download::youtube

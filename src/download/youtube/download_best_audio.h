@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "download/youtube/ytdlp_limits.h"
 #include "error/result.h"
 #include "shell/app_handle.h"
 
@@ -16,9 +17,9 @@ using PercentCallback = std::function<void(double)>;
 // Downloads the best m4a/AAC audio-only stream of `query` to `output` with the
 // companion yt-dlp. The caller owns the output's folder: nothing is created
 // or removed here. Success needs both exit status 0 and a file at `output`.
-// No time limit; the process is never stopped.
+// yt-dlp is ended only when it goes silent or writes a line past the bound.
 Result<void> download_best_audio(const shell::AppHandle& app, const std::string& query,
                                  const std::filesystem::path& output,
-                                 const PercentCallback& on_percent);
+                                 const PercentCallback& on_percent, const YtDlpLimits& limits = {});
 
 }  // namespace orvale_app_lib::download::youtube

@@ -15,10 +15,4 @@ std::string first_meaningful_line(std::string_view text) {
   return kUnknownReason;
 }
 
-std::string last_meaningful_line(const std::vector<std::string>& lines) {
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-    if (!it->empty()) return *it;
-  return kUnknownReason;
-}
-
 }  // namespace orvale_app_lib::download::youtube

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvale_app_lib::download::youtube {
 
@@ -11,8 +10,5 @@ inline constexpr const char* kUnknownReason = "motivo desconhecido";
 
 // The first line of `text` that is not blank, trimmed; else kUnknownReason.
 std::string first_meaningful_line(std::string_view text);
-
-// The last of `lines` that is not empty; else kUnknownReason.
-std::string last_meaningful_line(const std::vector<std::string>& lines);
 
 }  // namespace orvale_app_lib::download::youtube

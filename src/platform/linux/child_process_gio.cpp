@@ -3,6 +3,7 @@
 
 #include "platform/child_process.h"
 #include "platform/linux/gerror_text.h"
+#include "platform/linux/lasting_spawner.h"
 
 namespace orvale_app_lib::platform {
 
@@ -58,7 +59,7 @@ Result<std::unique_ptr<ChildProcess>> spawn_discarding_output(
   for (const auto& a : argv) args.push_back(a.c_str());
   args.push_back(nullptr);
   GError* error = nullptr;
-  GSubprocess* p = g_subprocess_launcher_spawnv(launcher, args.data(), &error);
+  GSubprocess* p = spawn_ending_with_program(launcher, args.data(), false, &error);
   g_object_unref(launcher);
   if (!p) return AppError(take_error_text(error));
   return std::unique_ptr<ChildProcess>(std::make_unique<GioChildProcess>(p));

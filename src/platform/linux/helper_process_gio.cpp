@@ -1,41 +1,54 @@
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
 #include "platform/helper_process.h"
 #include "platform/linux/gerror_text.h"
+#include "platform/linux/lasting_spawner.h"
 #include "platform/linux/line_splitter.h"
 
 namespace orvale_app_lib::platform {
 
 namespace {
 
+// How much the follower reads ahead of a slow reader; past it the program
+// waits on its pipe.
+constexpr std::size_t kQueuedBytes = std::size_t{1} << 20;
+
 // Events handed from the follower thread to the stream's reader.
 struct EventQueue {
   std::mutex mu;
   std::condition_variable cv;
   std::deque<HelperEvent> events;
+  std::size_t queued_bytes = 0;
   bool ended = false;
   bool abandoned = false;
 
   void push(HelperEvent event) {
-    std::lock_guard lock(mu);
+    std::unique_lock lock(mu);
+    cv.wait(lock, [this] { return abandoned || queued_bytes < kQueuedBytes; });
     if (abandoned) return;
+    queued_bytes += event.data.size();
     events.push_back(std::move(event));
-    cv.notify_one();
+    cv.notify_all();
   }
   void end() {
     std::lock_guard lock(mu);
     ended = true;
-    cv.notify_one();
+    cv.notify_all();
   }
 };
 
@@ -46,19 +59,28 @@ struct Pipe {
   bool open = true;
 };
 
-// Reads both pipes until each reports its end, then reaps the process. Runs
-// on a thread of its own so the program is drained even when nobody listens.
-void follow(GSubprocess* process, std::shared_ptr<EventQueue> queue) {
+int poll_timeout(std::chrono::steady_clock::duration left) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::clamp<long long>(ms, 0, std::numeric_limits<int>::max()));
+}
+
+// Reads both pipes until each reports its end, or until the program crosses
+// one of its limits, then reaps the process. Runs on a thread of its own so
+// the program is drained even when nobody listens.
+void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueue> queue) {
   Pipe pipes[2] = {
       {g_unix_input_stream_get_fd(G_UNIX_INPUT_STREAM(g_subprocess_get_stdout_pipe(process))),
-       HelperEvent::Kind::stdout_line,
-       {}},
+       HelperEvent::Kind::stdout_line, LineSplitter(limits.line_bytes)},
       {g_unix_input_stream_get_fd(G_UNIX_INPUT_STREAM(g_subprocess_get_stderr_pipe(process))),
-       HelperEvent::Kind::stderr_line,
-       {}},
+       HelperEvent::Kind::stderr_line, LineSplitter(limits.line_bytes)},
   };
   std::string buffer(64 * 1024, '\0');
-  for (;;) {
+  std::size_t total = 0;
+  std::optional<HelperLimit> crossed;
+  // Capped at a day so that the deadline stays within the clock's range.
+  const auto silence = std::min<std::chrono::milliseconds>(limits.silence, std::chrono::hours(24));
+  auto heard = std::chrono::steady_clock::now();
+  while (!crossed) {
     pollfd fds[2];
     nfds_t count = 0;
     Pipe* polled[2];
@@ -68,18 +90,31 @@ void follow(GSubprocess* process, std::shared_ptr<EventQueue> queue) {
       polled[count++] = &p;
     }
     if (count == 0) break;
-    if (::poll(fds, count, -1) < 0) {
+    const auto quiet_until = heard + silence;
+    const int ready =
+        ::poll(fds, count, poll_timeout(quiet_until - std::chrono::steady_clock::now()));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       queue->push({HelperEvent::Kind::error, std::strerror(errno), std::nullopt});
       break;
     }
-    for (nfds_t i = 0; i < count; ++i) {
+    if (ready == 0) {
+      if (std::chrono::steady_clock::now() >= quiet_until) crossed = HelperLimit::silence;
+      continue;
+    }
+    for (nfds_t i = 0; i < count && !crossed; ++i) {
       if (fds[i].revents == 0) continue;
       Pipe& p = *polled[i];
       auto emit = [&](std::string line) { queue->push({p.kind, std::move(line), std::nullopt}); };
       ssize_t n = ::read(p.fd, buffer.data(), buffer.size());
       if (n > 0) {
-        p.lines.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), emit);
+        total += static_cast<std::size_t>(n);
+        if (total > limits.output_bytes) {
+          crossed = HelperLimit::output;
+        } else if (!p.lines.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)),
+                                 emit)) {
+          crossed = HelperLimit::line;
+        }
       } else if (n == 0) {
         p.lines.finish(emit);
         p.open = false;
@@ -89,6 +124,16 @@ void follow(GSubprocess* process, std::shared_ptr<EventQueue> queue) {
         p.open = false;
       }
     }
+    heard = std::chrono::steady_clock::now();
+  }
+  if (crossed) {
+    // The program leads its own group: what it started goes with it. No
+    // identifier: it has just ended and been reaped, and its id may be reused.
+    if (const char* id = g_subprocess_get_identifier(process)) ::kill(-std::atoi(id), SIGKILL);
+    g_subprocess_force_exit(process);
+    HelperEvent stopped{HelperEvent::Kind::stopped, {}, std::nullopt};
+    stopped.crossed = *crossed;
+    queue->push(std::move(stopped));
   }
   GError* error = nullptr;
   if (g_subprocess_wait(process, nullptr, &error)) {
@@ -109,6 +154,7 @@ class FollowedProcess final : public HelperStream {
     std::lock_guard lock(queue_->mu);
     queue_->abandoned = true;
     queue_->events.clear();
+    queue_->cv.notify_all();
   }
   std::optional<HelperEvent> next() override {
     std::unique_lock lock(queue_->mu);
@@ -116,6 +162,8 @@ class FollowedProcess final : public HelperStream {
     if (queue_->events.empty()) return std::nullopt;
     HelperEvent event = std::move(queue_->events.front());
     queue_->events.pop_front();
+    queue_->queued_bytes -= event.data.size();
+    queue_->cv.notify_all();
     return event;
   }
 
@@ -129,20 +177,21 @@ Result<std::unique_ptr<HelperStream>> HelperCommand::spawn() const {
   std::vector<const char*> argv{program_.c_str()};
   for (const auto& a : args_) argv.push_back(a.c_str());
   argv.push_back(nullptr);
-  GError* error = nullptr;
-  GSubprocess* process = g_subprocess_newv(
-      argv.data(),
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                    G_SUBPROCESS_FLAGS_STDERR_PIPE),
-      &error);
+                                    G_SUBPROCESS_FLAGS_STDERR_PIPE));
+  GError* error = nullptr;
+  GSubprocess* process = spawn_ending_with_program(launcher, argv.data(), true, &error);
+  g_object_unref(launcher);
   if (!process) return AppError(take_error_text(error));
   // Nothing is ever written to the program: it reads end of file at once.
   g_output_stream_close(g_subprocess_get_stdin_pipe(process), nullptr, nullptr);
 
   auto queue = std::make_shared<EventQueue>();
   try {
-    std::thread(follow, process, queue).detach();
+    std::thread(follow, process, limits_, queue).detach();
   } catch (const std::system_error& e) {
+    g_subprocess_force_exit(process);
     g_object_unref(process);
     return AppError(std::string("cannot follow the program: ") + e.what());
   }
@@ -155,10 +204,13 @@ Result<HelperOutput> HelperCommand::output() const {
   while (auto event = stream->next()) {
     switch (event->kind) {
       case HelperEvent::Kind::stdout_line:
-        out.stdout_bytes += event->data + '\n';
+        out.stdout_bytes.append(event->data).push_back('\n');
         break;
       case HelperEvent::Kind::stderr_line:
-        out.stderr_bytes += event->data + '\n';
+        out.stderr_bytes.append(event->data).push_back('\n');
+        break;
+      case HelperEvent::Kind::stopped:
+        out.crossed = event->crossed;
         break;
       case HelperEvent::Kind::terminated:
         out.exit_code = event->exit_code;

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 
 #include "commands/slskd_connect_config.h"
 #include "devservice/release_host/release_host.h"
+#include "download/slskd/daemon_record.h"
 #include "download/slskd/launch.h"
 #include "download/slskd/local_host.h"
+#include "download/slskd/port_check.h"
 #include "download/slskd/slskd_state.h"
+#include "platform/process_info.h"
 #include "slskd_fixture.h"
 #include "support/http_double.h"
 
@@ -188,6 +192,68 @@ TEST(SlskdConnect, PortInUseGivesThePortMessageAndStartsNothing) {
   EXPECT_EQ(rec.phases, (Phases{"checking_installation", "writing_config"}));
   EXPECT_FALSE(state.has_session());
   EXPECT_FALSE(std::filesystem::exists(f.app_dir() / "standin-launch.json"));
+}
+
+TEST(SlskdConnect, ADaemonLeftByAnEndedRunIsStoppedAndNoOtherProgram) {
+  const auto pid_of_an_ended_program = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  };
+  enum class OnPort { stale_daemon, live_daemon, other_program };
+  for (const OnPort on_port : {OnPort::stale_daemon, OnPort::live_daemon, OnPort::other_program}) {
+    SCOPED_TRACE(static_cast<int>(on_port));
+    SlskdFixture f;
+    f.install_standin();
+    f.configure();
+    const auto config = built(f);
+    for (const auto& dir : {config.app_dir, config.downloads_dir, config.incomplete_dir})
+      std::filesystem::create_directories(dir);
+    ASSERT_TRUE(slskd::write_daemon_config(config).ok());
+    const auto record = config.app_dir / slskd::kDaemonRecordFileName;
+
+    // What holds the port, and the record an earlier run left.
+    std::unique_ptr<orvale_app_lib::platform::ChildProcess> old;
+    orvale_test::HttpDouble other;
+    if (on_port == OnPort::other_program) {
+      ASSERT_TRUE(other.server().bind_to_port("127.0.0.1", f.port));
+      // This very test program, recorded as if it were the daemon.
+      orvale_test::write_text(record, std::to_string(::getpid()) + " " +
+                                          std::to_string(pid_of_an_ended_program()) + "\n");
+    } else {
+      auto started = slskd::spawn_local(f.binary(), config);
+      ASSERT_TRUE(started.ok()) << started.error().message;
+      old = std::move(*started);
+      // A live daemon's program is still its parent; a stale one's is gone.
+      const int owner = on_port == OnPort::live_daemon ? ::getpid() : pid_of_an_ended_program();
+      orvale_test::write_text(record,
+                              std::to_string(old->pid()) + " " + std::to_string(owner) + "\n");
+      for (int i = 0; i < 6000 && slskd::check_port_available("127.0.0.1", f.port).ok(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_FALSE(slskd::check_port_available("127.0.0.1", f.port).ok());
+    }
+
+    slskd::SlskdState state;
+    auto r = state.connect(f.app, config, nullptr, f.options());
+    if (on_port == OnPort::stale_daemon) {
+      ASSERT_TRUE(r.ok()) << r.error().message;
+      ASSERT_TRUE(old->wait().ok());
+      const int now_running = *state.daemon_pid();
+      EXPECT_NE(now_running, old->pid());
+      EXPECT_EQ(orvale_test::read_text(record),
+                std::to_string(now_running) + " " + std::to_string(::getpid()) + "\n");
+      state.stop();
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error().message.rfind("A porta " + std::to_string(f.port) + " já está em uso", 0),
+                0u)
+          << r.error().message;
+      if (old) {
+        EXPECT_TRUE(orvale_app_lib::platform::running_process(old->pid()).has_value());
+      }
+    }
+  }
 }
 
 TEST(SlskdConnect, RemoteDaemonStartsNoProcessAndEndsTheLocalOne) {

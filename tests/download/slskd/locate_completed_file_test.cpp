@@ -38,12 +38,18 @@ TEST(LocateCompletedFile, PicksTheNewestOfTheExactNameSinceTheRequest) {
   EXPECT_EQ(sl::locate_completed_file(dir / "missing", "Song.mp3", requested), std::nullopt);
 }
 
-TEST(LocateCompletedFile, SurvivesLinkLoopsAndSkipsWhatIsNotAPlainFile) {
+TEST(LocateCompletedFile, FollowsNoLinkAndSkipsWhatIsNotAPlainFile) {
   orvale_test::TempDir dir;
+  orvale_test::TempDir user;
   const auto requested = stdfs::file_time_type::clock::now() - 1s;
   stdfs::create_directories(dir / "a");
   stdfs::create_directory_symlink(dir.path(), dir / "a/loop");
   ASSERT_EQ(::mkfifo((dir / "a/Song.mp3").c_str(), 0600), 0);
+  // The user's files, newer than any download, through a link to their
+  // folder and a link of the sought name.
+  file_at(user / "Song.mp3", requested + 1h);
+  stdfs::create_directory_symlink(user.path(), dir / "Music");
+  stdfs::create_symlink(user / "Song.mp3", dir / "a/Song_1.mp3");
   EXPECT_EQ(sl::locate_completed_file(dir.path(), "x\\Song.mp3", requested), std::nullopt);
 
   const auto real = file_at(dir / "b/Song.mp3", requested + 1s);

@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const sl::SoulseekTimings kFast{20ms, 3s, 20ms};
+const sl::SoulseekTimings kFast{20ms, 3s, 20ms, 200ms};
 
 }  // namespace
 
@@ -101,6 +101,43 @@ TEST(SlskdDownload, ReportsEachWayATransferEnds) {
   ASSERT_TRUE(own.ok()) << own.error().message;
   EXPECT_EQ(own->file, daemon.downloads() / "Costa Azul" / "01 - Maré Alta - Noite em Lisboa.flac");
   EXPECT_EQ(own->created_folder, daemon.downloads() / "Costa Azul");
+}
+
+TEST(SlskdDownload, WaitsForTheFileThatSlskdMovesAfterReportingItDone) {
+  orvale_test::SlskdStandin daemon(300ms);
+  orvale_test::TempDir staging;
+  const std::string good =
+      "@@share\\Musica\\Vila Neon\\Luz da Cidade\\Vila Neon - Luz da Cidade.mp3";
+  // The wait for the file is far longer than the move takes: it ends when the
+  // file is there.
+  const auto done = daemon.local_connection().download("vila.neon", good, 0, staging.path(),
+                                                       {20ms, 3s, 20ms, 60s});
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(done->file, daemon.downloads() / "Luz da Cidade" / "Vila Neon - Luz da Cidade.mp3");
+  EXPECT_EQ(done->created_folder, daemon.downloads() / "Luz da Cidade");
+}
+
+TEST(SlskdDownload, NeverFollowsALinkBelowTheDownloadsFolder) {
+  orvale_test::SlskdStandin daemon;
+  orvale_test::TempDir user;
+  orvale_test::TempDir staging;
+  // The user's own folder, reached through links below the daemon's
+  // downloads folder, holds a file of the sought name changed during the
+  // transfer.
+  const auto users_file = user / "Luz da Cidade" / "Vila Neon - Luz da Cidade.mp3";
+  orvale_test::write_text(users_file, "the user's own recording");
+  std::filesystem::last_write_time(users_file, std::filesystem::file_time_type::clock::now() + 1h);
+  std::filesystem::create_directory_symlink(user.path(), daemon.downloads() / "Musica");
+  std::filesystem::create_directory_symlink(user / "Luz da Cidade",
+                                            daemon.downloads() / "Luz da Cidade");
+  const std::string good =
+      "@@share\\Musica\\Vila Neon\\Luz da Cidade\\Vila Neon - Luz da Cidade.mp3";
+  const auto done = daemon.local_connection().download("vila.neon", good, 0, staging.path(), kFast);
+  // slskd itself wrote through the link; nothing there is taken for the
+  // download, so nothing there is removed after it.
+  if (done) sl::remove_completed_download(*done);
+  EXPECT_FALSE(done.ok());
+  EXPECT_EQ(orvale_test::read_text(users_file), "the user's own recording");
 }
 
 TEST(SlskdDownload, NoSessionMeansNoRequest) {

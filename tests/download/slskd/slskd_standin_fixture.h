@@ -12,10 +12,11 @@
 namespace orvale_test {
 
 // The slskd stand-in running in this process on a free loopback port, with
-// its folders in a temporary folder, logged in from the start.
+// its folders in a temporary folder, logged in from the start; it moves a
+// finished file out of its incomplete folder `move_delay` after reporting it.
 class SlskdStandin {
  public:
-  SlskdStandin();
+  explicit SlskdStandin(std::chrono::milliseconds move_delay = {});
   ~SlskdStandin();
 
   const std::filesystem::path& downloads() const { return downloads_; }

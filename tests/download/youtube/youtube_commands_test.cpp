@@ -9,11 +9,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "commands/command.h"
 #include "download/media_fixture.h"
 #include "download/youtube/download_best_audio.h"
+#include "download/youtube/fetch_metadata.h"
 #include "download/youtube_download.h"
+#include "platform/process_info.h"
 #include "support/command_lookup.h"
 #include "support/test_support.h"
 
@@ -290,6 +293,54 @@ TEST_F(YoutubeCommands, AMissingCompanionIsReportedByTheRunThatMeetsIt) {
   EXPECT_EQ(quality(kLink).error().message.rfind("Não foi possível preparar o yt-dlp: ", 0), 0u);
   direct = yt::download_best_audio(app_, kLink, dest_ / "a.m4a", [](double) {});
   EXPECT_EQ(direct.error().message.rfind("Não foi possível preparar o yt-dlp: ", 0), 0u);
+}
+
+TEST_F(YoutubeCommands, AStuckOrEndlessYtDlpIsEndedWithAClearMessage) {
+  using namespace std::chrono_literals;
+  yt::YtDlpLimits limits;
+  limits.silence = 2s;
+  limits.metadata_bytes = 64 * 1024;
+  limits.line_bytes = 1024;
+  struct Case {
+    const char* run;
+    std::string out;
+    const char* behaviour;  // "hang" or "endless"
+    std::string message;
+  } cases[] = {
+      {"metadata", "", "hang",
+       "yt-dlp não conseguiu ler informações desse link: o yt-dlp ficou 2 segundos sem responder "
+       "e foi encerrado."},
+      {"metadata", kMetadata, "endless",
+       "Resposta inesperada do yt-dlp: a resposta passou de 64 KiB e o yt-dlp foi encerrado."},
+      {"download", "[download]  10.0% of 1MiB\n", "hang",
+       "Não foi possível baixar o áudio desse vídeo: o yt-dlp ficou 2 segundos sem responder e "
+       "foi encerrado."},
+      {"download", std::string(2048, 'x'), "hang",
+       "Não foi possível baixar o áudio desse vídeo: o yt-dlp escreveu uma linha de mais de 1 KiB "
+       "e foi encerrado."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (const char* run : {"metadata", "download"})
+      for (const char* b : {"hang", "endless"})
+        fs::remove(scenario_ / (std::string(run) + "." + b));
+    answer(c.run, c.out);
+    orvale_test::write_text(scenario_ / (std::string(c.run) + "." + c.behaviour), "");
+    const std::size_t before = calls().size();
+    const auto message = std::string(c.run) == "metadata"
+                             ? yt::fetch_metadata(app_, kLink, limits).error().message
+                             : yt::download_best_audio(
+                                   app_, kLink, dest_ / "a.m4a", [](double) {}, limits)
+                                   .error()
+                                   .message;
+    EXPECT_EQ(message, c.message);
+    ASSERT_EQ(calls().size(), before + 1);
+    const int pid =
+        std::stoi(orvale_test::read_text(scenario_ / ("pid-" + std::to_string(before + 1))));
+    for (int i = 0; i < 3000 && orvale_app_lib::platform::running_process(pid); ++i)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(orvale_app_lib::platform::running_process(pid).has_value());
+  }
 }
 
 TEST_F(YoutubeCommands, RequestIsAnObjectOrATwoStringArray) {

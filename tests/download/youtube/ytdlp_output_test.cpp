@@ -77,14 +77,12 @@ TEST(PlanMp3Bitrate, FollowsTheSourceBitrate) {
   }
 }
 
-TEST(ErrorLines, MetadataRunTakesTheFirstAndDownloadRunTheLast) {
+TEST(ErrorLines, MetadataRunTakesTheFirstMeaningfulLine) {
   const std::string stderr_text =
       "\r\n   \nWARNING: [youtube] a warning\r\nERROR: [youtube] x: Video unavailable\n\n";
   EXPECT_EQ(yt::first_meaningful_line(stderr_text), "WARNING: [youtube] a warning");
   EXPECT_EQ(yt::first_meaningful_line(" \n\t\r\n"), "motivo desconhecido");
   EXPECT_EQ(yt::first_meaningful_line(""), "motivo desconhecido");
-  EXPECT_EQ(yt::last_meaningful_line({"WARNING: w", "ERROR: e", ""}), "ERROR: e");
-  EXPECT_EQ(yt::last_meaningful_line({"", ""}), "motivo desconhecido");
 }
 
 TEST(ProgressLine, ReadsThePercentageOfDownloadLinesOnly) {

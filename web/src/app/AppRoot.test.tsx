@@ -374,4 +374,27 @@ describe("main layout", () => {
     await screen.findByRole("button", { name: "Entrar com Spotify" });
     expect(core.commands().filter((c) => c === "bootstrap_app")).toHaveLength(3);
   });
+
+  it("keeps a profile save's confirmation across the check it starts, until the user moves on", async () => {
+    const saved = "Perfil salvo com sucesso.";
+    const check = deferred<BootstrapResult>();
+    let checks = 0;
+    installFakeCore({
+      bootstrap_app: () => (++checks === 2 ? check.promise : bootstrapResult()),
+      get_config: () => appConfig(),
+      update_profile: () => bootstrapResult().user,
+    });
+    render(<AppRoot />);
+    await userEvent.click(within(await sidebar()).getByRole("button", { name: "Perfil" }));
+    await userEvent.click(screen.getByRole("button", { name: "Salvar perfil" }));
+    await screen.findByText("Carregando…");
+    check.resolve(bootstrapResult());
+    expect((await screen.findByText(saved)).className).toBe("banner banner-success");
+    expect(screen.getByRole("button", { name: "Perfil" }).className).toBe("app-sidebar-link active");
+
+    await userEvent.click(screen.getByRole("button", { name: "Início" }));
+    await userEvent.click(screen.getByRole("button", { name: "Perfil" }));
+    await heading("Perfil");
+    expect(screen.queryByText(saved)).toBeNull();
+  });
 });

@@ -28,9 +28,12 @@ interface RouteInputs {
   user: AccountUser | null;
   navigate: (route: RouteKey) => void;
   recheck: () => void;
+  profileSaved: boolean;
+  onProfileSaved: () => void;
 }
 
-function routeScreen(route: RouteKey, { user, navigate, recheck }: RouteInputs) {
+function routeScreen(route: RouteKey, inputs: RouteInputs) {
+  const { user, navigate, recheck } = inputs;
   switch (route) {
     case "home":
       return <HomeScreen />;
@@ -47,7 +50,7 @@ function routeScreen(route: RouteKey, { user, navigate, recheck }: RouteInputs) 
     case "integrations":
       return <IntegrationsScreen />;
     case "profile":
-      return <ProfileScreen user={user} onUpdated={recheck} />;
+      return <ProfileScreen user={user} saved={inputs.profileSaved} onUpdated={inputs.onProfileSaved} />;
     case "settings":
       return <SettingsScreen onLoggedOut={recheck} />;
     case "crates":
@@ -59,6 +62,9 @@ export function AppRoot() {
   const [route, setRoute] = useState<RouteKey>("home");
   const [state, setState] = useState<StatusRecord>({ status: "loading" });
   const [bootstrap, setBootstrap] = useState<BootstrapResult | null>(null);
+  // A profile save's confirmation, carried across the check the save starts
+  // to the profile screen that check brings back; any other move drops it.
+  const [profileSaved, setProfileSaved] = useState(false);
   // Only the latest check may set the status; an older one still pending is ignored.
   const checkRun = useRef(0);
 
@@ -89,7 +95,18 @@ export function AppRoot() {
     void runCheck();
   }, [runCheck]);
 
-  const recheck = () => void runCheck();
+  const recheck = () => {
+    setProfileSaved(false);
+    void runCheck();
+  };
+  const onProfileSaved = () => {
+    setProfileSaved(true);
+    void runCheck();
+  };
+  const navigate = (next: RouteKey) => {
+    setProfileSaved(false);
+    setRoute(next);
+  };
 
   switch (state.status) {
     case "loading":
@@ -130,8 +147,14 @@ export function AppRoot() {
       );
     case "ready":
       return (
-        <AppLayout active={route} onNavigate={setRoute}>
-          {routeScreen(route, { user: bootstrap?.user ?? null, navigate: setRoute, recheck })}
+        <AppLayout active={route} onNavigate={navigate}>
+          {routeScreen(route, {
+            user: bootstrap?.user ?? null,
+            navigate,
+            recheck,
+            profileSaved,
+            onProfileSaved,
+          })}
         </AppLayout>
       );
   }

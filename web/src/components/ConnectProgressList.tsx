@@ -1,5 +1,6 @@
 import { CONNECT_PHASE_LABELS } from "../core/connectPhases";
 import type { SoulseekConnectProgressPayload } from "../core/types";
+import { useScrollIntoView } from "./useScrollIntoView";
 
 interface Props {
   items: SoulseekConnectProgressPayload[];
@@ -7,13 +8,20 @@ interface Props {
 }
 
 export function ConnectProgressList({ items, running }: Props) {
+  // Each new phase brings its line into sight, within the list and the screen.
+  const latest = useScrollIntoView<HTMLLIElement>(items.length === 0 ? null : items.length);
   if (items.length === 0) return null;
   return (
     <ul className="track-checklist">
       {items.map((item, index) => {
-        const marker = running && index === items.length - 1 ? "…" : "✓";
+        const last = index === items.length - 1;
+        const marker = running && last ? "…" : "✓";
         const label = CONNECT_PHASE_LABELS[item.phase] ?? item.phase;
-        return <li key={index}>{`${marker} ${label} — ${item.message}`}</li>;
+        return (
+          <li key={index} ref={last ? latest : undefined}>
+            {`${marker} ${label} — ${item.message}`}
+          </li>
+        );
       })}
     </ul>
   );

@@ -1,5 +1,11 @@
 import type { ReactNode } from "react";
+import { useScrollIntoView } from "./useScrollIntoView";
 
 export function SuccessBanner({ children }: { children: ReactNode }) {
-  return <div className="banner banner-success">{children}</div>;
+  const ref = useScrollIntoView<HTMLDivElement>(true);
+  return (
+    <div className="banner banner-success" ref={ref}>
+      {children}
+    </div>
+  );
 }

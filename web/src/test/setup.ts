@@ -11,6 +11,9 @@ for (const method of ["play", "pause", "load"] as const) {
   });
 }
 
+// jsdom lays nothing out and has no scrolling into view.
+Element.prototype.scrollIntoView = function scrollIntoView() {};
+
 // findBy*/waitFor wait for what the test means; a busy machine may need longer
 // than the library's one second.
 configure({ asyncUtilTimeout: 15_000 });

@@ -27,6 +27,7 @@ export function CrateTree({ tree, onRename, onMove }: Props) {
       indent={20}
       openByDefault
       disableDrag={(node) => node.isReference === true}
+      disableEdit={(node) => node.isReference === true}
       disableDrop={({ parentNode, dragNodes }) =>
         dropRefused(
           parentNode.isRoot ? null : parentNode.data,

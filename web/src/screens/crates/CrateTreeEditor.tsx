@@ -87,7 +87,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
     if (request === null) return;
     const music = request.music_library_path;
     const operations = collectMoveOperations(edits.tree, edits.changed, music);
-    const references = referenceAdditions(edits.tree, edits.pending, operations, music);
+    const references = referenceAdditions(edits.tree, edits.pending, edits.changed, music);
     if (operations.length === 0 && references.length === 0) return;
     setError(null);
     setResult(null);

@@ -66,7 +66,7 @@ export function CrateTreeRow({ node, style, dragHandle }: NodeRendererProps<Crat
         <RenameInput node={node} />
       ) : (
         <>
-          <span className="crate-tree-name" onDoubleClick={() => node.edit()}>
+          <span className="crate-tree-name" onDoubleClick={() => node.isEditable && node.edit()}>
             {data.name}
           </span>
           {data.isReference && <span className="muted"> (referência)</span>}

@@ -11,9 +11,10 @@ function diskPath(node: CrateTreeNode, musicPath: string): string {
 
 /**
  * One folder or file move per changed node that now sits elsewhere or under
- * another name, in changed order among equals but deepest first: the core
- * checks every source before the first move and does not follow earlier
- * moves, so a folder moves only after the edits inside it. Each destination
+ * another name, in changed order among equals but deepest first, each source
+ * where the moves before it leave it, so a folder moves only after the edits
+ * inside it (the core may still run a move later when another frees its
+ * destination). Each destination
  * is the present place of the node's crate (or the music folder), so a node
  * edited inside a crate that moves later is carried along by that move.
  */

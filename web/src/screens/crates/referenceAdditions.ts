@@ -1,42 +1,67 @@
-import type { CrateFileOperation, CrateReferenceAddition } from "../../core/types";
-import { pathAfterMoves, segmentsBelow } from "./paths";
+import type { CrateReferenceAddition } from "../../core/types";
+import { joinPath, segmentsBelow } from "./paths";
 import type { PendingReference } from "./treeEdits";
 import { absoluteTrackPath, listedTrackPath } from "./trackPaths";
-import { locateNode } from "./treeWalk";
+import { locateNode, type LocatedNode } from "./treeWalk";
 import type { CrateTreeNode } from "./crateTree";
 
 /**
  * One addition per dropped track, in drop order, repeats kept. Both names are
  * the ones the apply leaves behind: the moves run first, so the crate is named
  * after its folder's new place, and a track whose folder moves is listed at
- * its new path.
+ * its new path. Places are read from the edited tree, not by replaying the
+ * moves, as the core may make them in another order than they are sent.
  */
 export function referenceAdditions(
   tree: CrateTreeNode[],
   pending: PendingReference[],
-  operations: CrateFileOperation[],
+  changed: string[],
   musicPath: string,
 ): CrateReferenceAddition[] {
   const additions: CrateReferenceAddition[] = [];
   for (const { trackPath, targetId } of pending) {
-    const crate = locateNode(tree, targetId)?.node;
+    const crate = locateNode(tree, targetId);
     if (!crate) continue;
     additions.push({
-      track_path: trackPathAfter(trackPath, operations, musicPath),
-      crate_file_name: crateFileNameAfter(crate, operations, musicPath),
+      track_path: trackPathAfter(tree, trackPath, changed, musicPath),
+      crate_file_name: crateFileNameAfter(crate, changed, musicPath),
     });
   }
   return additions;
 }
 
-function trackPathAfter(listed: string, operations: CrateFileOperation[], musicPath: string) {
-  const before = absoluteTrackPath(listed, musicPath);
-  const after = pathAfterMoves(before, operations);
-  return after === before ? listed : listedTrackPath(after, listed, musicPath);
+/**
+ * Where the node's folder or file is once the edits are applied: below the
+ * place of its top-level crate, which is the music folder once that crate was
+ * moved or renamed, else its own folder (a crate whose parent is missing from
+ * the plan is shown at the top level).
+ */
+function placeAfter({ node, ancestors }: LocatedNode, changed: string[], musicPath: string): string {
+  const [top, ...below] = [...ancestors, node];
+  const base = changed.includes(top.id) ? joinPath(musicPath, [top.name]) : top.originalPath;
+  return joinPath(base, below.map((crate) => crate.name));
 }
 
-function crateFileNameAfter(crate: CrateTreeNode, operations: CrateFileOperation[], musicPath: string) {
-  const folder = pathAfterMoves(crate.originalPath, operations);
-  const segments = folder === crate.originalPath ? null : segmentsBelow(musicPath, folder);
-  return segments ? `${segments.join("%%")}.crate` : crate.crateFileName!;
+function crateFileNameAfter(crate: LocatedNode, changed: string[], musicPath: string) {
+  const folder = placeAfter(crate, changed, musicPath);
+  const segments = folder === crate.node.originalPath ? null : segmentsBelow(musicPath, folder);
+  return segments ? `${segments.join("%%")}.crate` : crate.node.crateFileName!;
+}
+
+function findTrack(nodes: CrateTreeNode[], listed: string): CrateTreeNode | null {
+  for (const node of nodes) {
+    if (node.isTrack && !node.isReference && node.originalPath === listed) return node;
+    const found = node.children ? findTrack(node.children, listed) : null;
+    if (found) return found;
+  }
+  return null;
+}
+
+function trackPathAfter(tree: CrateTreeNode[], listed: string, changed: string[], musicPath: string) {
+  const track = findTrack(tree, listed);
+  const located = track && locateNode(tree, track.id);
+  if (!located) return listed;
+  const before = absoluteTrackPath(listed, musicPath);
+  const after = placeAfter(located, changed, musicPath);
+  return after === before ? listed : listedTrackPath(after, listed, musicPath);
 }

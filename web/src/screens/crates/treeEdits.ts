@@ -38,9 +38,14 @@ function insertBefore(
   return replaceNode(tree, parentId, (parent) => ({ ...parent, children: into(parent.children ?? []) }));
 }
 
-/** Any node may take any name: the core refuses what it cannot apply. */
+/**
+ * Crates and tracks may take any name: the core refuses what it cannot apply.
+ * A reference row only shows a track that lives in another folder, so it is
+ * not renamed: renaming it would move the track's file out of its own crate.
+ */
 export function renameNode(edits: TreeEdits, id: string, name: string): TreeEdits {
-  if (!locateNode(edits.tree, id)) return edits;
+  const found = locateNode(edits.tree, id);
+  if (!found || found.node.isReference) return edits;
   return {
     ...edits,
     tree: replaceNode(edits.tree, id, (node) => ({ ...node, name })),

@@ -5,6 +5,7 @@ import { MainScreen } from "../../components/MainScreen";
 import { ProgressSection } from "../../components/ProgressSection";
 import { SuccessBanner } from "../../components/SuccessBanner";
 import { useProgressSlot } from "../../components/useProgressSlot";
+import { useScrollIntoView } from "../../components/useScrollIntoView";
 import { errorText } from "../../core/client";
 import {
   checkYoutubeQuality,
@@ -101,6 +102,7 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
   const youtubeTrimmed = youtubeLink.trim();
   const spotifyTrimmed = spotifyLink.trim();
   const analysisCurrent = quality !== null && analysedLink === youtubeTrimmed;
+  const qualityOffer = useScrollIntoView<HTMLDivElement>(analysisCurrent ? quality : null);
 
   async function analyse() {
     if (youtubeTrimmed === "") return;
@@ -212,7 +214,7 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
               onAction={analyse}
             />
             {analysisCurrent && (
-              <div className="banner">
+              <div className="banner" ref={qualityOffer}>
                 <p>{qualityText(quality)}</p>
                 <button
                   type="button"

@@ -24,7 +24,7 @@ export function SpotifyTrackList({ list, selection, onSelectionChange }: Props) 
   return (
     <>
       <div className="path-row">
-        <span className="path-value">{`${list.tracks.length} faixas encontradas — marque as que quer baixar`}</span>
+        <span className="path-value path-value-text">{`${list.tracks.length} faixas encontradas — marque as que quer baixar`}</span>
         <button type="button" onClick={() => onSelectionChange(new Set(list.tracks.map((t) => t.id)))}>
           Selecionar todas
         </button>

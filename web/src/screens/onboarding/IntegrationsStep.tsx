@@ -1,3 +1,4 @@
+import { SuccessBanner } from "../../components/SuccessBanner";
 import { TextField } from "../../components/TextField";
 import { ConnectProgressList } from "../../core/commands";
 import type { SoulseekConnectProgressPayload } from "../../core/types";
@@ -27,7 +28,7 @@ export function IntegrationsStep(props: Props) {
       </p>
       {connected ? (
         <>
-          <div className="banner banner-success">Soulseek conectado com sucesso.</div>
+          <SuccessBanner>Soulseek conectado com sucesso.</SuccessBanner>
           <section className="actions">
             <button type="button" className="primary" disabled={finishing} onClick={props.onFinish}>
               {finishing ? "Concluindo…" : "Concluir"}

@@ -12,6 +12,8 @@ import { ReadOnlyField } from "./ReadOnlyField";
 
 interface Props {
   user: AccountUser | null;
+  /** True when this screen comes back after its own successful save. */
+  saved?: boolean;
   onUpdated: () => void;
 }
 
@@ -41,10 +43,10 @@ const LINK_INPUTS: InputSpec[] = [
   { key: "link_website", label: "Site pessoal", placeholder: "https://..." },
 ];
 
-export function ProfileScreen({ user, onUpdated }: Props) {
+export function ProfileScreen({ user, saved: savedBefore = false, onUpdated }: Props) {
   const [form, setForm] = useState<ProfileForm | null>(() => (user ? formFromUser(user) : null));
   const [saving, setSaving] = useState(false);
-  const [saved, setSaved] = useState(false);
+  const [saved, setSaved] = useState(savedBefore);
   const [error, setError] = useState<string | null>(null);
 
   useEffect(() => {

@@ -1,0 +1,181 @@
+#include <sys/stat.h>
+
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "media_library/media_library.h"
+#include "serato/itch_library.h"
+#include "serato/manifest.h"
+#include "sync/reorganize_batch.h"
+
+namespace orvale_app_lib::sync::reorganize {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Longest crate file name the Subcrates folder can hold.
+constexpr std::size_t kMaxCrateFileName = 255;
+
+// The disk as it would be after the moves walked so far, seen through names only.
+class NameWalk {
+ public:
+  // Where the path was before the batch; nothing when a move took it away.
+  std::optional<fs::path> origin(fs::path path) const {
+    for (auto move = made_.rbegin(); move != made_.rend(); ++move) {
+      if (is_within(path, move->to))
+        path = moved_path(path, move->to, move->from);
+      else if (is_within(path, move->from))
+        return std::nullopt;
+    }
+    return path;
+  }
+  bool exists(const fs::path& path) const { return stat_of(path, ::stat).has_value(); }
+  bool is_folder(const fs::path& path) const {
+    const auto st = stat_of(path, ::stat);
+    return st && S_ISDIR(st->st_mode);
+  }
+  // Anything at the name, a link to nothing included.
+  bool taken(const fs::path& path) const { return stat_of(path, ::lstat).has_value(); }
+  void make(const Move& move) { made_.push_back(move); }
+
+ private:
+  template <typename Stat>
+  std::optional<struct stat> stat_of(const fs::path& path, Stat call) const {
+    const auto was = origin(path);
+    struct stat st;
+    if (!was || call(was->c_str(), &st) != 0) return std::nullopt;
+    return st;
+  }
+  std::vector<Move> made_;
+};
+
+// The last name of the destination as sent, before "." and ".." are resolved.
+std::string_view new_name(std::string_view to) { return to.substr(to.rfind('/') + 1); }
+
+// The name a crate file cannot be made from, or a name no folder or file can have.
+Result<void> check_new_name(const Move& move, bool moves_folder) {
+  const std::string& to = move.requested->to;
+  const std::string_view name = new_name(to);
+  const bool unusable =
+      name.empty() || name == "." || name == ".." || to.find('\0') != std::string::npos;
+  if (unusable) {
+    return AppError("Nome inválido em '" + to +
+                    "': o nome não pode ficar vazio, ser \".\" ou \"..\" nem conter NUL.");
+  }
+  if (moves_folder && name.find("%%") != std::string_view::npos)
+    return AppError("Nome inválido em '" + to + "': o nome de uma pasta não pode conter \"%%\".");
+  return {};
+}
+
+struct WalkedMove {
+  Move move;
+  fs::path origin;  // where the moved node was before the batch
+  bool folder = false;
+};
+
+Result<std::vector<WalkedMove>> walk_names(const std::vector<Move>& moves, std::size_t total) {
+  NameWalk walk;
+  std::vector<WalkedMove> walked;
+  std::set<fs::path> nodes;
+  for (const Move& move : moves) {
+    const std::string& from = move.requested->from;
+    const auto origin = walk.origin(move.from);
+    if (!origin || !walk.exists(move.from))
+      return AppError("'" + from + "' não existe mais — recarregue a árvore antes de aplicar.");
+    if (!nodes.insert(*origin).second)
+      return AppError("Mais de uma mudança pendente move '" + from + "'.");
+    if (move.to != move.from && is_within(move.to, move.from)) {
+      return AppError("Não é possível mover '" + from + "' para dentro de si mesmo: '" +
+                      move.requested->to + "'.");
+    }
+    const bool folder = walk.is_folder(move.from);
+    ORVALE_TRY(check_new_name(move, folder));
+    if (walk.taken(move.to)) return already_taken(path_text(move.to), 0, total);
+    if (!walk.is_folder(move.to.parent_path())) {
+      return AppError("A pasta de destino de '" + move.requested->to +
+                      "' não existe — recarregue a árvore antes de aplicar (um nome não pode "
+                      "conter \"/\").");
+    }
+    walk.make(move);
+    walked.push_back({move, *origin, folder});
+  }
+  return walked;
+}
+
+// The folders below `folder` that stay in it through the batch, as paths
+// relative to it; sub-folders moved by the batch bring their own checks.
+void kept_folders(const media_library::MediaLibrary& node, const fs::path& place,
+                  const fs::path& relative, const std::set<fs::path>& moved_origins,
+                  std::vector<fs::path>& out) {
+  for (const auto& child : node.children) {
+    const fs::path child_place = place / child.name;
+    if (moved_origins.contains(child_place)) continue;
+    out.push_back(relative / child.name);
+    kept_folders(child, child_place, relative / child.name, moved_origins, out);
+  }
+}
+
+}  // namespace
+
+AppError already_taken(const std::string& place, std::size_t done, std::size_t total) {
+  return AppError("Não foi possível aplicar todas as mudanças: já existe algo em '" + place +
+                  "'. " + std::to_string(done) + " de " + std::to_string(total) +
+                  " mudanças já tinham sido aplicadas antes deste erro.");
+}
+
+Result<void> check_batch(const fs::path& root, const fs::path& serato,
+                         const std::vector<Move>& moves, std::size_t total) {
+  ORVALE_ASSIGN(const auto walked, walk_names(moves, total));
+  bool any_folder = false;
+  std::set<fs::path> moved_origins;
+  for (const auto& w : walked) {
+    any_folder |= w.folder;
+    moved_origins.insert(w.origin);
+  }
+  if (!any_folder) return {};
+
+  // A crate file stays free for a moved folder only when the folder it was
+  // made from leaves its place in this batch.
+  ORVALE_ASSIGN(const auto manifest, serato::manifest::load(serato));
+  const auto vacated = [&](const std::string& crate) {
+    const auto entry = manifest.managed_crates.find(crate);
+    if (entry == manifest.managed_crates.end()) return false;
+    fs::path folder = root;
+    for (const auto& segment : entry->second.source_path) folder /= segment;
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    for (const auto& origin : moved_origins)
+      if (is_within(folder, origin)) return true;
+    return false;
+  };
+  const fs::path subcrates = serato / "Subcrates";
+  for (std::size_t k = 0; k < walked.size(); ++k) {
+    if (!walked[k].folder) continue;
+    fs::path final_place = walked[k].move.to;
+    for (std::size_t later = k + 1; later < walked.size(); ++later)
+      final_place = moved_path(final_place, walked[later].move.from, walked[later].move.to);
+    const auto base = relative_segments(below_root(final_place, root));
+
+    std::vector<fs::path> below{fs::path()};
+    const auto tree = media_library::scan(walked[k].origin, false, serato);
+    kept_folders(tree, walked[k].origin, {}, moved_origins, below);
+    for (const fs::path& relative : below) {
+      auto segments = base;
+      for (auto& segment : relative_segments(relative)) segments.push_back(std::move(segment));
+      const std::string crate = serato::itch_library::crate_file_name(segments);
+      if (crate.size() > kMaxCrateFileName) {
+        return AppError("Nome longo demais em '" + walked[k].move.requested->to +
+                        "': a playlist \"" + crate + "\" passaria de " +
+                        std::to_string(kMaxCrateFileName) + " bytes.");
+      }
+      struct stat st;
+      if (::lstat((subcrates / crate).c_str(), &st) == 0 && !vacated(crate))
+        return already_taken(path_text(subcrates / crate), 0, total);
+    }
+  }
+  return {};
+}
+
+}  // namespace orvale_app_lib::sync::reorganize

@@ -1,0 +1,42 @@
+#include <unordered_set>
+
+#include "serato/crate_file.h"
+#include "sync/reorganize_batch.h"
+
+namespace orvale_app_lib::sync::reorganize {
+
+using serato::crate_references::CrateReferences;
+
+CrateReferences followed(const CrateReferences& before, const std::filesystem::path& root,
+                         const Move& move, bool moves_folder) {
+  CrateReferences after = before;
+  const std::string old_text = path_text(move.from);
+  const std::string new_text = path_text(move.to);
+  const std::string old_listed = serato::crate_file::uniform_track_name(old_text);
+  const std::string new_listed = serato::crate_file::uniform_track_name(new_text);
+  if (moves_folder) {
+    const auto old_segments = relative_segments(below_root(move.from, root));
+    const auto new_segments = relative_segments(below_root(move.to, root));
+    if (!old_segments.empty() && !new_segments.empty())
+      after.rename_crate_prefix(old_segments, new_segments);
+    after.rename_track_folder(old_text, new_text);
+    if (old_listed != old_text) after.rename_track_folder(old_listed, new_listed);
+  } else {
+    after.rename_track_path(old_text, new_text);
+    if (old_listed != old_text) after.rename_track_path(old_listed, new_listed);
+  }
+  return after;
+}
+
+CrateReferences both_sides(const CrateReferences& before, const CrateReferences& after) {
+  CrateReferences out = after;
+  for (const auto& [crate, list] : before.references) {
+    std::vector<std::string>& kept = out.references[crate];
+    std::unordered_set<std::string> listed(kept.begin(), kept.end());
+    for (const std::string& path : list)
+      if (listed.insert(path).second) kept.push_back(path);
+  }
+  return out;
+}
+
+}  // namespace orvale_app_lib::sync::reorganize

@@ -1,0 +1,276 @@
+// What a click brings up lands in sight of the small window, and what the
+// screens draw is whole: a failure banner or a progress list appears where
+// the user looks, emoji in folder names are drawn, a long line wraps, the
+// active sidebar link keeps its highlight and a profile save is confirmed.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import net from "node:net";
+import path from "node:path";
+import {
+  configureFileChooser,
+  installFakeBrowser,
+  root,
+  startApp,
+  startReleaseHost,
+  startStandin,
+} from "./webdriver.mjs";
+import { answerFolderDialog, configDir, openRoute, reachReady } from "./flows.mjs";
+
+// A library of its own: the window tests share one throwaway HOME.
+const place = path.join(process.env.HOME, "on-screen");
+const music = path.join(place, "Música");
+const serato = path.join(place, "_Serato_");
+const dupes = path.join(place, "Duplicadas");
+const downloads = path.join(place, "Baixados");
+const emojiFolder = "Sets ao vivo 🎧";
+const fixture = path.join(root, "build", "window_audio_fixture");
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+let standin;
+let releaseHost;
+let portHolder;
+let app;
+
+function mp3(file, artist, title) {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  execFileSync(fixture, artist ? [file, "1", artist, title] : [file, "1"]);
+}
+
+// Another program listening where slskd would.
+function holdPort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer((socket) => socket.destroy());
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => resolve(server));
+  });
+}
+
+async function saveSettings(change) {
+  const saved = await app.invoke("get_config");
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  assert.deepEqual(await app.invoke("save_config", { config: { ...saved.value, ...change } }), {
+    ok: true,
+    value: null,
+  });
+}
+
+// Where the first element matching `css` whose text holds `text` sits within
+// the content area, which is what scrolls: null while there is none.
+const PLACE = `
+  const [css, text] = arguments;
+  const el = [...document.querySelectorAll(css)].find((e) => e.textContent.includes(text));
+  if (!el) return null;
+  const box = el.getBoundingClientRect();
+  const area = document.querySelector(".app-content").getBoundingClientRect();
+  return { top: box.top, bottom: box.bottom, areaTop: area.top, areaBottom: area.bottom };
+`;
+
+// Waits for the element to appear, then for it to be wholly in sight.
+async function waitInView(css, text, name) {
+  await app.waitFor(() => app.execute(PLACE, [css, text]), { what: `"${text}" to appear`, timeoutMs: 60000 });
+  let last;
+  try {
+    await app.waitFor(
+      async () => {
+        last = await app.execute(PLACE, [css, text]);
+        // Scroll positions are whole pixels, boxes not.
+        return last.top >= last.areaTop - 1 && last.bottom <= last.areaBottom + 1;
+      },
+      { what: `"${text}" to be scrolled into view` },
+    );
+  } catch (error) {
+    throw new Error(`${error.message}: ${JSON.stringify(last)}`);
+  }
+  await app.saveScreenshot(name);
+}
+
+before(async () => {
+  fs.rmSync(configDir(), { recursive: true, force: true });
+  fs.rmSync(place, { recursive: true, force: true });
+  mp3(path.join(music, emojiFolder, "abertura.mp3"));
+  mp3(path.join(music, "House", "x.mp3"));
+  fs.mkdirSync(path.join(serato, "Subcrates"), { recursive: true });
+  // Enough groups that the delete button sits far below the top of the list.
+  for (let i = 0; i < 8; i++) {
+    mp3(path.join(dupes, "um", `faixa ${i}.mp3`), "Artista", `Canção ${i}`);
+    mp3(path.join(dupes, "dois", `faixa ${i} (cópia).mp3`), "Artista", `Canção ${i}`);
+  }
+  fs.mkdirSync(downloads, { recursive: true });
+  installFakeBrowser();
+  configureFileChooser();
+  standin = await startStandin();
+  releaseHost = await startReleaseHost();
+  portHolder = await holdPort();
+  app = await startApp();
+  await reachReady(app);
+  await saveSettings({
+    music_library_path: music,
+    serato_library_path: serato,
+    download_destination_path: downloads,
+    slskd_port: portHolder.address().port,
+  });
+});
+after(async () => {
+  // The keyring outlives this file: whatever the connect stored goes again.
+  if (app) await app.invoke("disconnect_soulseek");
+  if (app) await app.close();
+  if (portHolder) await new Promise((r) => portHolder.close(r));
+  if (releaseHost) await releaseHost.stop();
+  if (standin) await standin.stop();
+});
+
+test("the window is the small one these checks are about", async () => {
+  assert.deepEqual(await app.execute("return [window.innerWidth, window.innerHeight]"), [800, 700]);
+});
+
+test("a failed connection test shows its message in sight", async () => {
+  await openRoute(app, "Integrações");
+  await app.waitForScreen("Integrações");
+  await app.clickButton("Testar conexão");
+  await waitInView(".banner-error", "O slskd ainda não foi conectado.", "on-screen-integrations-test-failed");
+});
+
+// A refused login would wait out the daemon's login deadline; the port held by
+// another program fails the connect at once, into the same list and banner.
+test("a failed connect shows its progress and its message in sight", async () => {
+  await openRoute(app, "Início");
+  await openRoute(app, "Integrações");
+  await app.waitForScreen("Integrações");
+  await app.typeIntoField("Usuário do Soulseek", "dj_teste");
+  await app.typeIntoField("Senha do Soulseek", "senha-do-teste-3");
+  await app.clickButton("Conectar");
+  const port = portHolder.address().port;
+  await app.waitForText(`A porta ${port} já está em uso por outro programa.`, { timeoutMs: 40000 });
+  await waitInView("ul.track-checklist li", "Criando configuração", "on-screen-connect-progress");
+  await waitInView(".banner-error", `A porta ${port}`, "on-screen-connect-failed");
+});
+
+test("the playlist's track count line is shown whole", async () => {
+  await openRoute(app, "Downloads");
+  await app.waitForScreen("Baixar músicas");
+  await app.waitForText(downloads);
+  await app.typeIntoField("Link do Spotify", "https://open.spotify.com/playlist/0StandInPlaylist000004");
+  await app.clickButton("Carregar");
+  const line = "4 faixas encontradas — marque as que quer baixar";
+  await app.waitForText(line);
+  const shown = await app.execute(
+    `const el = [...document.querySelectorAll(".path-value")].find((e) => e.textContent === arguments[0]);
+     return { scroll: el.scrollWidth, client: el.clientWidth };`,
+    [line],
+  );
+  assert.ok(shown.scroll <= shown.client, `the line is cut: ${JSON.stringify(shown)}`);
+  await app.execute("document.querySelector('ul.track-checklist').scrollIntoView({ block: 'end' })");
+  await app.saveScreenshot("on-screen-track-count", "Baixar músicas");
+});
+
+test("a refused YouTube link shows its message in sight", async () => {
+  // Below a loaded playlist the screen's end is far from the YouTube box.
+  await app.typeIntoField("Link do YouTube", "https://vimeo.com/76979871");
+  await app.clickButton("Analisar");
+  await waitInView(".banner-error", "O link informado não parece ser um link do YouTube.", "on-screen-youtube-refused");
+});
+
+test("a refused deletion at the end of a long list shows its message in sight", async () => {
+  await openRoute(app, "Duplicados");
+  await app.clickButton("Escolher…");
+  answerFolderDialog("Selecionar pasta para buscar duplicadas", dupes);
+  await app.waitForText(dupes);
+  await app.clickButton("Buscar duplicadas");
+  await app.waitFor(
+    () => app.execute("return document.querySelectorAll('input[type=checkbox][aria-labelledby]').length === 16"),
+    { what: "the eight groups", timeoutMs: 30000 },
+  );
+  // The last copy leaves its folder behind the screen's back: the Trash refuses it.
+  const last = path.join(dupes, "dois", "faixa 7 (cópia).mp3");
+  const [box] = await app.find(
+    "xpath",
+    "//input[@type='checkbox' and @aria-labelledby = //*[contains(text(), 'faixa 7 (cópia).mp3')]/@id]",
+  );
+  assert.ok(box, "the last copy's checkbox");
+  await app.request("POST", `/element/${box}/click`, {});
+  fs.rmSync(last);
+  await app.clickButton("Excluir selecionadas (1) para a lixeira");
+  await waitInView(".banner-error", "Não foi possível excluir 1 arquivo(s)", "on-screen-delete-refused");
+});
+
+test("emoji in folder names are drawn, in colour", async () => {
+  await openRoute(app, "Sincronização");
+  await app.waitForScreen("Sincronizar músicas");
+  await app.clickButton("Preview");
+  await app.waitFor(
+    () => app.execute(`return [...document.querySelectorAll(".crate-name")].some((e) => e.textContent.includes("🎧"))`),
+    { what: "the emoji folder's crate" },
+  );
+  const glyph = await app.execute(`
+    const name = [...document.querySelectorAll(".crate-name")].find((e) => e.textContent.includes("🎧"));
+    const node = name.firstChild;
+    const range = document.createRange();
+    range.setStart(node, node.textContent.indexOf("🎧"));
+    range.setEnd(node, node.textContent.length);
+    const width = range.getBoundingClientRect().width;
+    // Drawn in red with the name's own fonts: a colour glyph keeps its own colours.
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = 48;
+    const context = canvas.getContext("2d");
+    context.font = "32px " + getComputedStyle(name).fontFamily;
+    context.fillStyle = "#ff0000";
+    context.textBaseline = "top";
+    context.fillText("🎧", 4, 4);
+    const pixels = context.getImageData(0, 0, 48, 48).data;
+    let drawn = 0;
+    let coloured = 0;
+    for (let i = 0; i < pixels.length; i += 4) {
+      const [r, g, b, a] = pixels.slice(i, i + 4);
+      if (a < 128) continue;
+      drawn++;
+      if (!(r > 150 && g < 80 && b < 80)) coloured++;
+    }
+    return { width, drawn, coloured };`);
+  await app.saveScreenshot("on-screen-emoji-folder", "Sincronizar músicas");
+  assert.ok(glyph.width >= 10, `the emoji takes no room: ${JSON.stringify(glyph)}`);
+  assert.ok(glyph.drawn > 20 && glyph.coloured > glyph.drawn / 2, `the emoji is not drawn in colour: ${JSON.stringify(glyph)}`);
+});
+
+test("the active sidebar link keeps its highlight under the pointer", async () => {
+  const look = () =>
+    app.execute(`const link = document.querySelector(".app-sidebar-link.active");
+                 const s = getComputedStyle(link);
+                 return { background: s.backgroundColor, colour: s.color, hovered: link.matches(":hover") };`);
+  const pointAt = async (css) => {
+    const [id] = await app.find("css selector", css);
+    await app.request("POST", "/actions", {
+      actions: [
+        {
+          type: "pointer",
+          id: "mouse",
+          parameters: { pointerType: "mouse" },
+          actions: [{ type: "pointerMove", origin: { [ELEMENT]: id }, x: 0, y: 0 }],
+        },
+      ],
+    });
+  };
+  await pointAt(".screen-header h2");
+  await app.waitFor(async () => !(await look()).hovered, { what: "the pointer off the sidebar" });
+  const idle = await look();
+  await pointAt(".app-sidebar-link.active");
+  await app.waitFor(async () => (await look()).hovered, { what: "the pointer over the active link" });
+  assert.deepEqual(await look(), { ...idle, hovered: true });
+  await app.saveScreenshot("on-screen-sidebar-hover");
+});
+
+test("a saved profile stays confirmed after the check that follows the save", async () => {
+  await openRoute(app, "Perfil");
+  await app.waitForScreen("Perfil");
+  await app.typeIntoField("Cidade", "Olinda");
+  await app.execute("document.querySelector('main.screen').dataset.before = 'save'");
+  await app.clickButton("Salvar perfil");
+  // The check replaces the screen with a new one, its form filled again.
+  await app.waitFor(
+    () =>
+      app.execute(`const main = document.querySelector(".app-content main.screen");
+                   return !!main && !main.dataset.before && !!main.querySelector(".field input");`),
+    { what: "the profile screen back from the check", timeoutMs: 60000 },
+  );
+  await waitInView(".banner-success", "Perfil salvo com sucesso.", "on-screen-profile-saved");
+});
