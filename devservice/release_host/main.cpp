@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: orvale-release-host --program PATH [--port N] "
-                   "[--scenario ok|missing_asset|wrong_digest|no_digest|no_executable]\n");
+                   "[--scenario ok|missing_asset|wrong_digest|no_digest|no_executable|\n"
+                   "            endless_metadata|endless_archive]\n");
       return 2;
     }
   }

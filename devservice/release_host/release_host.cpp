@@ -55,6 +55,16 @@ bool zip_folder(const stdfs::path& folder, const stdfs::path& zip) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The same bytes over and over, until the client hangs up.
+void answer_without_end(httplib::Response& res, const char* content_type, std::string head,
+                        std::string piece) {
+  res.set_chunked_content_provider(content_type, [head = std::move(head), piece = std::move(piece)](
+                                                     size_t offset, httplib::DataSink& sink) {
+    if (offset == 0) return sink.write(head.data(), head.size());
+    return sink.write(piece.data(), piece.size());
+  });
+}
+
 }  // namespace
 
 std::optional<Scenario> parse_scenario(const std::string& name) {
@@ -63,6 +73,8 @@ std::optional<Scenario> parse_scenario(const std::string& name) {
   if (name == "wrong_digest") return Scenario::wrong_digest;
   if (name == "no_digest") return Scenario::no_digest;
   if (name == "no_executable") return Scenario::no_executable;
+  if (name == "endless_metadata") return Scenario::endless_metadata;
+  if (name == "endless_archive") return Scenario::endless_archive;
   return std::nullopt;
 }
 
@@ -146,30 +158,36 @@ struct ReleaseHost::Impl {
       }
       return httplib::Server::HandlerResponse::Unhandled;
     });
-    server.Get(R"(/repos/slskd/slskd/releases/tags/(.+))",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                 if (req.matches[1] != kTag) {
-                   res.status = 404;
-                   res.set_content(R"({"message":"Not Found","status":"404"})", "application/json");
-                   return;
-                 }
-                 nlohmann::ordered_json release;
-                 release["tag_name"] = kTag;
-                 release["name"] = kTag;
-                 release["draft"] = false;
-                 release["prerelease"] = false;
-                 release["assets"] = nlohmann::ordered_json::array();
-                 const std::string listed = scenario == Scenario::missing_asset
-                                                ? std::string("slskd-") + kTag + "-linux-arm64.zip"
-                                                : asset_name();
-                 release["assets"].push_back(asset_json(listed));
-                 res.set_content(release.dump(), "application/json");
-               });
+    server.Get(R"(/repos/slskd/slskd/releases/tags/(.+))", [this](const httplib::Request& req,
+                                                                  httplib::Response& res) {
+      if (req.matches[1] != kTag) {
+        res.status = 404;
+        res.set_content(R"({"message":"Not Found","status":"404"})", "application/json");
+        return;
+      }
+      if (scenario == Scenario::endless_metadata) {
+        return answer_without_end(res, "application/json", R"({"tag_name":"0.26.0","assets":[)",
+                                  R"({"name":"slskd-0.26.0-other.zip"},)");
+      }
+      nlohmann::ordered_json release;
+      release["tag_name"] = kTag;
+      release["name"] = kTag;
+      release["draft"] = false;
+      release["prerelease"] = false;
+      release["assets"] = nlohmann::ordered_json::array();
+      const std::string listed = scenario == Scenario::missing_asset
+                                     ? std::string("slskd-") + kTag + "-linux-arm64.zip"
+                                     : asset_name();
+      release["assets"].push_back(asset_json(listed));
+      res.set_content(release.dump(), "application/json");
+    });
     server.Get(R"(/slskd/slskd/releases/download/([^/]+)/([^/]+))",
                [](const httplib::Request& req, httplib::Response& res) {
                  res.set_redirect("/objects/" + std::string(req.matches[2]));
                });
     server.Get(R"(/objects/([^/]+))", [this](const httplib::Request&, httplib::Response& res) {
+      if (scenario == Scenario::endless_archive)
+        return answer_without_end(res, "application/octet-stream", archive, archive);
       res.set_content(archive, "application/octet-stream");
     });
   }

@@ -11,11 +11,13 @@ namespace orvale_release_host {
 
 // What the release host gets wrong, if anything.
 enum class Scenario {
-  ok,             // the asset with its real digest
-  missing_asset,  // the release lists only another platform's asset
-  wrong_digest,   // the asset's digest is not the archive's
-  no_digest,      // the asset's digest is null
-  no_executable,  // the archive holds the program only in a subfolder
+  ok,                // the asset with its real digest
+  missing_asset,     // the release lists only another platform's asset
+  wrong_digest,      // the asset's digest is not the archive's
+  no_digest,         // the asset's digest is null
+  no_executable,     // the archive holds the program only in a subfolder
+  endless_metadata,  // the release metadata never ends
+  endless_archive,   // the download never ends
 };
 std::optional<Scenario> parse_scenario(const std::string& name);
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "devservice/slskd/hostile_answers.h"
 #include "devservice/slskd/routes.h"
 
 namespace orvale_slskd_standin {
@@ -22,11 +23,15 @@ Daemon::Daemon(DaemonOptions options, Scenario scenario)
     int on = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   });
+  // As slskd's Kestrel does: an answer's header and body writes go out at
+  // once instead of waiting on the client's delayed acknowledgement.
+  server_.set_tcp_nodelay(true);
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind("/api/", 0) == 0 && !authorised(req)) {
       res.status = 401;
       return httplib::Server::HandlerResponse::Handled;
     }
+    if (hostile_answer(scenario_, req, res)) return httplib::Server::HandlerResponse::Handled;
     return httplib::Server::HandlerResponse::Unhandled;
   });
   add_application_routes(*this);

@@ -23,6 +23,14 @@ std::optional<Scenario> parse_scenario(const std::string& text, std::string& err
       return std::nullopt;
     }
     (name == "slow_start" ? s.api_delay : s.move_delay) = std::chrono::milliseconds(ms);
+  } else if (name == "endless_answers") {
+    s.answers = Answers::endless;
+  } else if (name == "deep_answers") {
+    s.answers = Answers::deep;
+    if (in >> s.deep_levels; in.fail() && !in.eof()) {
+      error = "deep_answers takes a number of levels";
+      return std::nullopt;
+    }
   } else {
     error = "unknown scenario: " + name;
     return std::nullopt;

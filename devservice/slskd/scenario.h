@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,8 +15,17 @@ enum class Login {
   network_down,    // never reaches the server
 };
 
+// Answers of a daemon gone wrong, for the program's limits on what it reads.
+enum class Answers {
+  as_slskd,  // slskd's own shapes
+  endless,   // every GET under /api/v0/ streams a JSON array that never ends
+  deep,      // a user's downloads nest "directories" deep_levels deep
+};
+
 struct Scenario {
   Login login = Login::logged_in;
+  Answers answers = Answers::as_slskd;
+  std::size_t deep_levels = 500'000;  // about 9 MB of nesting
   // slow_start: the API opens only after this long.
   std::chrono::milliseconds api_delay{0};
   // Time from the API opening to the login's outcome.
@@ -26,8 +36,9 @@ struct Scenario {
 };
 
 // "logged_in", "wrong_password", "network_down", "slow_start [MS]" (MS
-// defaults to 3000) or "late_move [MS]" (logged in; MS defaults to 1000); a
-// message for anything else.
+// defaults to 3000), "late_move [MS]" (logged in; MS defaults to 1000),
+// "endless_answers" or "deep_answers [LEVELS]" (logged in, LEVELS defaults
+// to 500000); a message for anything else.
 std::optional<Scenario> parse_scenario(const std::string& text, std::string& error);
 
 // The file beside the executable that names the scenario when the command

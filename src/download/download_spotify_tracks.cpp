@@ -26,9 +26,13 @@ Result<std::vector<ResolvedTrackResult>> download_spotify_tracks(
   std::vector<async_runtime::JoinHandle<ResolvedTrackResult>> tasks;
   tasks.reserve(tracks.size());
   for (auto& track : tracks) {
-    tasks.push_back(async_runtime::spawn([&app, batch, track = std::move(track)] {
-      return resolve_and_download_spotify_track(app, *batch, track);
-    }));
+    // Waiting here rather than inside the task keeps the batch to a thread
+    // per track being worked on, however many tracks wait.
+    shell::PermitHold permit(batch->permits);
+    tasks.push_back(async_runtime::spawn(
+        [&app, batch, track = std::move(track), permit = std::move(permit)]() mutable {
+          return resolve_and_download_spotify_track(app, *batch, track, std::move(permit));
+        }));
   }
 
   std::vector<ResolvedTrackResult> results;

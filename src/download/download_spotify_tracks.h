@@ -49,16 +49,19 @@ struct BatchShared {
   slskd::SoulseekTimings timings;
 };
 
-// One track of a batch: waits for a permit, tries Soulseek, then YouTube,
-// counts itself, reports, and only then hands the permit on. Never fails.
+// One track of a batch, started with its permit already held: tries
+// Soulseek, then YouTube, counts itself, reports, and only then hands the
+// permit on. Never fails.
 ResolvedTrackResult resolve_and_download_spotify_track(const shell::AppHandle& app,
                                                        BatchShared& batch,
-                                                       const spotify::SpotifyTrack& track);
+                                                       const spotify::SpotifyTrack& track,
+                                                       shell::PermitHold permit);
 
 // Makes sure of an slskd session (its failure dropped), checks the
 // destination folder and downloads every track, a few at a time, into it as
-// tagged MP3s. Answers one row per track in the given order. `app` must
-// outlive the tracks' tasks (the shell's handle lives as long as the process).
+// tagged MP3s; a track's task starts only once a permit is free for it. Answers one row per track
+// in the given order. `app` must outlive the tracks' tasks (the shell's handle lives as long as the
+// process).
 Result<std::vector<ResolvedTrackResult>> download_spotify_tracks(
     const shell::AppHandle& app, std::shared_ptr<slskd::SlskdState> state,
     std::vector<spotify::SpotifyTrack> tracks, const std::string& destination_folder,

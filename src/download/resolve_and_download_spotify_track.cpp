@@ -10,10 +10,12 @@ namespace {
 ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, const BatchShared& batch,
                                              const spotify::SpotifyTrack& track,
                                              const std::string& artist) {
-  if (auto found = try_soulseek(batch.destination, artist, *batch.state, track, batch.timings))
-    return std::move(*found);
-  if (auto found = try_youtube_fallback(app, track, artist, batch.destination))
-    return std::move(*found);
+  auto soulseek = try_soulseek(batch.destination, artist, *batch.state, track, batch.timings);
+  if (soulseek && soulseek->file_path) return std::move(*soulseek);
+  // YouTube's word comes last, so it is the row's when it found anything.
+  if (auto youtube = try_youtube_fallback(app, track, artist, batch.destination))
+    return std::move(*youtube);
+  if (soulseek) return std::move(*soulseek);
   return not_found_result(track.title, artist);
 }
 
@@ -21,10 +23,11 @@ ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, const 
 
 ResolvedTrackResult resolve_and_download_spotify_track(const shell::AppHandle& app,
                                                        BatchShared& batch,
-                                                       const spotify::SpotifyTrack& track) {
-  // Handed on however the task ends, so a track that throws does not hold
-  // up the others.
-  const shell::PermitHold permit(batch.permits);
+                                                       const spotify::SpotifyTrack& track,
+                                                       shell::PermitHold permit) {
+  // The permit goes however the task ends, so a track that throws does not
+  // hold up the others.
+  const shell::PermitHold held = std::move(permit);
   SpotifyDownloadProgress progress;
   progress.current_title = track.title;
   const std::string artist = artist_text(track);

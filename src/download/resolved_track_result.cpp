@@ -25,6 +25,16 @@ ResolvedTrackResult not_found_result(std::string title, std::string artist) {
   return r;
 }
 
+ResolvedTrackResult unfinished_result(std::string title, std::string artist, TrackSource source,
+                                      std::string status) {
+  ResolvedTrackResult r;
+  r.title = std::move(title);
+  r.artist = std::move(artist);
+  r.source = source;
+  r.status = std::move(status);
+  return r;
+}
+
 nlohmann::ordered_json resolved_track_result_to_json(const ResolvedTrackResult& r) {
   nlohmann::ordered_json j;
   j["title"] = r.title;

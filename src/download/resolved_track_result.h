@@ -26,6 +26,11 @@ const char* track_source_name(TrackSource source);
 // The row of a track that neither source gave.
 ResolvedTrackResult not_found_result(std::string title, std::string artist);
 
+// The row of a track that `source` found and could not finish: no file, and
+// `status` says why.
+ResolvedTrackResult unfinished_result(std::string title, std::string artist, TrackSource source,
+                                      std::string status);
+
 // The page's form: keys in field order, no file as null.
 nlohmann::ordered_json resolved_track_result_to_json(const ResolvedTrackResult& result);
 

@@ -71,7 +71,12 @@ std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& des
       });
   auto finished = finishing.join();
   remove_tree(*staging);
-  if (!finished || !*finished) return std::nullopt;
+  // The file arrived: a failure from here on is the track's to report.
+  if (!finished || !*finished) {
+    return unfinished_result(track.title, artist, TrackSource::soulseek,
+                             "Encontrada no Soulseek, mas não foi possível gerar o MP3: " +
+                                 (finished ? finished->error().message : finished.error().message));
+  }
 
   ResolvedTrackResult result;
   result.title = track.title;

@@ -17,8 +17,10 @@ inline constexpr double kAcceptScore = 0.55;
 
 // Finds the track on Soulseek through the stored slskd session, downloads the
 // best candidate and files it as a tagged MP3 in the destination folder.
-// Nothing when any step fails: the caller tries another source. A file that
-// plays far longer than the track (by `margin`) is refused.
+// Nothing when no file of it arrives; a row without a file, saying why, when
+// the file that arrived could not be made into the MP3 (a file that plays far
+// longer than the track, by `margin`, is refused). Either way the caller tries
+// another source.
 std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& destination_folder,
                                                 const std::string& artist,
                                                 const slskd::SlskdState& state,

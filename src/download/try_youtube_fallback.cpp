@@ -31,7 +31,12 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
   auto converted = convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps,
                                             {.expected_length = metadata->duration, .margin = {}});
   guard.remove();
-  if (!converted) return std::nullopt;
+  // The audio arrived: a failure from here on is the track's to report.
+  if (!converted) {
+    return unfinished_result(
+        track.title, artist, TrackSource::youtube,
+        "Encontrada no YouTube, mas não foi possível gerar o MP3: " + converted.error().message);
+  }
 
   ResolvedTrackResult result;
   result.title = track.title;

@@ -15,8 +15,9 @@ std::string youtube_search_expression(const std::string& artist, const std::stri
 
 // Fetches the track's first YouTube result with the companion yt-dlp and
 // files it as an MP3 named and tagged from the track (never from the video),
-// at the bit rate the source deserves. Nothing when any step fails; the
-// attempt's temporary folder is gone either way.
+// at the bit rate the source deserves. Nothing when no audio of it arrives;
+// a row without a file, saying why, when the audio that arrived could not be
+// made into the MP3. The attempt's temporary folder is gone either way.
 std::optional<ResolvedTrackResult> try_youtube_fallback(
     const shell::AppHandle& app, const spotify::SpotifyTrack& track, const std::string& artist,
     const std::filesystem::path& destination_folder);

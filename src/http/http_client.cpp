@@ -20,6 +20,8 @@ struct Progress {
   // The status of the answer that will not be followed further.
   std::optional<long> final_status;
   bool dropped_body = false;
+  std::size_t max_body_bytes = 0;
+  bool too_large = false;
   std::string body;
 };
 
@@ -56,6 +58,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     p->dropped_body = true;
     return 0;  // ends the transfer; the status is all that was wanted
   }
+  if (size * count > p->max_body_bytes - p->body.size()) {
+    p->too_large = true;
+    return 0;
+  }
   p->body.append(data, size * count);
   return size * count;
 }
@@ -87,6 +93,7 @@ Exchange Client::send(const Request& request) {
   Progress progress;
   progress.curl = curl_;
   progress.policy = request.body;
+  progress.max_body_bytes = request.max_body_bytes;
 
   CurlHeaderList headers;
   if (request.bearer) headers.add("authorization: Bearer " + *request.bearer);
@@ -117,7 +124,11 @@ Exchange Client::send(const Request& request) {
   long last_status = 0;
   curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &last_status);
 
-  if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && progress.dropped_body)) {
+  if (rc == CURLE_WRITE_ERROR && progress.too_large) {
+    out.status = progress.final_status.value_or(last_status);
+    out.body_error = too_large_text(request.max_body_bytes);
+    out.body_too_large = true;
+  } else if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && progress.dropped_body)) {
     out.status = progress.final_status.value_or(last_status);
   } else if (rc == CURLE_TOO_MANY_REDIRECTS) {
     out.status = last_status;  // a redirect that was not followed

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "http/answer_limit.h"
 #include "http/form_urlencoded.h"
 #include "http/service_config.h"
 
@@ -26,6 +27,8 @@ struct Request {
   // One limit for the whole exchange, connection to the last body byte.
   std::chrono::milliseconds timeout{10'000};
   BodyPolicy body = BodyPolicy::on_success;
+  // A body that grows past this is cut off and reported as a body error.
+  std::size_t max_body_bytes = kMaxAnswerBytes;
 };
 
 struct Exchange {
@@ -35,6 +38,8 @@ struct Exchange {
   std::string body;
   // The client's description when the body broke off after the status.
   std::optional<std::string> body_error;
+  // The body was cut off at its size limit; body_error says so.
+  bool body_too_large = false;
 
   bool success() const { return !no_answer && status >= 200 && status <= 299; }
 };

@@ -24,9 +24,27 @@ void unlock_shared(CURL*, curl_lock_data data, void* user) {
   static_cast<PooledClient::Shared*>(user)->locks[data].unlock();
 }
 
-size_t append_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+// Where one exchange's body goes, and how much of it may come.
+struct BodyReader {
+  const PooledRequest* request = nullptr;
+  std::string body;
+  std::size_t received = 0;
+  bool too_large = false;
+
+  size_t take(const char* data, size_t n) {
+    if (n > request->max_body_bytes - received) {
+      too_large = true;
+      return 0;
+    }
+    received += n;
+    if (request->body_sink) return request->body_sink(std::string_view(data, n)) ? n : 0;
+    body.append(data, n);
+    return n;
+  }
+};
+
+size_t read_body(char* data, size_t size, size_t count, void* user) {
+  return static_cast<BodyReader*>(user)->take(data, size * count);
 }
 
 struct EasyHandle {
@@ -65,7 +83,7 @@ Exchange PooledClient::send(const PooledRequest& request) {
   }
   CURL* curl = easy.curl;
   char error[CURL_ERROR_SIZE] = {0};
-  std::string body;
+  BodyReader body{&request, {}, 0, false};
 
   CurlHeaderList headers;
   for (const auto& line : request.headers) headers.add(line);
@@ -92,7 +110,7 @@ Exchange PooledClient::send(const PooledRequest& request) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit.count()));
   }
   set_transport_rules(curl, roots, headers);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, read_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
 
   const std::string empty;
@@ -103,7 +121,11 @@ Exchange PooledClient::send(const PooledRequest& request) {
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   const std::string detail = curl_error_text(rc, error);
-  if (rc == CURLE_OK || (rc == CURLE_TOO_MANY_REDIRECTS && status != 0)) {
+  if (body.too_large) {
+    out.status = status;
+    out.body_error = too_large_text(request.max_body_bytes);
+    out.body_too_large = true;
+  } else if (rc == CURLE_OK || (rc == CURLE_TOO_MANY_REDIRECTS && status != 0)) {
     out.status = status;
   } else if (status != 0) {
     out.status = status;
@@ -111,7 +133,7 @@ Exchange PooledClient::send(const PooledRequest& request) {
   } else {
     out.no_answer = detail;
   }
-  out.body = std::move(body);
+  out.body = std::move(body.body);
   return out;
 }
 

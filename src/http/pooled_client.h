@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ struct PooledRequest {
   // Gives up on an answer that stays below 1 KiB/s for this long; zero means
   // never. For large bodies, where a whole-exchange limit cannot be chosen.
   std::chrono::seconds stall_limit{0};
+  // A body that grows past this is cut off and reported as a body error.
+  std::size_t max_body_bytes = kMaxAnswerBytes;
+  // When set, the body goes here as it arrives instead of into the
+  // exchange; false stops the transfer (a body error).
+  std::function<bool(std::string_view)> body_sink;
 };
 
 // A client that many threads use at once: every exchange runs on a handle of

@@ -11,6 +11,11 @@ std::string fill(std::string_view message, std::string_view value) {
   return out;
 }
 
+std::string body_failure_text(const Exchange& exchange) {
+  const std::string detail = exchange.body_error.value_or("");
+  return exchange.body_too_large ? detail : "error reading response body: " + detail;
+}
+
 AppError to_error(const CallFailure& failure, const CallMessages& messages) {
   switch (failure.kind) {
     case FailureKind::no_answer:
@@ -44,8 +49,7 @@ CallResult<std::string> call_for_body(Client& client, Request request) {
   Exchange exchange = client.send(request);
   if (auto failure = judge(exchange)) return *failure;
   if (exchange.body_error) {
-    return CallFailure{FailureKind::unexpected_answer,
-                       "error reading response body: " + *exchange.body_error};
+    return CallFailure{FailureKind::unexpected_answer, body_failure_text(exchange)};
   }
   return std::move(exchange.body);
 }

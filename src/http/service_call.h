@@ -27,6 +27,10 @@ struct CallMessages {
   std::string_view unexpected_answer;
 };
 
+// Why an answer's body could not be read: its size limit as it is, else the
+// client's description after "error reading response body: ".
+std::string body_failure_text(const Exchange& exchange);
+
 // Replaces the first "{}" of the template.
 std::string fill(std::string_view message, std::string_view value);
 AppError to_error(const CallFailure& failure, const CallMessages& messages);

@@ -15,7 +15,7 @@ struct OpenObject {
 
 }  // namespace
 
-StrictDocument StrictDocument::parse(std::string_view text) {
+StrictDocument StrictDocument::parse(std::string_view text, std::size_t max_depth) {
   // The parser would skip a leading byte order mark; JSON has none.
   if (text.starts_with("\xEF\xBB\xBF")) {
     throw nlohmann::json::parse_error::create(
@@ -26,7 +26,8 @@ StrictDocument StrictDocument::parse(std::string_view text) {
   StrictDocument doc;
   std::vector<OpenObject> open;
   using Event = nlohmann::json::parse_event_t;
-  auto watch = [&](int, Event event, nlohmann::json& parsed) {
+  auto watch = [&](int depth, Event event, nlohmann::json& parsed) {
+    check_depth(depth, event, max_depth);
     switch (event) {
       case Event::object_start:
         open.emplace_back();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/depth_limit.h"
+
 namespace orvale_app_lib::json_read {
 
 // One JSON value read from a whole text, with nothing but white space around
@@ -15,8 +17,9 @@ namespace orvale_app_lib::json_read {
 // its own keys and skips the others with their values.
 class StrictDocument {
  public:
-  // Throws nlohmann::json::parse_error on text that is not one JSON value.
-  static StrictDocument parse(std::string_view text);
+  // Throws nlohmann::json::parse_error on text that is not one JSON value,
+  // and TooDeep on one that nests deeper than `max_depth`.
+  static StrictDocument parse(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
 
   StrictDocument(StrictDocument&&) = default;
   StrictDocument& operator=(StrictDocument&&) = default;

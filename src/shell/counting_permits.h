@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <utility>
 
 namespace orvale_app_lib::shell {
 
@@ -25,16 +26,21 @@ class CountingPermits {
   std::size_t free_;
 };
 
-// Holds one permit for as long as it lives, however its scope ends.
+// Holds one permit for as long as it lives, however its scope ends; a move
+// hands the permit on to the new holder (to a task about to start, say).
 class PermitHold {
  public:
-  explicit PermitHold(CountingPermits& permits) : permits_(permits) { permits_.acquire(); }
-  ~PermitHold() { permits_.release(); }
+  explicit PermitHold(CountingPermits& permits) : permits_(&permits) { permits_->acquire(); }
+  PermitHold(PermitHold&& other) noexcept : permits_(std::exchange(other.permits_, nullptr)) {}
+  ~PermitHold() {
+    if (permits_) permits_->release();
+  }
   PermitHold(const PermitHold&) = delete;
   PermitHold& operator=(const PermitHold&) = delete;
+  PermitHold& operator=(PermitHold&&) = delete;
 
  private:
-  CountingPermits& permits_;
+  CountingPermits* permits_;
 };
 
 }  // namespace orvale_app_lib::shell

@@ -131,6 +131,10 @@ TEST_F(ServiceMessagesTest, Bootstrap) {
            R"({"loginEnabled":true,"downloadsEnabled":true,"soulseekEnabled":true,"youtubeEnabled":true,"telemetryEnabled":false,"termsVersion":"1","privacyVersion":"1"})"),
        unexpected},
       {"extra members", 200, R"({"error":"ignored",)" + bootstrap_body().substr(1), "ok"},
+      // Parsing it whole would be fine; copying or walking it would overflow the stack.
+      {"nested a million levels deep", 200,
+       R"({"data":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}",
+       unexpected + "o JSON passa do limite de 256 níveis de aninhamento"},
   };
   auto state = signed_in(service_.base_url());
   for (const auto& c : cases) {

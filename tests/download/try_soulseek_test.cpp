@@ -97,41 +97,67 @@ TEST_F(TrySoulseek, ASecondDownloadOfTheSameFileWaitsForItsOwnTransfer) {
   EXPECT_EQ(again->file_path, (destination / "Vila Neon - Luz da Cidade (2).mp3").string());
 }
 
-TEST_F(TrySoulseek, AnswersNothingWhenNoGoodCandidateArrives) {
+// Nothing when no file arrives; once one did, a failure is the row's own,
+// without a file. Either way nothing is left behind.
+TEST_F(TrySoulseek, AFailedStepLeavesNothingAndSaysWhyOnceTheFileArrived) {
   struct Case {
     const char* what;
     SpotifyTrack track;
     sl::SoulseekTimings timings;
+    stdfs::path destination;
     bool download_requested;
+    std::string status;  // empty: nothing answered; else its start
   };
   const Case cases[] = {
       {"only a karaoke version, scoring 0.51",
-       track("Sem Fim", {"Vila Neon", "Coro Sul"}, "Horizonte", 305000), kFast, false},
+       track("Sem Fim", {"Vila Neon", "Coro Sul"}, "Horizonte", 305000), kFast, destination.path(),
+       false, ""},
       {"nothing on the network", track("Canção Inexistente", {"Ninguém"}, "Nada", 1000), kFast,
-       false},
+       destination.path(), false, ""},
       {"the transfer errors",
-       track("Batida do Porto", {"Maré Alta", "DJ Farol"}, "Costa Azul", 198500), kFast, true},
+       track("Batida do Porto", {"Maré Alta", "DJ Farol"}, "Costa Azul", 198500), kFast,
+       destination.path(), true, ""},
       {"the transfer never ends",
        track("Areia Quente", {"Maré Alta"}, "Costa Azul", 241000),
        {20ms, 300ms, 20ms},
-       true},
+       destination.path(),
+       true,
+       ""},
+      {"the destination is gone", track("Noite em Lisboa", {"Maré Alta"}, "Costa Azul", 214000),
+       kFast, destination / "gone", true,
+       "Encontrada no Soulseek, mas não foi possível gerar o MP3: "},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const auto before = daemon.get("/api/v0/transfers/downloads").size();
-    EXPECT_FALSE(dl::try_soulseek(destination.path(), "Maré Alta", state, c.track, c.timings))
-        << c.what;
-    EXPECT_EQ(daemon.get("/api/v0/transfers/downloads").size() > before, c.download_requested)
-        << c.what;
-    EXPECT_TRUE(entries(destination.path()).empty()) << c.what;
-    EXPECT_TRUE(staging_leftovers().empty()) << c.what;
+    const auto r = dl::try_soulseek(c.destination, "Maré Alta", state, c.track, c.timings);
+    if (c.status.empty()) {
+      EXPECT_FALSE(r.has_value());
+    } else {
+      ASSERT_TRUE(r.has_value());
+      EXPECT_EQ(r->title, c.track.title);
+      EXPECT_EQ(r->source, dl::TrackSource::soulseek);
+      EXPECT_EQ(r->quality_label, "");
+      EXPECT_EQ(r->file_path, std::nullopt);
+      EXPECT_EQ(r->status.rfind(c.status, 0), 0u) << r->status;
+      EXPECT_FALSE(r->status.ends_with(": ")) << "the cause is named";
+    }
+    EXPECT_EQ(daemon.get("/api/v0/transfers/downloads").size() > before, c.download_requested);
+    EXPECT_TRUE(entries(destination.path()).empty());
+    EXPECT_TRUE(staging_leftovers().empty());
   }
   EXPECT_TRUE(entries(daemon.downloads()).empty());
 }
 
 TEST_F(TrySoulseek, RefusesAFileThatPlaysFarLongerThanTheTrack) {
   const auto t = track("Onda Infinita", {"Maré Alta"}, "Costa Azul", 4000);
-  EXPECT_FALSE(dl::try_soulseek(destination.path(), "Maré Alta", state, t, kFast,
-                                {3, std::chrono::seconds(1), std::chrono::hours(1)}));
+  const auto r = dl::try_soulseek(destination.path(), "Maré Alta", state, t, kFast,
+                                  {3, std::chrono::seconds(1), std::chrono::hours(1)});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->file_path, std::nullopt);
+  EXPECT_EQ(r->status,
+            "Encontrada no Soulseek, mas não foi possível gerar o MP3: O áudio baixado dura mais "
+            "do que o esperado para a faixa (limite de 0:12).");
   EXPECT_TRUE(entries(destination.path()).empty());
   EXPECT_TRUE(entries(daemon.downloads()).empty());
   EXPECT_TRUE(staging_leftovers().empty());

@@ -33,6 +33,12 @@ class ServiceCallTest : public ::testing::Test {
                                  return false;  // the connection breaks mid-body
                                });
     });
+    s.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+        static const std::string piece(4096, ' ');
+        return sink.write(piece.data(), piece.size());
+      });
+    });
     s.Get("/stall-body", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(100, "application/json",
                                [this](size_t, size_t, httplib::DataSink& sink) {
@@ -142,6 +148,40 @@ TEST_F(ServiceCallTest, FailureKindsAndDetails) {
       EXPECT_FALSE(result.failure().detail.empty());
     }
   }
+}
+
+TEST_F(ServiceCallTest, ABodyPastItsLimitIsCutOffAndSaysSo) {
+  struct Case {
+    const char* path;
+    std::size_t limit;
+    bool read;
+  } cases[] = {
+      {"/ok", 10, true},  // {"data":1} is exactly 10 bytes
+      {"/ok", 9, false},
+      {"/status/500", 4, false},  // a refusal's body counts when it is read
+      {"/endless", std::size_t{1} << 20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Request r = get(c.path);
+    r.body = BodyPolicy::always;
+    r.max_body_bytes = c.limit;
+    Client client(service_);
+    const Exchange answer = client.send(r);
+    EXPECT_FALSE(answer.no_answer);
+    EXPECT_EQ(answer.body_too_large, !c.read);
+    EXPECT_EQ(answer.body_error.has_value(), !c.read);
+    if (!c.read) {
+      EXPECT_EQ(*answer.body_error, too_large_text(c.limit));
+    }
+  }
+  // A payload call names the limit alone.
+  Request endless = get("/endless");
+  endless.max_body_bytes = std::size_t{64} << 10;
+  const auto body = payload(endless);
+  ASSERT_FALSE(body.ok());
+  EXPECT_EQ(body.failure().kind, FailureKind::unexpected_answer);
+  EXPECT_EQ(body.failure().detail, "a resposta passou do limite de 64 KiB");
 }
 
 TEST_F(ServiceCallTest, NoServiceListeningIsNoAnswer) {

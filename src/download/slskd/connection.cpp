@@ -1,6 +1,7 @@
 #include "download/slskd/connection.h"
 
 #include "http/service_config.h"
+#include "json/depth_limit.h"
 
 namespace orvale_app_lib::download::slskd {
 
@@ -12,6 +13,7 @@ http::PooledRequest request_to(const Connection& c, http::Method method, std::st
   r.url = c.base_url + std::string(path);
   r.headers.push_back(api_key_header(c.api_key));
   r.timeout = kRequestTimeout;
+  r.max_body_bytes = c.max_answer_bytes;
   return r;
 }
 
@@ -37,10 +39,10 @@ Connection make_connection(const std::string& host, std::uint16_t port, std::str
                     std::make_shared<http::PooledClient>(http::built_in_ca_bundle())};
 }
 
-JsonBody parse_body(const std::string& body) {
+JsonBody parse_body(const std::string& body, std::size_t max_depth) {
   JsonBody out;
   try {
-    out.value = nlohmann::json::parse(body);
+    out.value = json_read::parse_with_depth_limit(body, max_depth);
     out.parsed = true;
   } catch (const nlohmann::json::exception& e) {
     out.error = e.what();

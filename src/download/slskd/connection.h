@@ -15,6 +15,7 @@
 #include "download/slskd/soulseek_timings.h"
 #include "error/result.h"
 #include "http/pooled_client.h"
+#include "json/depth_limit.h"
 
 namespace orvale_app_lib::download::slskd {
 
@@ -33,6 +34,8 @@ struct Connection {
   // Where a local daemon stores finished downloads; empty for a remote one,
   // whose files stay on its own host.
   std::filesystem::path downloads_dir = {};
+  // Largest answer read from the daemon; a longer one fails that request.
+  std::size_t max_answer_bytes = http::kMaxAnswerBytes;
 
   // base_url + path, where path begins with "/api/v0/".
   http::Exchange get(std::string_view path) const;
@@ -62,7 +65,7 @@ struct JsonBody {
   nlohmann::json value;
   std::string error;  // the parser's text when not parsed
 };
-JsonBody parse_body(const std::string& body);
+JsonBody parse_body(const std::string& body, std::size_t max_depth = json_read::kMaxJsonDepth);
 
 // True only when `value` is the JSON value true.
 bool is_true(const nlohmann::json& value);

@@ -1,14 +1,20 @@
 #include "download/slskd/install.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "commands/config_dir.h"
 #include "fs/file_io.h"
+#include "http/answer_limit.h"
 #include "http/pooled_client.h"
 #include "http/uuid_v4.h"
+#include "json/depth_limit.h"
 #include "platform/child_process.h"
 #include "text/utf8_lossy.h"
 
@@ -68,37 +74,87 @@ Result<ChosenAsset> choose_asset(const nlohmann::json& release, const std::strin
   return download_failed("asset '" + asset + "' não encontrado na release " + kSlskdVersion + ".");
 }
 
-Result<std::string> fetch_archive(http::PooledClient& client, const ReleaseSource& release) {
+// SHA-256 over bytes as they come, written as the release metadata writes it.
+class Sha256 {
+ public:
+  Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
+  ~Sha256() { EVP_MD_CTX_free(ctx_); }
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void update(std::string_view bytes) { EVP_DigestUpdate(ctx_, bytes.data(), bytes.size()); }
+  std::string text() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx_, digest, &length);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "sha256:";
+    for (unsigned int i = 0; i < length; ++i) {
+      out += kHex[digest[i] >> 4];
+      out += kHex[digest[i] & 0x0F];
+    }
+    return out;
+  }
+
+ private:
+  EVP_MD_CTX* ctx_;
+};
+
+Result<ChosenAsset> fetch_metadata(http::PooledClient& client, const ReleaseSource& release,
+                                   const ReleaseLimits& limits) {
   http::PooledRequest metadata;
   metadata.url =
       release.api_base_url + "/repos/slskd/slskd/releases/tags/" + std::string(kSlskdVersion);
   metadata.headers.push_back("User-Agent: orvale");
   metadata.timeout = kReleaseMetadataTimeout;
+  metadata.max_body_bytes = limits.metadata_bytes;
   const auto answer = client.send(metadata);
   if (answer.no_answer) return download_failed(*answer.no_answer);
   // The status is not looked at: an error answer has no matching asset.
   nlohmann::json parsed;
   try {
     if (answer.body_error) throw std::runtime_error(*answer.body_error);
-    parsed = nlohmann::json::parse(answer.body);
+    parsed = json_read::parse_with_depth_limit(answer.body);
   } catch (const std::exception& e) {
     return download_failed(std::string("resposta inesperada do GitHub (") + e.what() + ").");
   }
-  ORVALE_ASSIGN(auto chosen, choose_asset(parsed, asset_name()));
+  return choose_asset(parsed, asset_name());
+}
 
+// The archive goes to `path` as it arrives, so that its size costs disk, not
+// memory, and is hashed on the way.
+Result<void> fetch_archive(http::PooledClient& client, const ChosenAsset& chosen,
+                           const stdfs::path& path, const ReleaseLimits& limits) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return install_failed(AppError::from_errno(errno).message);
+  std::optional<AppError> write_error;
+  Sha256 hash;
   http::PooledRequest archive;
   archive.url = chosen.url;
   archive.connect_timeout = kReleaseConnectTimeout;
   archive.stall_limit = kArchiveStallLimit;
-  auto body = client.send(archive);
+  archive.max_body_bytes = limits.archive_bytes;
+  archive.body_sink = [&](std::string_view bytes) {
+    hash.update(bytes);
+    auto written = fs::write_all(fd, bytes);
+    if (!written) write_error = written.error();
+    return written.ok();
+  };
+  const auto body = client.send(archive);
+  if (::close(fd) != 0 && !write_error) write_error = AppError::from_errno(errno);
   if (body.no_answer) return download_failed(*body.no_answer);
+  if (write_error) return install_failed(write_error->message);
+  if (body.body_too_large) {
+    return download_failed("o pacote passou do limite de " + http::size_text(limits.archive_bytes) +
+                           ".");
+  }
   if (body.body_error) return download_failed("conexão interrompida (" + *body.body_error + ").");
-  const std::string computed = sha256_digest(body.body);
+  const std::string computed = hash.text();
   if (computed != chosen.digest) {
     return download_failed("checksum não confere (esperado " + chosen.digest + ", obtido " +
                            computed + ").");
   }
-  return std::move(body.body);
+  return {};
 }
 
 // Copies through a temporary name beside the target, so that a failed copy
@@ -139,24 +195,16 @@ Result<stdfs::path> binary_path(const shell::AppHandle& app) {
 }
 
 std::string sha256_digest(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "sha256:";
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0x0F];
-  }
-  return out;
+  Sha256 hash;
+  hash.update(bytes);
+  return hash.text();
 }
 
 Result<void> install(const stdfs::path& binary, const ProgressReporter& on_progress,
-                     const ReleaseSource& release) {
+                     const ReleaseSource& release, const ReleaseLimits& limits) {
   report(on_progress, ConnectPhase::downloading);
   http::PooledClient client(release.ca_pem);
-  ORVALE_ASSIGN(const std::string archive, fetch_archive(client, release));
-  report(on_progress, ConnectPhase::installing);
+  ORVALE_ASSIGN(const ChosenAsset chosen, fetch_metadata(client, release, limits));
 
   std::error_code ec;
   const stdfs::path temp = stdfs::temp_directory_path(ec);
@@ -168,9 +216,9 @@ Result<void> install(const stdfs::path& binary, const ProgressReporter& on_progr
   stdfs::create_directories(extracted, ec);
   if (ec) return install_failed(ec.message());
   const stdfs::path archive_path = work.path / asset_name();
-  if (auto written = fs::write_file(archive_path, archive); !written) {
-    return install_failed(written.error().message);
-  }
+  ORVALE_TRY(fetch_archive(client, chosen, archive_path, limits));
+  report(on_progress, ConnectPhase::installing);
+
   auto unpacked =
       platform::run_to_completion({kArchiveTool, "-xf", text::utf8_lossy(archive_path.string()),
                                    "-C", text::utf8_lossy(extracted.string())});

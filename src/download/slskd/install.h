@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -29,18 +30,25 @@ inline constexpr std::chrono::seconds kReleaseMetadataTimeout{30};
 inline constexpr std::chrono::seconds kReleaseConnectTimeout{30};
 inline constexpr std::chrono::seconds kArchiveStallLimit{30};
 
+// Largest release metadata and archive read, far above the release's own
+// (tens of KiB, tens of MiB). A host that sends more fails the install.
+struct ReleaseLimits {
+  std::size_t metadata_bytes = std::size_t{8} << 20;
+  std::size_t archive_bytes = std::size_t{512} << 20;
+};
+
 // "slskd-{version}-{platform}.zip".
 std::string asset_name();
 
 // <configuration folder>/bin/slskd.
 Result<std::filesystem::path> binary_path(const shell::AppHandle& app);
 
-// Downloads the pinned release, checks its digest, unpacks it with the
-// system's tar in a work folder of its own (removed however it ends) and
+// Downloads the pinned release into a work folder of its own (removed
+// however it ends), checks its digest, unpacks it with the system's tar and
 // copies the executable to `binary` with mode 0755. Reports "downloading"
 // and, once the archive is verified, "installing".
 Result<void> install(const std::filesystem::path& binary, const ProgressReporter& on_progress,
-                     const ReleaseSource& release);
+                     const ReleaseSource& release, const ReleaseLimits& limits = {});
 
 // "sha256:" and the 64 lower-case hex digits of the SHA-256 of `bytes`.
 std::string sha256_digest(std::string_view bytes);

@@ -14,11 +14,16 @@ const Json* array_member(const Json& object, const char* key) {
   return it != object.end() && it->is_array() ? &*it : nullptr;
 }
 
-void collect_files(const Json& holder, std::vector<const Json*>& out) {
+// False when "directories" nest more than `levels` further.
+bool collect_files(const Json& holder, std::vector<const Json*>& out, std::size_t levels) {
   if (const Json* files = array_member(holder, "files"))
     for (const Json& file : *files) out.push_back(&file);
-  if (const Json* directories = array_member(holder, "directories"))
-    for (const Json& directory : *directories) collect_files(directory, out);
+  const Json* directories = array_member(holder, "directories");
+  if (!directories || directories->empty()) return true;
+  if (levels == 0) return false;
+  for (const Json& directory : *directories)
+    if (!collect_files(directory, out, levels - 1)) return false;
+  return true;
 }
 
 // "2024-05-01T10:00:00.25Z": the seconds as written, then the fraction padded
@@ -40,13 +45,19 @@ std::string requested_at_key(const Json& file) {
 
 }  // namespace
 
-std::optional<std::string> find_transfer_state(const nlohmann::json& answer,
-                                               std::string_view remote_filename) {
+Result<std::optional<std::string>> find_transfer_state(const nlohmann::json& answer,
+                                                       std::string_view remote_filename,
+                                                       std::size_t max_depth) {
   std::vector<const Json*> files;
+  bool walked = true;
   if (answer.is_array()) {
-    for (const Json& element : answer) collect_files(element, files);
+    for (const Json& element : answer) walked = walked && collect_files(element, files, max_depth);
   } else {
-    collect_files(answer, files);
+    walked = collect_files(answer, files, max_depth);
+  }
+  if (!walked) {
+    return AppError("Resposta inesperada do slskd: pastas aninhadas em mais de " +
+                    std::to_string(max_depth) + " níveis.");
   }
 
   const Json* chosen = nullptr;
@@ -63,10 +74,10 @@ std::optional<std::string> find_transfer_state(const nlohmann::json& answer,
       chosen_key = std::move(key);
     }
   }
-  if (!chosen) return std::nullopt;
+  if (!chosen) return std::optional<std::string>();
   auto state = chosen->find("state");
-  if (state == chosen->end() || !state->is_string()) return std::nullopt;
-  return state->get<std::string>();
+  if (state == chosen->end() || !state->is_string()) return std::optional<std::string>();
+  return std::optional<std::string>(state->get<std::string>());
 }
 
 }  // namespace orvale_app_lib::download::slskd

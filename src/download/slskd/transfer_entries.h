@@ -5,13 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "error/result.h"
+
 namespace orvale_app_lib::download::slskd {
+
+// slskd lists a user's downloads one folder level deep; nesting is walked
+// only this far, since each level costs a frame of the walk.
+inline constexpr std::size_t kMaxDirectoryDepth = 32;
 
 // The "state" text of the requested file in a downloads answer: slskd's one
 // user object with "directories" of "files", or an array of such objects or
 // of objects holding "files" directly. When the daemon still lists earlier
 // transfers of the same file, the most recently requested one counts.
-std::optional<std::string> find_transfer_state(const nlohmann::json& answer,
-                                               std::string_view remote_filename);
+// "directories" nested deeper than `max_depth` fail the answer.
+Result<std::optional<std::string>> find_transfer_state(const nlohmann::json& answer,
+                                                       std::string_view remote_filename,
+                                                       std::size_t max_depth = kMaxDirectoryDepth);
 
 }  // namespace orvale_app_lib::download::slskd

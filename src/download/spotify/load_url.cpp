@@ -17,7 +17,7 @@ constexpr const char* kRefused = "O servidor recusou a consulta ao Spotify ({}).
 
 Result<SpotifyLoadResult> read_success(const http::Exchange& answer) {
   if (answer.body_error) {
-    return AppError(http::fill(kUnexpected, "error reading response body: " + *answer.body_error));
+    return AppError(http::fill(kUnexpected, http::body_failure_text(answer)));
   }
   try {
     return to_load_result(read_api_envelope(answer.body).data);

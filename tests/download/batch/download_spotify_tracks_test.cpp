@@ -7,6 +7,7 @@
 #include <taglib/tag.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -43,6 +44,8 @@ const SpotifyTrack kOnYoutube = track("Sem Fim", {"Vila Neon", "Coro Sul"}, "Hor
 // Its Soulseek transfer errors, and YouTube finds nothing.
 const SpotifyTrack kOnNeither =
     track("Batida do Porto", {"Maré Alta", "DJ Farol"}, "Costa Azul", 198500);
+// On neither network.
+const SpotifyTrack kNowhere = track("Canção Inexistente", {"Ninguém"}, "Nada", 1000);
 
 constexpr const char* kSemFimVideo =
     R"j({"title": "Sem Fim (Clipe Oficial)", "uploader": "Vila Neon TV", "abr": 129.6,)j"
@@ -74,6 +77,13 @@ dl::SpotifyProgressSender recorder(const std::shared_ptr<Reports>& reports) {
     reports->events.push_back(p);
     reports->times.push_back(orvale_slskd_standin::dotnet_time(std::chrono::system_clock::now()));
   };
+}
+
+// Threads of this process right now.
+std::size_t thread_count() {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/task")) n += e.is_directory() ? 1 : 0;
+  return n;
 }
 
 std::vector<std::string> files_in(const fs::path& folder) {
@@ -198,6 +208,77 @@ TEST_F(BatchDownload, TriesSoulseekThenYoutubeAndAnswersEveryTrackInOrder) {
     most = std::max(most, running);
   }
   EXPECT_EQ(most, 2u);
+}
+
+TEST_F(BatchDownload, ATrackThatArrivedButCouldNotBeWrittenSaysSo) {
+  orvale_test::SlskdStandin daemon;
+  auto state = std::make_shared<sl::SlskdState>();
+  state->replace(sl::SlskdSession{nullptr, daemon.local_connection()});
+  // Its Soulseek transfer errors; YouTube has it.
+  ytdlp_.teach("ytsearch1:Maré Alta, DJ Farol Batida do Porto", R"({"title": "x"})");
+
+  // A folder that no one may write in, root included.
+  const std::string read_only = "/proc";
+  const auto results =
+      dl::download_spotify_tracks(app_, state, {kOnSoulseek, kOnNeither, kNowhere}, read_only,
+                                  recorder(reports_), fast_options(secrets_.keys));
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  ASSERT_EQ(results->size(), 3u);
+  // Each source's own failure, the later source's when both found the track;
+  // "not found" only for the track that neither had.
+  const std::pair<dl::TrackSource, std::string> expected[] = {
+      {dl::TrackSource::soulseek, "Encontrada no Soulseek, mas não foi possível gerar o MP3: "},
+      {dl::TrackSource::youtube, "Encontrada no YouTube, mas não foi possível gerar o MP3: "},
+      {dl::TrackSource::not_found, "Não encontrada no Soulseek nem no YouTube."},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& r = (*results)[i];
+    SCOPED_TRACE(r.title);
+    EXPECT_EQ(r.source, expected[i].first);
+    EXPECT_EQ(r.quality_label, "");
+    EXPECT_EQ(r.file_path, std::nullopt);
+    EXPECT_EQ(r.status.rfind(expected[i].second, 0), 0u) << r.status;
+    EXPECT_FALSE(r.status.ends_with(": ")) << "the cause is named";
+  }
+  EXPECT_EQ(reports_->count(), 3u);
+  EXPECT_TRUE(files_in(daemon.downloads()).empty());
+}
+
+TEST_F(BatchDownload, ALongBatchHoldsAFewThreadsWhateverItsLength) {
+  // Every track is searched on Soulseek and finds nothing; yt-dlp is missing.
+  orvale_test::SlskdStandin daemon;
+  auto state = std::make_shared<sl::SlskdState>();
+  state->replace(sl::SlskdSession{nullptr, daemon.local_connection()});
+  app_.executable_dir_.clear();
+  auto options = fast_options(secrets_.keys);
+  options.soulseek.search_wait = 0ms;
+
+  constexpr std::size_t kTracks = 2000;
+  std::vector<SpotifyTrack> tracks;
+  for (std::size_t i = 0; i < kTracks; ++i)
+    tracks.push_back(track("Faixa " + std::to_string(i), {"Ninguém"}, "", 1000));
+  const std::size_t before = thread_count();
+  std::atomic<std::size_t> most{0};
+  std::atomic<std::size_t> events{0};
+  auto sampler = [&](const dl::SpotifyDownloadProgress&) {
+    ++events;
+    const std::size_t now = thread_count();
+    std::size_t seen = most.load();
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+  };
+
+  const auto results = dl::download_spotify_tracks(app_, state, tracks,
+                                                   destination_.path().string(), sampler, options);
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  ASSERT_EQ(results->size(), kTracks);
+  for (std::size_t i = 0; i < kTracks; ++i) {
+    EXPECT_EQ((*results)[i].title, tracks[i].title);
+    EXPECT_EQ((*results)[i].source, dl::TrackSource::not_found);
+  }
+  EXPECT_EQ(events.load(), kTracks);
+  // The two tracks at work and the pool's spares, not a thread per track.
+  EXPECT_LE(most.load(), before + 8) << "threads before the batch: " << before;
 }
 
 TEST_F(BatchDownload, TheAutomaticConnectRunsFirstEvenForNoTracksOrAMissingFolder) {

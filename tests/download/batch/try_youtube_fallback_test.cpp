@@ -58,26 +58,49 @@ TEST_F(YoutubeFallback, FilesTheFirstResultUnderTheTracksNamesAtThePlannedBitRat
   EXPECT_EQ(file.tag()->artist().to8Bit(true), "Artista desconhecido");
 }
 
-TEST_F(YoutubeFallback, AnswersNothingAndLeavesNothingWhenAStepFails) {
+// Nothing when no audio arrives; once it did, a failure is the row's own,
+// without a file. Either way nothing is left behind.
+TEST_F(YoutubeFallback, AFailedStepLeavesNothingAndSaysWhyOnceTheAudioArrived) {
+  const fs::path gone = destination_ / "gone";
   struct Case {
     const char* what;
     const char* metadata;  // null: YouTube finds nothing
     YtDlpStandin::Audio audio;
+    fs::path destination;
     std::size_t runs;
+    std::string status_start;  // empty: nothing answered
   } cases[] = {
-      {"no result", nullptr, YtDlpStandin::Audio::aac, 1},
-      {"a playlist's lines", "{\"title\": \"a\"}\n{\"title\": \"b\"}", YtDlpStandin::Audio::aac, 1},
-      {"the download fails", R"({"title": "x"})", YtDlpStandin::Audio::fails, 2},
-      {"the download is no audio", R"({"title": "x"})", YtDlpStandin::Audio::not_audio, 2},
+      {"no result", nullptr, YtDlpStandin::Audio::aac, destination_.path(), 1, ""},
+      {"a playlist's lines", "{\"title\": \"a\"}\n{\"title\": \"b\"}", YtDlpStandin::Audio::aac,
+       destination_.path(), 1, ""},
+      {"the download fails", R"({"title": "x"})", YtDlpStandin::Audio::fails, destination_.path(),
+       2, ""},
+      {"the download is no audio", R"({"title": "x"})", YtDlpStandin::Audio::not_audio,
+       destination_.path(), 2,
+       "Encontrada no YouTube, mas não foi possível gerar o MP3: Formato de áudio não "
+       "reconhecido: "},
+      {"the destination is gone", R"({"title": "x"})", YtDlpStandin::Audio::aac, gone, 2,
+       "Encontrada no YouTube, mas não foi possível gerar o MP3: "},
   };
   std::size_t runs = 0;
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     const auto t = track(c.what, {"Ninguém"});
     if (c.metadata) ytdlp_.teach("ytsearch1:Ninguém " + std::string(c.what), c.metadata, c.audio);
-    EXPECT_FALSE(dl::try_youtube_fallback(app_, t, "Ninguém", destination_.path())) << c.what;
+    const auto r = dl::try_youtube_fallback(app_, t, "Ninguém", c.destination);
+    if (c.status_start.empty()) {
+      EXPECT_FALSE(r.has_value());
+    } else {
+      ASSERT_TRUE(r.has_value());
+      EXPECT_EQ(r->source, dl::TrackSource::youtube);
+      EXPECT_EQ(r->file_path, std::nullopt);
+      EXPECT_EQ(r->quality_label, "");
+      EXPECT_EQ(r->status.rfind(c.status_start, 0), 0u) << r->status;
+      EXPECT_FALSE(r->status.ends_with(": ")) << "the cause is named";
+    }
     runs += c.runs;
-    EXPECT_EQ(ytdlp_.calls().size(), runs) << c.what;
-    EXPECT_TRUE(orvale_test::temp_leftovers("orvale-yt-fallback-").empty()) << c.what;
+    EXPECT_EQ(ytdlp_.calls().size(), runs);
+    EXPECT_TRUE(orvale_test::temp_leftovers("orvale-yt-fallback-").empty());
   }
   EXPECT_TRUE(fs::is_empty(destination_.path()));
 }

@@ -8,6 +8,30 @@
 namespace sl = orvale_app_lib::download::slskd;
 using nlohmann::json;
 
+namespace {
+
+// The state of a well-formed answer.
+std::optional<std::string> state_of(const json& answer, std::string_view name,
+                                    std::size_t max_depth = sl::kMaxDirectoryDepth) {
+  auto state = sl::find_transfer_state(answer, name, max_depth);
+  if (!state.ok()) {
+    ADD_FAILURE() << state.error().message;
+    return std::nullopt;
+  }
+  return *state;
+}
+
+// A user whose downloads lie `levels` folders deep, the file in the deepest.
+json nested_user(std::size_t levels, const std::string& name) {
+  std::string text = R"({"username": "ana", "directories": [)";
+  for (std::size_t i = 1; i < levels; ++i) text += R"({"directories": [)";
+  text += R"({"files": [{"filename": ")" + name + R"(", "state": "InProgress"}]})";
+  for (std::size_t i = 1; i < levels; ++i) text += "]}";
+  return json::parse(text + "]}");
+}
+
+}  // namespace
+
 TEST(FlattenCandidates, OneCandidatePerFileWithTheResponseValuesCopied) {
   const auto answer = json::parse(R"([
     {"username": "ana", "hasFreeUploadSlot": true, "uploadSpeed": 5000, "queueLength": 2,
@@ -73,22 +97,34 @@ TEST(FindTransferState, ReadsSlskdsUserObjectAndTheArrayForm) {
       {"directory": "Music\\Album", "fileCount": 1,
        "files": [{"filename": "Music\\Album\\01 - Song.mp3", "state": "Completed, Succeeded"}]}
   ]})");
-  EXPECT_EQ(sl::find_transfer_state(user, name), "Completed, Succeeded");
+  EXPECT_EQ(state_of(user, name), "Completed, Succeeded");
 
   // An array of elements holding files, and an array of user objects.
   const auto flat = json::parse(R"([{"files": [{"filename": "x"}]},
       {"files": [{"filename": "Music\\Album\\01 - Song.mp3", "state": "Queued, Remotely"}]}])");
-  EXPECT_EQ(sl::find_transfer_state(flat, name), "Queued, Remotely");
-  EXPECT_EQ(sl::find_transfer_state(json::array({user}), name), "Completed, Succeeded");
+  EXPECT_EQ(state_of(flat, name), "Queued, Remotely");
+  EXPECT_EQ(state_of(json::array({user}), name), "Completed, Succeeded");
 
   // No entry, a state that is not text, an answer of another kind: no state.
-  EXPECT_EQ(sl::find_transfer_state(user, "Music\\album\\01 - Song.mp3"), std::nullopt);
-  EXPECT_EQ(
-      sl::find_transfer_state(json::parse(R"([{"files": [{"filename": "a", "state": 3}]}])"), "a"),
-      std::nullopt);
-  EXPECT_EQ(sl::find_transfer_state(json("Completed, Succeeded"), name), std::nullopt);
-  EXPECT_EQ(sl::find_transfer_state(json::parse(R"({"type": "Not Found", "status": 404})"), name),
+  EXPECT_EQ(state_of(user, "Music\\album\\01 - Song.mp3"), std::nullopt);
+  EXPECT_EQ(state_of(json::parse(R"([{"files": [{"filename": "a", "state": 3}]}])"), "a"),
             std::nullopt);
+  EXPECT_EQ(state_of(json("Completed, Succeeded"), name), std::nullopt);
+  EXPECT_EQ(state_of(json::parse(R"({"type": "Not Found", "status": 404})"), name), std::nullopt);
+}
+
+TEST(FindTransferState, FoldersNestedPastTheLimitFailTheAnswer) {
+  EXPECT_EQ(state_of(nested_user(1, "a.mp3"), "a.mp3", 1), "InProgress");
+  EXPECT_EQ(state_of(nested_user(3, "a.mp3"), "a.mp3", 3), "InProgress");
+  const auto deeper = sl::find_transfer_state(nested_user(4, "a.mp3"), "a.mp3", 3);
+  ASSERT_FALSE(deeper.ok());
+  EXPECT_EQ(deeper.error().message,
+            "Resposta inesperada do slskd: pastas aninhadas em mais de 3 níveis.");
+  // The shipped limit, in the array form too.
+  EXPECT_EQ(state_of(json::array({nested_user(sl::kMaxDirectoryDepth, "a")}), "a"), "InProgress");
+  EXPECT_FALSE(
+      sl::find_transfer_state(json::array({nested_user(sl::kMaxDirectoryDepth + 1, "a")}), "a")
+          .ok());
 }
 
 TEST(FindTransferState, TheLatestRequestOfTheSameFileCounts) {
@@ -99,5 +135,5 @@ TEST(FindTransferState, TheLatestRequestOfTheSameFileCounts) {
       {"filename": "a.mp3", "state": "Queued, Remotely", "requestedAt": "2024-05-01T10:05:00Z"},
       {"filename": "a.mp3", "state": "Completed, Cancelled"}
   ]}]})");
-  EXPECT_EQ(sl::find_transfer_state(answer, "a.mp3"), "Queued, Remotely");
+  EXPECT_EQ(state_of(answer, "a.mp3"), "Queued, Remotely");
 }

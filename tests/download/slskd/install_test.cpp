@@ -36,6 +36,8 @@ TEST(SlskdInstall, FreshFolderGetsTheExecutableWithMode0755) {
 
 TEST(SlskdInstall, ReleaseHostFaultsGiveTheirMessageAndLeaveNoWorkFolder) {
   const std::string asset = slskd::asset_name();
+  // Small enough for a test to reach, large enough for the real archive.
+  const slskd::ReleaseLimits tight{std::size_t{64} << 10, std::size_t{64} << 20};
   struct Case {
     rh::Scenario scenario;
     std::string message_start;
@@ -50,6 +52,13 @@ TEST(SlskdInstall, ReleaseHostFaultsGiveTheirMessageAndLeaveNoWorkFolder) {
       {rh::Scenario::no_executable,
        "Falha ao instalar o slskd: executável não encontrado no pacote baixado.",
        {"downloading", "installing"}},
+      {rh::Scenario::endless_metadata,
+       "Falha ao baixar o slskd: resposta inesperada do GitHub (a resposta passou do limite de 64 "
+       "KiB).",
+       {"downloading"}},
+      {rh::Scenario::endless_archive,
+       "Falha ao baixar o slskd: o pacote passou do limite de 64 MiB.",
+       {"downloading"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message_start);
@@ -58,7 +67,7 @@ TEST(SlskdInstall, ReleaseHostFaultsGiveTheirMessageAndLeaveNoWorkFolder) {
     std::string error;
     ASSERT_TRUE(host.start(0, error)) << error;
     PhaseRecorder rec;
-    auto r = slskd::install(f.binary(), rec.reporter(), {host.base_url(), ""});
+    auto r = slskd::install(f.binary(), rec.reporter(), {host.base_url(), ""}, tight);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message.rfind(c.message_start, 0), 0u) << r.error().message;
     EXPECT_EQ(rec.phases, c.phases);

@@ -199,3 +199,36 @@ TEST(SlskdDownload, APeersNameNeverLeadsOutsideTheDownloadsFolder) {
   EXPECT_EQ(orvale_test::read_text(base / "inside" / "victim.mp3"), "not either");
   EXPECT_TRUE(std::filesystem::is_directory(downloads / "inside"));
 }
+
+TEST(SlskdAnswers, AnEndlessAnswerFailsItsRequestAtTheSizeLimit) {
+  orvale_slskd_standin::Scenario endless;
+  endless.answers = orvale_slskd_standin::Answers::endless;
+  orvale_test::SlskdStandin daemon(endless);
+  sl::Connection c = daemon.local_connection();
+  c.max_answer_bytes = std::size_t{1} << 20;
+
+  const auto searched = c.search_one("Luz da Cidade", kFast);
+  ASSERT_FALSE(searched.ok());
+  EXPECT_EQ(searched.error().message,
+            "Falha ao obter resultados do Soulseek: a resposta passou do limite de 1 MiB");
+  const auto polled = c.transfer_state("vila.neon", "Luz da Cidade.mp3");
+  ASSERT_FALSE(polled.ok());
+  EXPECT_EQ(polled.error().message,
+            "Falha ao consultar transferência no Soulseek: a resposta passou do limite de 1 MiB");
+  sl::SlskdState state;
+  state.replace(sl::SlskdSession{nullptr, c});
+  const auto tested = state.test_connection();
+  ASSERT_FALSE(tested.ok());
+  EXPECT_EQ(tested.error().message,
+            "Não foi possível acessar a API do slskd: a resposta passou do limite de 1 MiB");
+}
+
+TEST(SlskdAnswers, ADeeplyNestedDownloadsAnswerIsRefusedNotWalked) {
+  orvale_slskd_standin::Scenario deep;
+  deep.answers = orvale_slskd_standin::Answers::deep;  // about 9 MB of nested folders
+  orvale_test::SlskdStandin daemon(deep);
+  const auto polled = daemon.local_connection().transfer_state("deep", "Music\\a.mp3");
+  ASSERT_FALSE(polled.ok());
+  EXPECT_EQ(polled.error().message,
+            "Resposta inesperada do slskd: o JSON passa do limite de 256 níveis de aninhamento");
+}

@@ -14,6 +14,13 @@ constexpr const char* kApiKey = "0f3c7d1e-4b2a-4c8e-9d6f-1a2b3c4d5e6f";
 }  // namespace
 
 SlskdStandin::SlskdStandin(std::chrono::milliseconds move_delay)
+    : SlskdStandin([move_delay] {
+        orvale_slskd_standin::Scenario scenario;
+        scenario.move_delay = move_delay;
+        return scenario;
+      }()) {}
+
+SlskdStandin::SlskdStandin(orvale_slskd_standin::Scenario scenario)
     : downloads_(dir_ / "downloads"), incomplete_(dir_ / "incomplete") {
   bypass_proxies_for_loopback();
   std::filesystem::create_directories(downloads_);
@@ -27,9 +34,7 @@ SlskdStandin::SlskdStandin(std::chrono::milliseconds move_delay)
   options.slsk_username = "orvale_user";
   options.slsk_password = "secret";
   options.api_keys["orvale"] = kApiKey;
-  orvale_slskd_standin::Scenario scenario;
   scenario.login_delay = std::chrono::milliseconds(0);
-  scenario.move_delay = move_delay;
   daemon_ = std::make_unique<orvale_slskd_standin::Daemon>(std::move(options), scenario);
   std::filesystem::create_directories(dir_ / "data");
   thread_ = std::thread([this] { daemon_->run(); });

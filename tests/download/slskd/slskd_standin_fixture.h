@@ -17,6 +17,8 @@ namespace orvale_test {
 class SlskdStandin {
  public:
   explicit SlskdStandin(std::chrono::milliseconds move_delay = {});
+  // One that misbehaves as the scenario says (its login delay aside).
+  explicit SlskdStandin(orvale_slskd_standin::Scenario scenario);
   ~SlskdStandin();
 
   const std::filesystem::path& downloads() const { return downloads_; }
