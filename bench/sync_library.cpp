@@ -1,10 +1,15 @@
 // Planning and syncing a library of 100,000 empty tracks in 5,000 folders,
-// some nested five deep, beside `find -type f` over the same tree.
+// some nested five deep, beside `find -type f` over the same tree; and a
+// sync with nothing to change over the same library four and eight times
+// as large, each beside `find` over its own tree, so that the two can be
+// compared at every size.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "commands/sync_commands.h"
@@ -16,12 +21,13 @@ namespace app = orvale_app_lib;
 
 namespace {
 
-constexpr int kGenres = 100;
 constexpr int kArtistsPerGenre = 9;
 constexpr int kAlbumsPerArtist = 4;
 // Every eighteenth album holds "CD1/Extras": folders four and five deep.
 constexpr int kDeepEvery = 18;
 constexpr int kTracksPerFolder = 20;
+// One genre holds 50 folders: itself, its artists, their albums and the deep ones.
+constexpr int kFoldersPerGenre = 50;
 constexpr std::size_t kFolders = 5000;
 constexpr std::size_t kTracks = kFolders * kTracksPerFolder;
 
@@ -39,14 +45,20 @@ void fill_folder(const fs::path& folder) {
 }
 
 struct Library {
-  fs::path root = fs::temp_directory_path() / "orvale-bench-sync-100000";
-  fs::path music = root / "Music";
+  std::size_t folders;
+  fs::path root;
+  fs::path music;
 
-  Library() {
+  explicit Library(std::size_t folder_count)
+      : folders(folder_count),
+        root(fs::temp_directory_path() /
+             ("orvale-bench-sync-" + std::to_string(folder_count * kTracksPerFolder))),
+        music(root / "Music") {
     if (fs::exists(root / "complete")) return;
     fs::remove_all(root);
+    const int genres = static_cast<int>(folders) / kFoldersPerGenre;
     int album_count = 0;
-    for (int g = 0; g < kGenres; ++g) {
+    for (int g = 0; g < genres; ++g) {
       const fs::path genre = music / numbered("Genre", g);
       fill_folder(genre);
       for (int a = 0; a < kArtistsPerGenre; ++a) {
@@ -64,6 +76,8 @@ struct Library {
     std::ofstream(root / "complete").put('\n');
   }
 
+  std::size_t tracks() const { return folders * kTracksPerFolder; }
+
   // A Serato folder of its own for each benchmark; `fresh` empties it first.
   app::commands::SyncRequest request(const std::string& name, bool fresh) const {
     const fs::path serato = root / name;
@@ -73,17 +87,22 @@ struct Library {
   }
 };
 
-const Library& library() {
-  static const Library lib;
-  return lib;
+// The library of that many folders, made once and kept in the temporary folder.
+const Library& library(std::size_t folders = kFolders) {
+  static std::map<std::size_t, std::unique_ptr<Library>> made;
+  auto& lib = made[folders];
+  if (!lib) lib = std::make_unique<Library>(folders);
+  return *lib;
 }
 
-void count_items(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kTracks));
+void count_items(benchmark::State& state, std::size_t tracks = kTracks) {
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tracks));
 }
 
+// Over the library of state.range(0) folders.
 void BM_FindTypeF(benchmark::State& state) {
-  const std::string command = "find '" + library().music.string() + "' -type f";
+  const Library& lib = library(static_cast<std::size_t>(state.range(0)));
+  const std::string command = "find '" + lib.music.string() + "' -type f";
   for (auto _ : state) {
     FILE* out = ::popen(command.c_str(), "r");
     std::size_t lines = 0;
@@ -92,12 +111,12 @@ void BM_FindTypeF(benchmark::State& state) {
     while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0)
       for (std::size_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
     ::pclose(out);
-    if (lines != kTracks) {
+    if (lines != lib.tracks()) {
       state.SkipWithError("find did not list every file");
       break;
     }
   }
-  count_items(state);
+  count_items(state, lib.tracks());
 }
 
 // The command, into an empty Serato folder (arg 0) or one already synced
@@ -144,9 +163,12 @@ void BM_RunSyncFirst(benchmark::State& state) {
   count_items(state);
 }
 
-// A second sync with nothing to change: every crate read and found unchanged.
+// A second sync with nothing to change over the library of state.range(0)
+// folders: every crate read and found unchanged, both state files read and
+// written whole.
 void BM_RunSyncNoOp(benchmark::State& state) {
-  const auto request = library().request("serato-noop", /*fresh=*/true);
+  const Library& lib = library(static_cast<std::size_t>(state.range(0)));
+  const auto request = lib.request("serato-noop", /*fresh=*/true);
   {
     orvale_test::FakeAppHandle app;
     if (!app::commands::run_sync(app, request).ok()) state.SkipWithError("first sync failed");
@@ -154,20 +176,30 @@ void BM_RunSyncNoOp(benchmark::State& state) {
   for (auto _ : state) {
     orvale_test::FakeAppHandle app;
     auto summary = app::commands::run_sync(app, request);
-    if (!summary.ok() || summary->unchanged != kFolders) {
+    if (!summary.ok() || summary->unchanged != lib.folders) {
       state.SkipWithError("the second sync was not a no-op");
       break;
     }
   }
-  count_items(state);
+  count_items(state, lib.tracks());
 }
 
-BENCHMARK(BM_FindTypeF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindTypeF)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->ArgName("folders")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewSync)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"synced", "json"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunSyncFirst)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunSyncNoOp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunSyncNoOp)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->ArgName("folders")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -53,7 +53,8 @@ std::optional<std::string> pick_folder(const shell::AppHandle& app, const std::s
 
 namespace {
 
-// The settings as the page sends them; a path holding NUL is refused like a bad value.
+// The settings as the page sends them; a path holding NUL, or a relative one,
+// is refused like a bad value.
 config::AppConfig config_argument(const nlohmann::json& value) {
   config::AppConfig cfg = config::app_config_from_json(value);
   const std::pair<const char*, const std::optional<std::string>*> paths[] = {

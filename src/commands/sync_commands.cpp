@@ -3,7 +3,6 @@
 #include "commands/command.h"
 #include "commands/sync_json.h"
 #include "library/library_upload.h"
-#include "serato/crate_references.h"
 #include "sync/engine.h"
 
 namespace orvale_app_lib::commands {
@@ -30,15 +29,6 @@ Result<sync::engine::SyncSummary> plan_and_apply(const shell::AppHandle& app,
   return summary;
 }
 
-Result<void> add_references(const ApplyCrateChangesRequest& request) {
-  if (request.references.empty()) return {};
-  const std::string& serato = request.sync.serato_library_path;
-  ORVALE_ASSIGN(auto references, serato::crate_references::load(serato));
-  for (const auto& addition : request.references)
-    references.add(addition.crate_file_name, addition.track_path);
-  return serato::crate_references::save(serato, references);
-}
-
 }  // namespace
 
 Result<sync::engine::SyncPlan> preview_sync(const SyncRequest& request) {
@@ -52,9 +42,10 @@ Result<sync::engine::SyncSummary> run_sync(const shell::AppHandle& app,
 
 Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& app,
                                                       const ApplyCrateChangesRequest& request) {
-  ORVALE_TRY(sync::reorganize::apply_reorganization(
-      request.sync.music_library_path, request.sync.serato_library_path, request.operations));
-  ORVALE_TRY(add_references(request));
+  // The additions are recorded with the moves, so those of moves made survive a later failure.
+  ORVALE_TRY(sync::reorganize::apply_reorganization(request.sync.music_library_path,
+                                                    request.sync.serato_library_path,
+                                                    request.operations, request.references));
   return plan_and_apply(app, request.sync);
 }
 

@@ -20,11 +20,7 @@ struct SyncRequest {
   bool sort_alphabetically = false;
 };
 
-// A track the user added to a crate beyond its folder's own tracks.
-struct CrateReferenceAddition {
-  std::string track_path;
-  std::string crate_file_name;
-};
+using sync::reorganize::CrateReferenceAddition;
 
 // The argument `request` of apply_crate_changes: the sync keys at its top level.
 struct ApplyCrateChangesRequest {

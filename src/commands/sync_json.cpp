@@ -130,6 +130,10 @@ OrderedJson sync_summary_to_json(const sync::engine::SyncSummary& s) {
   j["backup_dir"] = or_null(s.backup_dir);
   j["crate_order_updated"] = s.crate_order_updated;
   j["crate_order_warning"] = or_null(s.crate_order_warning);
+  OrderedJson skipped = OrderedJson::array();
+  for (const auto& crate : s.skipped_crates)
+    skipped.push_back({{"file_name", crate.file_name}, {"reason", crate.reason}});
+  j["skipped_crates"] = std::move(skipped);
   return j;
 }
 

@@ -22,7 +22,9 @@ YoutubeDownloadRequest youtube_download_request_from_json(const nlohmann::json& 
       throw jr::ReadError("invalid length " + std::to_string(value.size()) + ", expected " +
                           kRequestRecord + " with 2 elements");
     }
-    return {jr::as_text(value[0]), jr::as_text(value[1])};
+    YoutubeDownloadRequest request{jr::as_text(value[0]), jr::as_text(value[1])};
+    jr::require_path(request.destination_folder, "destination_folder");
+    return request;
   }
   const auto& obj = jr::require_object(value, kRequestRecord);
   return {jr::required_text(obj, "url"), jr::required_path(obj, "destination_folder")};

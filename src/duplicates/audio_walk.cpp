@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "duplicates/unicode_text.h"
+#include "fs/apple_double.h"
 #include "fs/file_io.h"
 #include "text/utf8_lossy.h"
 
@@ -91,7 +92,7 @@ std::string_view last_component(std::string_view path) {
 
 bool is_audio_file(std::string_view path) {
   const std::string_view name = last_component(path);
-  if (name.empty()) return false;
+  if (name.empty() || fs::is_apple_double_name(name)) return false;
   const std::string lower = unicode_lower(text::utf8_lossy(name));
   const std::string_view text = lower;
   for (std::string_view ext : kAudioExtensions) {

@@ -9,7 +9,7 @@
 namespace orvale_app_lib::duplicates {
 
 // A suffix test on the lower-cased last path component: ".mp3", ".wav",
-// ".ogg", ".aif", ".aac" or ".alac".
+// ".ogg", ".aif", ".aac" or ".alac"; an AppleDouble companion ("._name.mp3") is none.
 bool is_audio_file(std::string_view path);
 
 // Appends the audio files below `folder`, depth first in listing order, and

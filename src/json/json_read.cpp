@@ -96,11 +96,17 @@ std::string required_path(const Json& obj, const std::string& key) {
 }
 
 void require_path(const std::string& text, const std::string& key) {
-  if (text.find('\0') == std::string::npos) return;
-  std::string msg =
-      "invalid value: " + type_name(Json(text)) + ", expected a path without NUL characters";
-  if (!key.empty()) msg += " at key `" + key + "`";
-  throw ReadError(msg);
+  if (text.find('\0') != std::string::npos) {
+    std::string msg =
+        "invalid value: " + type_name(Json(text)) + ", expected a path without NUL characters";
+    if (!key.empty()) msg += " at key `" + key + "`";
+    throw ReadError(msg);
+  }
+  // The empty text names no folder; each command's own check answers it.
+  if (!text.empty() && !text.starts_with('/')) {
+    const std::string where = key.empty() ? "" : " em `" + key + "`";
+    throw ReadError("Caminho inválido" + where + ": '" + text + "' não é absoluto.");
+  }
 }
 
 std::string as_text(const Json& v) {

@@ -30,8 +30,10 @@ std::vector<std::string> text_list(const Json& obj, const std::string& key);
 std::uint64_t unsigned_in_range(const Json& obj, const std::string& key, std::uint64_t fallback,
                                 std::uint64_t max);
 
-// Path texts: a NUL would cut the path short at the system call, so a text
-// holding one is refused.
+// Path texts: a NUL would cut the path short at the system call, and a
+// relative path would name whatever lies below the folder the program was
+// started in, so both are refused. The empty text, which names nothing, is
+// left to the command.
 std::string required_path(const Json& obj, const std::string& key);
 void require_path(const std::string& text, const std::string& key);
 

@@ -8,9 +8,107 @@ namespace orvale_app_lib::json_read {
 
 namespace {
 
-struct OpenObject {
-  std::set<std::string> seen;
-  std::set<std::string> repeated;
+using Json = nlohmann::json;
+
+// Builds the tree as nlohmann's own DOM reader does, and notes each object's
+// repeated keys as they come. The callback parser would do the same but walks
+// the parent object at the end of every nested one, which makes a large map
+// of objects quadratic.
+class RepeatWatchingBuilder {
+ public:
+  using Repeats = std::map<const Json::object_t*, std::set<std::string>>;
+
+  RepeatWatchingBuilder(Json& root, Repeats& repeats, std::size_t max_depth)
+      : root_(root), repeats_(repeats), max_depth_(max_depth) {}
+
+  bool null() { return place(nullptr); }
+  bool boolean(bool value) { return place(value); }
+  bool number_integer(Json::number_integer_t value) { return place(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return place(value); }
+  bool number_float(Json::number_float_t value, const std::string&) { return place(value); }
+  bool string(std::string& value) { return place(std::move(value)); }
+  bool binary(Json::binary_t& value) { return place(std::move(value)); }
+
+  bool start_object(std::size_t) {
+    if (open_.size() >= max_depth_) throw TooDeep(max_depth_);
+    open_.push_back({place_value(Json::value_t::object), {}});
+    return true;
+  }
+
+  bool key(std::string& key) {
+    auto& map = open_.back().value->get_ref<Json::object_t&>();
+    auto [it, inserted] = map.try_emplace(key);
+    // The parsed value keeps the last of the repeats, as the DOM reader does.
+    if (!inserted) open_.back().repeated.insert(key);
+    element_ = &it->second;
+    return true;
+  }
+
+  bool end_object() {
+    Open& top = open_.back();
+    // An object that a repeated key replaced was freed, and this one may stand
+    // where it stood: its entry must not outlive it.
+    const auto* map = top.value->get_ptr<const Json::object_t*>();
+    if (top.repeated.empty()) {
+      repeats_.erase(map);
+    } else {
+      repeats_[map] = std::move(top.repeated);
+    }
+    open_.pop_back();
+    return true;
+  }
+
+  bool start_array(std::size_t) {
+    if (open_.size() >= max_depth_) throw TooDeep(max_depth_);
+    open_.push_back({place_value(Json::value_t::array), {}});
+    return true;
+  }
+
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    throw error;
+  }
+
+ private:
+  struct Open {
+    Json* value;
+    std::set<std::string> repeated;
+  };
+
+  template <typename Value>
+  bool place(Value&& value) {
+    place_value(std::forward<Value>(value));
+    return true;
+  }
+
+  // Puts the value where the parse stands: the root, the end of the open
+  // array, or the member of the open object's last key.
+  template <typename Value>
+  Json* place_value(Value&& value) {
+    if (open_.empty()) {
+      root_ = Json(std::forward<Value>(value));
+      return &root_;
+    }
+    Json& container = *open_.back().value;
+    if (container.is_array()) {
+      auto& items = container.get_ref<Json::array_t&>();
+      items.emplace_back(std::forward<Value>(value));
+      return &items.back();
+    }
+    *element_ = Json(std::forward<Value>(value));
+    return element_;
+  }
+
+  Json& root_;
+  Repeats& repeats_;
+  std::size_t max_depth_;
+  std::vector<Open> open_;
+  Json* element_ = nullptr;
 };
 
 }  // namespace
@@ -24,39 +122,8 @@ StrictDocument StrictDocument::parse(std::string_view text, std::size_t max_dept
         nullptr);
   }
   StrictDocument doc;
-  std::vector<OpenObject> open;
-  using Event = nlohmann::json::parse_event_t;
-  auto watch = [&](int depth, Event event, nlohmann::json& parsed) {
-    check_depth(depth, event, max_depth);
-    switch (event) {
-      case Event::object_start:
-        open.emplace_back();
-        break;
-      case Event::key: {
-        auto& top = open.back();
-        const auto& key = parsed.get_ref<const std::string&>();
-        if (!top.seen.insert(key).second) top.repeated.insert(key);
-        break;
-      }
-      case Event::object_end: {
-        // `parsed` is the finished object in its place in the tree. An object
-        // that a repeated key replaced was freed, and this one may stand
-        // where it stood: its entry must not outlive it.
-        const auto* map = parsed.get_ptr<const nlohmann::json::object_t*>();
-        if (open.back().repeated.empty()) {
-          doc.repeats_.erase(map);
-        } else {
-          doc.repeats_[map] = std::move(open.back().repeated);
-        }
-        open.pop_back();
-        break;
-      }
-      default:
-        break;
-    }
-    return true;
-  };
-  doc.root_ = nlohmann::json::parse(text.begin(), text.end(), watch);
+  RepeatWatchingBuilder builder(doc.root_, doc.repeats_, max_depth);
+  Json::sax_parse(text.begin(), text.end(), &builder);
   return doc;
 }
 

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "fs/apple_double.h"
 #include "media_library/media_library.h"
 #include "text/utf8_lossy.h"
 
@@ -20,6 +21,7 @@ bool has_extension(std::string_view name, std::string_view ext) {
 }  // namespace
 
 bool is_media(std::string_view lower_case_name) {
+  if (fs::is_apple_double_name(lower_case_name)) return false;
   for (std::string_view ext : kAudioExtensions)
     if (has_extension(lower_case_name, ext)) return true;
   for (std::string_view ext : kVideoExtensions)

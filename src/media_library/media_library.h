@@ -32,7 +32,8 @@ void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool s
 
 // The last component of the path as text; empty when there is none.
 std::string file_name_of(const std::filesystem::path& path);
-// Whether a lower-cased file name ends in one of the audio or video extensions.
+// Whether a lower-cased file name ends in one of the audio or video extensions
+// and is no AppleDouble companion.
 bool is_media(std::string_view lower_case_name);
 
 }  // namespace orvale_app_lib::media_library

@@ -43,8 +43,9 @@ std::vector<Entry> list_folder(const std::string& folder) {
     // An entry's own name is its path's last component.
     Entry entry{join(folder, found->d_name), text::utf8_lossy(name)};
     if (found->d_type != DT_REG) {
+      // Looked up from the open folder: the kernel need not walk the whole path again.
       struct stat st;
-      if (::stat(entry.path.c_str(), &st) != 0) continue;
+      if (::fstatat(::dirfd(dir), found->d_name, &st, 0) != 0) continue;
       if (S_ISDIR(st.st_mode)) {
         entry.is_folder = true;
         entry.id = {st.st_dev, st.st_ino};

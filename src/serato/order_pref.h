@@ -15,7 +15,6 @@ namespace orvale_app_lib::serato::order_pref {
 inline constexpr std::string_view kHeader = "[begin record]";
 inline constexpr std::string_view kFooter = "[end record]";
 inline constexpr std::string_view kCratePrefix = "[crate]";
-inline constexpr std::string_view kTempFileName = ".neworder.pref.orvale-tmp";
 
 // Serato's sidebar order file: a header line, one "[crate]" line per entry, a footer line.
 struct NewOrderPref {

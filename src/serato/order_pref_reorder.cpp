@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "fs/file_io.h"
+#include "fs/temporary_file.h"
 #include "serato/order_pref.h"
 
 namespace orvale_app_lib::serato::order_pref {
@@ -19,7 +20,7 @@ bool same_entries_in_any_order(std::vector<std::string> a, std::vector<std::stri
 Result<void> replace_through_temp_file(const std::filesystem::path& pref_path,
                                        const std::string& bytes) {
   if (!pref_path.has_relative_path()) return AppError("neworder.pref has no parent directory");
-  const std::filesystem::path temp = pref_path.parent_path() / kTempFileName;
+  const std::filesystem::path temp = fs::temporary_beside(pref_path);
   ORVALE_TRY(fs::write_file(temp, bytes));
   ORVALE_ASSIGN(const std::string read_back, fs::read_file(temp));
   if (read_back != bytes) {

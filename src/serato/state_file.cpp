@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "fs/file_io.h"
+#include "fs/temporary_file.h"
 #include "json/json_read.h"
 
 namespace orvale_app_lib::serato::state_file {
@@ -27,8 +28,7 @@ Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem
   ORVALE_TRY(fs::create_dir_all(orvale_dir(serato_dir)));
   // Written beside the file and renamed over it: a run killed part-way leaves
   // the old record whole, never a truncated one that fails every later load.
-  const std::filesystem::path temp =
-      path.parent_path() / ("." + path.filename().string() + ".orvale-tmp");
+  const std::filesystem::path temp = fs::temporary_beside(path);
   ORVALE_TRY(fs::write_file(temp, text));
   std::error_code ec;
   std::filesystem::rename(temp, path, ec);

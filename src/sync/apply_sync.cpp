@@ -1,4 +1,7 @@
+#include <cerrno>
+
 #include "fs/file_io.h"
+#include "fs/temporary_file.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
 #include "sync/backup.h"
@@ -29,6 +32,39 @@ std::string progress_message(const CrateChange& change) {
   return std::string(verb_of(change.kind)) + " playlist \"" + change.file_name + "\"";
 }
 
+// Why no crate file can stand at the target, as its one look at the target
+// found it; nothing when the change can go ahead. One such crate must not
+// stop the sync of all the others.
+std::optional<std::string> unwritable_reason(const std::filesystem::file_status& found,
+                                             const std::error_code& looked) {
+  if (looked.value() == ENAMETOOLONG)
+    return "O nome do arquivo da playlist é longo demais para o sistema de arquivos.";
+  switch (found.type()) {
+    case std::filesystem::file_type::regular:
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none:
+      return std::nullopt;
+    default:
+      return "Já existe em Subcrates algo com esse nome que não é um arquivo de playlist.";
+  }
+}
+
+// This program's temporary files that a kill or a failed rename left behind
+// in the folders a sync writes.
+void remove_leftover_temporaries(const std::filesystem::path& serato_dir) {
+  fs::remove_leftover_temporaries(serato_dir / "Subcrates", [](std::string_view stem) {
+    return stem.ends_with(".crate") || fs::is_stand_in_stem(stem);
+  });
+  const std::string manifest = serato::manifest::manifest_path(serato_dir).filename().string();
+  const std::string references =
+      serato::crate_references::references_path(serato_dir).filename().string();
+  fs::remove_leftover_temporaries(
+      serato::manifest::manifest_path(serato_dir).parent_path(),
+      [&](std::string_view stem) { return stem == manifest || stem == references; });
+  fs::remove_leftover_temporaries(serato_dir,
+                                  [](std::string_view stem) { return stem == "neworder.pref"; });
+}
+
 // The run's state between the first and the last change.
 struct Run {
   std::filesystem::path serato_dir;
@@ -49,8 +85,12 @@ struct Run {
     const std::filesystem::path relative = std::filesystem::path("Subcrates") / change.file_name;
     const std::filesystem::path target = serato_dir / relative;
     // One look at the target: most crates of a first sync have nothing to back up.
-    std::error_code unknown;
-    const std::filesystem::file_status found = std::filesystem::status(target, unknown);
+    std::error_code looked;
+    const std::filesystem::file_status found = std::filesystem::status(target, looked);
+    if (auto reason = unwritable_reason(found, looked)) {
+      summary.skipped_crates.push_back({change.file_name, std::move(*reason)});
+      return {};
+    }
     const bool existed = std::filesystem::is_regular_file(found);
     if (std::filesystem::exists(found)) ORVALE_TRY(backups.copy(relative));
     if (change.kind == CrateChangeKind::removed) {
@@ -82,6 +122,7 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
   ORVALE_TRY(validate_paths(options));
   const std::filesystem::path serato_dir = options.serato_library_path;
   ORVALE_TRY(fs::create_dir_all(serato_dir / "Subcrates"));
+  remove_leftover_temporaries(serato_dir);
   ORVALE_ASSIGN(auto manifest, serato::manifest::load(serato_dir));
   ORVALE_ASSIGN(auto references, serato::crate_references::load(serato_dir));
   Run run(serato_dir, std::move(manifest), std::move(references));

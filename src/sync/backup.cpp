@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "fs/file_io.h"
-#include "sync/temporary_file.h"
+#include "fs/temporary_file.h"
 
 namespace orvale_app_lib::sync::backup {
 
@@ -44,7 +44,7 @@ Result<void> backup_file(const std::filesystem::path& base, const std::string& n
   ORVALE_TRY(fs::create_dir_all(destination.parent_path()));
   // A copy cut short (a kill, a full disk) stays in the temporary file and
   // never takes the place of a whole one.
-  const std::filesystem::path temporary = temporary_beside(destination);
+  const std::filesystem::path temporary = fs::temporary_beside(destination);
   std::error_code ec;
   std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing,
                              ec);

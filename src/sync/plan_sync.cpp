@@ -40,14 +40,16 @@ CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
   change.extra_tracks = std::move(planned.extra_tracks);
   change.tracks_before = existing_tracks(subcrates, crate.file_name);
 
-  const StringSet before(change.tracks_before.begin(), change.tracks_before.end());
-  change.added_tracks = diff_tracks(change.tracks_after, before);
-  if (!change.tracks_before.empty()) {
-    const StringSet after(change.tracks_after.begin(), change.tracks_after.end());
-    change.removed_tracks = diff_tracks(change.tracks_before, after);
+  // Most crates of a sync are as they were: equal lists add, remove and reorder nothing.
+  if (change.tracks_before != change.tracks_after) {
+    const StringSet before(change.tracks_before.begin(), change.tracks_before.end());
+    change.added_tracks = diff_tracks(change.tracks_after, before);
+    if (!change.tracks_before.empty()) {
+      const StringSet after(change.tracks_after.begin(), change.tracks_after.end());
+      change.removed_tracks = diff_tracks(change.tracks_before, after);
+    }
+    change.order_changed = change.added_tracks.empty() && change.removed_tracks.empty();
   }
-  change.order_changed = change.added_tracks.empty() && change.removed_tracks.empty() &&
-                         change.tracks_before != change.tracks_after;
 
   if (manifest.managed_crates.contains(crate.file_name)) {
     const bool differs =

@@ -58,8 +58,7 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
                        const Move& move, crate_references::CrateReferences& references,
                        std::size_t done, std::size_t total) {
   if (something_at(move.to)) return already_taken(path_text(move.to), done, total);
-  const bool moved_folder = is_folder(move.from);
-  auto after = followed(references, root, move, moved_folder);
+  auto after = followed(references, root, move, move.folder);
   const bool follows = after != references;
   if (follows) ORVALE_TRY(crate_references::save(serato, both_sides(references, after)));
   // The rename itself refuses a name taken since the check, never replacing it.
@@ -79,17 +78,32 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
 }  // namespace
 
 Result<void> apply_reorganization(const std::string& music_folder, const std::string& serato_folder,
-                                  const std::vector<CrateFileOperation>& operations) {
+                                  const std::vector<CrateFileOperation>& operations,
+                                  const std::vector<CrateReferenceAddition>& additions) {
   if (!is_folder(music_folder))
     return AppError("Não foi possível acessar a pasta de músicas configurada.");
   const std::filesystem::path root = normalize_lexically(music_folder);
   ORVALE_ASSIGN(auto validated, validate(root, operations));
-  const auto moves = workable_order(std::move(validated));
+  auto moves = workable_order(std::move(validated));
   ORVALE_TRY(check_batch(root, serato_folder, moves, operations.size()));
 
   ORVALE_ASSIGN(auto references, crate_references::load(serato_folder));
+  // Additions are recorded under the names of now and follow each move, so
+  // the moves made keep theirs whatever stops the batch.
+  const auto placed = before_the_moves(additions, root, moves);
+  for (const auto& addition : placed)
+    if (addition) references.add(addition->crate_file_name, addition->track_path);
+  if (!additions.empty()) ORVALE_TRY(crate_references::save(serato_folder, references));
   for (std::size_t done = 0; done < moves.size(); ++done)
     ORVALE_TRY(make_move(root, serato_folder, moves[done], references, done, operations.size()));
+
+  bool late = false;
+  for (std::size_t at = 0; at < additions.size(); ++at) {
+    if (placed[at]) continue;
+    references.add(additions[at].crate_file_name, additions[at].track_path);
+    late = true;
+  }
+  if (late) ORVALE_TRY(crate_references::save(serato_folder, references));
   return {};
 }
 

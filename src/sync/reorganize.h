@@ -14,11 +14,20 @@ struct CrateFileOperation {
   std::string to;
 };
 
+// A track the user added to a crate beyond its folder's own tracks, named as
+// the crate and the track are once the whole batch is made.
+struct CrateReferenceAddition {
+  std::string track_path;
+  std::string crate_file_name;
+};
+
 // Checks the whole batch on names first, then makes the moves as single
-// renames in an order that lets each one be made, saving the crate references
-// in step with every move. Nothing is undone after a failure.
+// renames in an order that lets each one be made, saving the crate references,
+// the additions among them, in step with every move. Nothing is undone after a
+// failure.
 Result<void> apply_reorganization(const std::string& music_folder, const std::string& serato_folder,
-                                  const std::vector<CrateFileOperation>& operations);
+                                  const std::vector<CrateFileOperation>& operations,
+                                  const std::vector<CrateReferenceAddition>& additions = {});
 
 // The requested path normalised, when it is absolute and inside the root.
 Result<std::filesystem::path> ensure_within_root(const std::filesystem::path& root,

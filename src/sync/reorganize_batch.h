@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct Move {
   std::filesystem::path from;
   std::filesystem::path to;
   const CrateFileOperation* requested = nullptr;
+  bool folder = false;  // known once the batch is checked
 };
 
 // Whether the path is the base or lies below it, compared component by component.
@@ -39,9 +41,9 @@ std::vector<Move> workable_order(std::vector<Move> moves);
 
 // Walks the ordered batch on names, as the disk would be after each move, and
 // refuses it whole when any move could not be made or would leave a crate the
-// Serato folder cannot hold.
+// Serato folder cannot hold. Marks the moves that move a folder.
 Result<void> check_batch(const std::filesystem::path& root, const std::filesystem::path& serato,
-                         const std::vector<Move>& moves, std::size_t total);
+                         std::vector<Move>& moves, std::size_t total);
 
 // The references once the move is made: the crates of a moved folder and of
 // its sub-folders take their new names, and the track paths that lay at the
@@ -54,6 +56,13 @@ serato::crate_references::CrateReferences followed(
 serato::crate_references::CrateReferences both_sides(
     const serato::crate_references::CrateReferences& before,
     const serato::crate_references::CrateReferences& after);
+
+// Each addition under the names it has before the batch, when the moves carry
+// those names to the ones it was given; nothing for an addition naming a place
+// the batch empties, which only the finished batch can record.
+std::vector<std::optional<CrateReferenceAddition>> before_the_moves(
+    const std::vector<CrateReferenceAddition>& additions, const std::filesystem::path& root,
+    const std::vector<Move>& moves);
 
 // The message for a destination already taken, with the count of moves made.
 AppError already_taken(const std::string& place, std::size_t done, std::size_t total);

@@ -125,14 +125,15 @@ AppError already_taken(const std::string& place, std::size_t done, std::size_t t
                   " mudanças já tinham sido aplicadas antes deste erro.");
 }
 
-Result<void> check_batch(const fs::path& root, const fs::path& serato,
-                         const std::vector<Move>& moves, std::size_t total) {
+Result<void> check_batch(const fs::path& root, const fs::path& serato, std::vector<Move>& moves,
+                         std::size_t total) {
   ORVALE_ASSIGN(const auto walked, walk_names(moves, total));
   bool any_folder = false;
   std::set<fs::path> moved_origins;
-  for (const auto& w : walked) {
-    any_folder |= w.folder;
-    moved_origins.insert(w.origin);
+  for (std::size_t k = 0; k < walked.size(); ++k) {
+    moves[k].folder = walked[k].folder;
+    any_folder |= walked[k].folder;
+    moved_origins.insert(walked[k].origin);
   }
   if (!any_folder) return {};
 

@@ -39,4 +39,29 @@ CrateReferences both_sides(const CrateReferences& before, const CrateReferences&
   return out;
 }
 
+std::vector<std::optional<CrateReferenceAddition>> before_the_moves(
+    const std::vector<CrateReferenceAddition>& additions, const std::filesystem::path& root,
+    const std::vector<Move>& moves) {
+  std::vector<std::optional<CrateReferenceAddition>> out;
+  out.reserve(additions.size());
+  for (const auto& addition : additions) {
+    CrateReferences given;
+    given.references[addition.crate_file_name] = {addition.track_path};
+    CrateReferences back = given;
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+      back =
+          followed(back, root, {move->to, move->from, move->requested, move->folder}, move->folder);
+    // Walking the moves forward again shows whether they lead back to the given names.
+    CrateReferences forth = back;
+    for (const Move& move : moves) forth = followed(forth, root, move, move.folder);
+    if (forth != given) {
+      out.emplace_back();
+      continue;
+    }
+    const auto& [crate, paths] = *back.references.begin();
+    out.push_back(CrateReferenceAddition{paths.front(), crate});
+  }
+  return out;
+}
+
 }  // namespace orvale_app_lib::sync::reorganize

@@ -1,6 +1,6 @@
 #include "fs/file_io.h"
+#include "fs/temporary_file.h"
 #include "sync/engine.h"
-#include "sync/temporary_file.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::engine {
@@ -26,7 +26,7 @@ Result<void> write_crate_safely(const std::filesystem::path& target,
   const std::filesystem::path parent = target.parent_path();
   if (!parent.empty()) ORVALE_TRY(fs::create_dir_all(parent));
 
-  const std::filesystem::path temporary = temporary_beside(target);
+  const std::filesystem::path temporary = fs::temporary_beside(target);
   ORVALE_TRY(crate.write_to_file(temporary));
   if (!reads_back(temporary, tracks)) {
     std::error_code ignored;

@@ -4,8 +4,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvale_app_lib::sync::engine {
+
+// A change the run could not carry out on this crate file, and why; the other
+// crates are synced all the same.
+struct SkippedCrate {
+  std::string file_name;
+  std::string reason;
+
+  bool operator==(const SkippedCrate&) const = default;
+};
 
 // What one applied sync did.
 struct SyncSummary {
@@ -18,6 +28,7 @@ struct SyncSummary {
   std::optional<std::string> backup_dir;
   bool crate_order_updated = false;
   std::optional<std::string> crate_order_warning;
+  std::vector<SkippedCrate> skipped_crates;
 };
 
 // Called before each applied change with (current, total, message, crate file name).

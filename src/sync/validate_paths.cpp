@@ -1,3 +1,5 @@
+#include <cctype>
+
 #include "sync/engine.h"
 
 namespace orvale_app_lib::sync::engine {
@@ -9,6 +11,29 @@ bool is_folder(const std::string& path) {
   return std::filesystem::is_directory(path, ec);
 }
 
+bool is_subcrates_name(const std::filesystem::path& name) {
+  constexpr std::string_view kSubcrates = "subcrates";
+  const std::string& text = name.native();
+  if (text.size() != kSubcrates.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != kSubcrates[i]) return false;
+  return true;
+}
+
+// The crate folder inside a Serato folder, chosen in its place (a folder
+// dialog's completion leads there): crates planned into it would land in
+// Subcrates/Subcrates, where Serato never looks. Drives shared with a Mac
+// ignore letter case, so neither does this.
+bool is_subcrates_folder(const std::string& path) {
+  const std::filesystem::path given = std::filesystem::path(path).lexically_normal();
+  std::filesystem::path last = given.filename();
+  if (last.empty()) last = given.parent_path().filename();
+  if (is_subcrates_name(last)) return true;
+  std::error_code ec;
+  const std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+  return !ec && is_subcrates_name(resolved.filename());
+}
+
 }  // namespace
 
 Result<void> validate_paths(const SyncOptions& options) {
@@ -16,6 +41,10 @@ Result<void> validate_paths(const SyncOptions& options) {
     return AppError("Unable to detect your media library. It doesn't exist.");
   if (!is_folder(options.serato_library_path))
     return AppError("Unable to detect your Serato library. It doesn't exist.");
+  if (is_subcrates_folder(options.serato_library_path))
+    return AppError(
+        "A pasta escolhida é a Subcrates, de dentro da biblioteca do Serato: escolha a pasta "
+        "_Serato_ que a contém.");
   return {};
 }
 

@@ -43,11 +43,11 @@ TEST(NormalForm, StripFeaturingKeepsPunctuationOfKeptWords) {
 
 TEST(AudioFileTest, AcceptsTheSixExtensionsInAnyCase) {
   const std::pair<const char*, bool> cases[] = {
-      {"/m/x.mp3", true},     {"/m/X.MP3", true},      {"/m/x.WAV", true},  {"x.ogg", true},
-      {"/m/x.aif", true},     {"/m/x.aac", true},      {"/m/x.ALAC", true}, {"/m/.mp3", true},
-      {"/m/x.aiff", false},   {"/m/x.flac", false},    {"/m/x.m4a", false}, {"/m/xmp3", false},
-      {"/m/mp3", false},      {"/m/x.mp3.txt", false}, {"/", false},        {"", false},
-      {"/m/\xFFx.mp3", true},
+      {"/m/x.mp3", true},     {"/m/X.MP3", true},      {"/m/x.WAV", true},    {"x.ogg", true},
+      {"/m/x.aif", true},     {"/m/x.aac", true},      {"/m/x.ALAC", true},   {"/m/.mp3", true},
+      {"/m/x.aiff", false},   {"/m/x.flac", false},    {"/m/x.m4a", false},   {"/m/xmp3", false},
+      {"/m/mp3", false},      {"/m/x.mp3.txt", false}, {"/", false},          {"", false},
+      {"/m/\xFFx.mp3", true}, {"/m/._x.mp3", false},   {"/m/._X.WAV", false}, {"/._/x.mp3", true},
   };
   for (const auto& [path, audio] : cases) EXPECT_EQ(dups::is_audio_file(path), audio) << path;
 }

@@ -72,7 +72,7 @@ class ScanFixture : public ::testing::Test {
     write_mp3(dir / "music/blank.mp3", " \t", "Title");
     write_mp3(dir / "music/single.mp3", "Solo", "Only once");
     // Tagged like a group member: collecting any of these would show.
-    for (const char* name : {"x.aiff", "x.flac", "x.m4a"})
+    for (const char* name : {"x.aiff", "x.flac", "x.m4a", "._artist1.mp3", "c/._artist2.mp3"})
       write_mp3(dir / "music" / name, "Artist", "Title");
     orvale_test::write_text(dir / "music/notes.txt", "not audio");
   }

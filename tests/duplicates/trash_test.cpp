@@ -117,4 +117,48 @@ TEST_F(TrashTest, RelativePathIsRefusedInItsOutcome) {
   EXPECT_FALSE(fs::exists(absolute));
 }
 
+TEST_F(TrashTest, OnlyARegularAudioFileNamedPlainlyIsMoved) {
+  const fs::path music = home() / "plain";
+  const fs::path elsewhere = home() / "elsewhere";
+  orvale_test::write_text(music / "x.mp3", "x");
+  orvale_test::write_text(music / "a.mp3", "a");
+  orvale_test::write_text(music / "notes.txt", "n");
+  orvale_test::write_text(music / "._a.mp3", "apple double");
+  fs::create_directories(elsewhere / "deeper");
+  fs::create_directory_symlink(elsewhere / "deeper", music / "Link");
+  fs::create_directories(music / "set.mp3");
+  fs::create_symlink(music / "a.mp3", music / "link.mp3");
+  const std::string m = music.string();
+
+  const std::string dots = "' tem um componente '.' ou '..'.";
+  const std::string not_regular =
+      "' não é um arquivo comum; só arquivos de áudio vão para a Lixeira.";
+  const std::string not_audio =
+      "' não é um arquivo de áudio; só arquivos de áudio vão para a Lixeira.";
+  const std::pair<std::string, std::string> cases[] = {
+      // The link leads to elsewhere/deeper, whose parent holds no x.mp3.
+      {m + "/Link/../x.mp3", "Caminho inválido: '" + m + "/Link/../x.mp3" + dots},
+      {m + "/./a.mp3", "Caminho inválido: '" + m + "/./a.mp3" + dots},
+      {m + "/a.mp3/./", "Caminho inválido: '" + m + "/a.mp3/./" + dots},
+      {m + "/a.mp3/.", "Caminho inválido: '" + m + "/a.mp3/." + dots},
+      {m + "/a.mp3/", "Caminho inválido: '" + m + "/a.mp3/' termina em '/'."},
+      {m + "/set.mp3", "'" + m + "/set.mp3" + not_regular},
+      {m + "/Link", "'" + m + "/Link" + not_regular},
+      {m + "/link.mp3", "'" + m + "/link.mp3" + not_regular},
+      {m + "/notes.txt", "'" + m + "/notes.txt" + not_audio},
+      {m + "/._a.mp3", "'" + m + "/._a.mp3" + not_audio},
+  };
+  for (const auto& [path, reason] : cases) {
+    const auto outcomes = dups::delete_tracks_to_trash({path});
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].deleted) << path;
+    EXPECT_EQ(outcomes[0].error, reason);
+  }
+  for (const char* name : {"x.mp3", "a.mp3", "notes.txt", "._a.mp3", "set.mp3", "Link", "link.mp3"})
+    EXPECT_TRUE(fs::exists(fs::symlink_status(music / name))) << name;
+  EXPECT_TRUE(fs::is_directory(elsewhere / "deeper"));
+  EXPECT_FALSE(fs::exists(trash() / "files" / "x.mp3"));
+  EXPECT_FALSE(fs::exists(trash() / "files" / "a.mp3"));
+}
+
 }  // namespace

@@ -56,10 +56,11 @@ TEST(MediaScan, TrackTestIsASuffixTestOnTheLowerCasedName) {
     bool media;
   };
   const Case cases[] = {
-      {"track.mp3", true},  {"clip.m4a", true},   {"video.mpeg", true}, {"old.aif", true},
-      {"x.dv", true},       {".mp3", true},       {"a.qtz", true},      {"song.aiff", false},
-      {"song.flac", false}, {"notes.txt", false}, {"cover.jpg", false}, {"x.m4v", false},
-      {"x.webm", false},    {"mp3", false},       {"x.wma", false},     {"xmp3", false},
+      {"track.mp3", true},   {"clip.m4a", true},    {"video.mpeg", true}, {"old.aif", true},
+      {"x.dv", true},        {".mp3", true},        {"a.qtz", true},      {"song.aiff", false},
+      {"song.flac", false},  {"notes.txt", false},  {"cover.jpg", false}, {"x.m4v", false},
+      {"x.webm", false},     {"mp3", false},        {"x.wma", false},     {"xmp3", false},
+      {"._song.mp3", false}, {"._clip.m4a", false}, {"_song.mp3", true},  {"._", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_media(c.name), c.media) << c.name;
 
@@ -71,8 +72,8 @@ TEST(MediaScan, TrackTestIsASuffixTestOnTheLowerCasedName) {
   fs::create_directories(dir / ".hidden");
   const MediaLibrary root = scan(dir.path(), true);
   const std::string base = dir.path().string() + "/";
-  EXPECT_THAT(root.tracks, ElementsAre(base + "._song.mp3", base + ".hidden.wav", base + "CLIP.M4A",
-                                       base + "Track.MP3", base + "song.mp3"));
+  EXPECT_THAT(root.tracks, ElementsAre(base + ".hidden.wav", base + "CLIP.M4A", base + "Track.MP3",
+                                       base + "song.mp3"));
   EXPECT_THAT(names_of(root.children), ElementsAre(".hidden", "set.mp3"));
 }
 

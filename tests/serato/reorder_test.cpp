@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "fs/temporary_file.h"
 #include "order_pref_bytes.h"
 #include "serato/order_pref.h"
 #include "support/test_support.h"
@@ -14,6 +15,24 @@ using orvale_app_lib::serato::order_pref::reorder_alphabetically;
 using orvale_test::read_text;
 using orvale_test::TempDir;
 using orvale_test::write_text;
+
+bool holds_temporary(const fsys::path& dir) {
+  for (const auto& entry : fsys::directory_iterator(dir))
+    if (entry.path().filename().string().ends_with(".orvale-tmp")) return true;
+  return false;
+}
+
+// The name the next temporary file of `target` will take: the serial after
+// the one a probe gets now.
+fsys::path next_temporary_of(const fsys::path& target) {
+  const fsys::path probe = orvale_app_lib::fs::temporary_beside(target);
+  const std::string suffix = ".orvale-tmp";
+  std::string name = probe.filename().string();
+  name.resize(name.size() - suffix.size());
+  const auto dash = name.rfind('-');
+  const auto serial = std::stoull(name.substr(dash + 1));
+  return probe.parent_path() / (name.substr(0, dash + 1) + std::to_string(serial + 1) + suffix);
+}
 
 TEST(Reorder, SortsWithBackupAndSecondRunWritesNothing) {
   TempDir dir;
@@ -28,7 +47,7 @@ TEST(Reorder, SortsWithBackupAndSecondRunWritesNothing) {
   EXPECT_EQ(first->backup, dir / "neworder.pref.bak");
   EXPECT_EQ(read_text(pref), pref_bytes({"A", "A%%b", "A%%z", "a", "b"}));
   EXPECT_EQ(read_text(first->backup), before);
-  EXPECT_FALSE(fsys::exists(dir / ".neworder.pref.orvale-tmp"));
+  EXPECT_FALSE(holds_temporary(dir.path()));
 
   const auto sorted_time = fsys::last_write_time(pref);
   fsys::remove(first->backup);
@@ -69,7 +88,7 @@ TEST(Reorder, RefusalsLeaveTheFileUntouched) {
     EXPECT_EQ(result.error().message, message);
     EXPECT_EQ(read_text(dir / "neworder.pref"), bytes);
     EXPECT_FALSE(fsys::exists(dir / "neworder.pref.bak"));
-    EXPECT_FALSE(fsys::exists(dir / ".neworder.pref.orvale-tmp"));
+    EXPECT_FALSE(holds_temporary(dir.path()));
   }
 }
 
@@ -78,7 +97,7 @@ TEST(Reorder, FailedTemporaryWriteKeepsTheFileAndTheFreshBackup) {
   const std::string before = pref_bytes({"b", "a"});
   write_text(dir / "neworder.pref", before);
   write_text(dir / "neworder.pref.bak", "older backup");
-  fsys::create_directory(dir / ".neworder.pref.orvale-tmp");
+  fsys::create_directory(next_temporary_of(dir / "neworder.pref"));
 
   auto result = reorder_alphabetically(dir / "neworder.pref");
   ASSERT_FALSE(result.ok());

@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <regex>
 
 #include "commands/sync_commands.h"
+#include "commands/sync_json.h"
 #include "serato/crate_file.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
@@ -40,12 +44,51 @@ std::vector<std::string> messages(const FakeAppHandle& app) {
   return out;
 }
 
+// The hidden temporary files in a folder.
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") && name.ends_with(".orvale-tmp")) out.push_back(name);
+  }
+  return out;
+}
+
+// The id of a child process that has ended and been reaped.
+pid_t ended_process_id() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
 std::string pref_bytes(const std::vector<std::string>& entries) {
   std::string text = "[begin record]\n";
   for (const auto& e : entries) text += "[crate]" + e + "\n";
   text += "[end record]\n";
   return orvale_app_lib::serato::io::string_to_utf16be_bytes(text);
 }
+
+// Holds the process's file size limit low, so that a copy stops part-way.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = saved_;
+    low.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &low);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
 
 TEST(RunSync, ExampleIsSyncedIntoAnEmptySeratoFolderAndThenUnchanged) {
   SyncFixture f;
@@ -243,16 +286,109 @@ TEST(RunSync, AnEarlierRunsBackupIsNeverOverwritten) {
 TEST(RunSync, FailureMidRunKeepsWrittenCratesAndSavesNoState) {
   SyncFixture f;
   f.example();
-  // A folder where House.crate should go: its backup copy fails.
-  fs::create_directories(f.crate_path("House.crate"));
+  // House.crate is the last and the largest crate: its write passes the file size limit.
+  for (int i = 0; i < 40; ++i)
+    f.track("House/a rather long name for track " + std::to_string(i) + ".mp3");
   FakeAppHandle app;
-  const auto summary = commands::run_sync(app, request_of(f));
-  ASSERT_FALSE(summary.ok());
+  {
+    FileSizeLimit limit(2048);
+    const auto summary = commands::run_sync(app, request_of(f));
+    ASSERT_FALSE(summary.ok());
+  }
   EXPECT_EQ(app.events().size(), 3u);
   EXPECT_TRUE(fs::is_regular_file(f.crate_path("Empty.crate")));
   EXPECT_TRUE(fs::is_regular_file(f.crate_path("House%%Deep.crate")));
+  EXPECT_FALSE(fs::exists(f.crate_path("House.crate")));
   EXPECT_FALSE(fs::exists(manifest::manifest_path(f.serato)));
   EXPECT_FALSE(fs::exists(crate_references::references_path(f.serato)));
+
+  // The cut-short temporary file is gone after the next sync.
+  ASSERT_EQ(temporaries_in(f.serato / "Subcrates").size(), 1u);
+  FakeAppHandle next;
+  const auto again = commands::run_sync(next, request_of(f));
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  EXPECT_EQ(again->created, 1u);
+  EXPECT_EQ(again->adopted, 2u);
+  EXPECT_THAT(temporaries_in(f.serato / "Subcrates"), IsEmpty());
+}
+
+TEST(RunSync, CratesThatCannotBeWrittenAreSkippedAndNamedWhileTheRestSyncs) {
+  struct Case {
+    const char* what;
+    std::string file_name;
+    // Makes the library or the Serato folder hold the crate that cannot be written.
+    std::function<void(const SyncFixture&)> arrange;
+    const char* reason;
+    // Other.crate, and the outer folder's own crate when one is nested.
+    std::size_t created = 1;
+  };
+  const char* const too_long =
+      "O nome do arquivo da playlist é longo demais para o sistema de arquivos.";
+  const char* const not_a_file =
+      "Já existe em Subcrates algo com esse nome que não é um arquivo de playlist.";
+  const std::string long_folder(250, 'n');
+  const std::string outer(150, 'o'), inner(150, 'i');
+  const auto manage = [](const SyncFixture& f, const std::string& key) {
+    auto m = manifest::load(f.serato).value();
+    m.register_crate(key, {key.substr(0, key.size() - 6)});
+    ASSERT_TRUE(manifest::save(f.serato, m).ok());
+  };
+  const Case cases[] = {
+      {"folder name too long", long_folder + ".crate",
+       [&](const SyncFixture& f) { f.track(long_folder + "/x.mp3"); }, too_long},
+      {"nested names too long together", outer + "%%" + inner + ".crate",
+       [&](const SyncFixture& f) { f.track(outer + "/" + inner + "/x.mp3"); }, too_long, 2},
+      {"new crate where a folder stands", "Folder.crate",
+       [](const SyncFixture& f) {
+         f.track("Folder/x.mp3");
+         fs::create_directories(f.crate_path("Folder.crate"));
+       },
+       not_a_file},
+      {"managed crate that is a folder now", "Folder.crate",
+       [&](const SyncFixture& f) {
+         f.track("Folder/x.mp3");
+         fs::create_directories(f.crate_path("Folder.crate") / "inside");
+         manage(f, "Folder.crate");
+       },
+       not_a_file},
+      {"removed crate that is a folder now", "Gone.crate",
+       [&](const SyncFixture& f) {
+         fs::create_directories(f.crate_path("Gone.crate"));
+         manage(f, "Gone.crate");
+       },
+       not_a_file},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SyncFixture f;
+    const std::string x = f.track("Other/x.mp3");
+    c.arrange(f);
+    const bool was_managed = manifest::load(f.serato)->managed_crates.contains(c.file_name);
+
+    FakeAppHandle app;
+    const auto summary = commands::run_sync(app, request_of(f));
+    ASSERT_TRUE(summary.ok()) << summary.error().message;
+    ASSERT_EQ(summary->skipped_crates.size(), 1u);
+    EXPECT_EQ(summary->skipped_crates[0].file_name, c.file_name);
+    EXPECT_EQ(summary->skipped_crates[0].reason, c.reason);
+    EXPECT_EQ(summary->created, c.created);
+    EXPECT_EQ(summary->updated + summary->removed + summary->adopted, 0u);
+    EXPECT_THAT(SeratoCrate::read_from_file(f.crate_path("Other.crate"))->tracks, ElementsAre(x));
+    const auto after = manifest::load(f.serato);
+    ASSERT_TRUE(after.ok());
+    EXPECT_TRUE(after->managed_crates.contains("Other.crate"));
+    EXPECT_EQ(after->managed_crates.contains(c.file_name), was_managed);
+    EXPECT_THAT(temporaries_in(f.serato / "Subcrates"), IsEmpty());
+    EXPECT_FALSE(fs::exists(f.serato / "Orvale/backups"));
+    const fs::path target = f.crate_path(c.file_name);
+    std::error_code ec;
+    EXPECT_TRUE(!fs::exists(target, ec) || fs::is_directory(target, ec)) << "left as it was";
+
+    const auto json = commands::sync_summary_to_json(*summary);
+    EXPECT_EQ(
+        json["skipped_crates"].dump(),
+        nlohmann::ordered_json::array({{{"file_name", c.file_name}, {"reason", c.reason}}}).dump());
+  }
 }
 
 TEST(WriteCrateSafely, ReadBackMismatchLeavesTheTargetUntouched) {
@@ -273,16 +409,52 @@ TEST(WriteCrateSafely, ReadBackMismatchLeavesTheTargetUntouched) {
             "Crate path has no parent directory");
 }
 
-TEST(WriteCrateSafely, TemporaryNameFallsBackForInvalidUtf8) {
+TEST(WriteCrateSafely, WritesATargetWhoseNameIsNotUtf8) {
   SyncFixture f;
   const fs::path target = f.serato / "Subcrates" / "bad\xff.crate";
   ASSERT_TRUE(engine::write_crate_safely(target, {"/a.mp3"}).ok());
-  EXPECT_TRUE(fs::is_regular_file(target));
-  // The temporary file is named ".crate.orvale-tmp": a folder of that name blocks the write.
-  fs::create_directories(f.serato / "Subcrates" / ".crate.orvale-tmp");
-  const auto blocked = engine::write_crate_safely(target, {"/b.mp3"});
-  EXPECT_FALSE(blocked.ok());
   EXPECT_THAT(SeratoCrate::read_from_file(target)->tracks, ElementsAre("/a.mp3"));
+  EXPECT_THAT(temporaries_in(target.parent_path()), IsEmpty());
+}
+
+TEST(RunSync, OnlyThisProgramsLeftoverTemporariesAreRemovedAtTheNextSync) {
+  SyncFixture f;
+  f.track("House/x.mp3");
+  const fs::path subcrates = f.serato / "Subcrates";
+  const std::string ended = std::to_string(ended_process_id());
+  const std::string running = std::to_string(::getppid());
+  const std::string gone[] = {
+      "Subcrates/.House.crate.orvale-tmp",
+      "Subcrates/.Old%%Set.crate.orvale-tmp",
+      "Subcrates/.crate.orvale-tmp",
+      "Subcrates/.crate-0123456789abcdef.orvale-tmp",
+      "Subcrates/.House.crate." + ended + "-7.orvale-tmp",
+      "Subcrates/.crate." + ended + "-0.orvale-tmp",
+      "Subcrates/.House.crate." + std::to_string(::getpid()) + "-12.orvale-tmp",
+      "Orvale/.managed_crates.json." + ended + "-1.orvale-tmp",
+      "Orvale/.crate_references.json.orvale-tmp",
+      ".neworder.pref." + ended + "-2.orvale-tmp",
+  };
+  const std::string kept[] = {
+      "Subcrates/.House.crate." + running + "-3.orvale-tmp",  // another copy still writing
+      "Subcrates/House.crate.orvale-tmp",
+      "Subcrates/.notes.orvale-tmp",
+      "Subcrates/.House.crate.orvale-tmp.bak",
+      "Subcrates/.House.crate.x-1.orvale-tmp",
+      "Orvale/.notes.json.orvale-tmp",
+      ".other.pref.orvale-tmp",
+      "Orvale/backups/20240102-030405/Subcrates/.A.crate.orvale-tmp",
+  };
+  for (const auto& name : gone) orvale_test::write_text(f.serato / name, "left");
+  for (const auto& name : kept) orvale_test::write_text(f.serato / name, "mine");
+  fs::create_directories(subcrates / ".Folder.crate.orvale-tmp");
+
+  FakeAppHandle app;
+  const auto summary = commands::run_sync(app, request_of(f));
+  ASSERT_TRUE(summary.ok()) << summary.error().message;
+  for (const auto& name : gone) EXPECT_FALSE(fs::exists(f.serato / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(orvale_test::read_text(f.serato / name), "mine") << name;
+  EXPECT_TRUE(fs::is_directory(subcrates / ".Folder.crate.orvale-tmp"));
 }
 
 TEST(RunSync, SidebarStepReportsThroughTheSummary) {
@@ -343,26 +515,6 @@ TEST(Backup, SessionClaimsAFolderNoEarlierRunHasUsed) {
     EXPECT_EQ(orvale_test::read_text(backup::backup_root(f.serato, taken) / "Subcrates/A.crate"),
               taken);
 }
-
-// Holds the process's file size limit low, so that a copy stops part-way.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit low = saved_;
-    low.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &low);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 TEST(Backup, CopyCutShortLeavesTheEarlierCopyWhole) {
   SyncFixture f;

@@ -211,7 +211,9 @@ Reached expect_old_or_new(const fs::path& serato, const Snapshot& before, const 
   for (const auto& entry : fs::directory_iterator(subcrates)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(".") && name.ends_with(".orvale-tmp")) {
-      const std::string target = name.substr(1, name.size() - 1 - 11);
+      // "." + target + "." + pid + "-" + serial + ".orvale-tmp"
+      std::string target = name.substr(1, name.size() - 1 - 11);
+      target = target.substr(0, target.rfind('.'));
       EXPECT_TRUE(after.crates.contains(target)) << "temporary file of no planned crate: " << name;
       continue;
     }

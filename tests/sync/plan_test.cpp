@@ -58,7 +58,13 @@ TEST(PlanSync, FolderChecksAndEmptyLibraryFailWithTheirMessages) {
   const std::string no_serato = "Unable to detect your Serato library. It doesn't exist.";
   const std::string no_tracks =
       "Unable to find any supported files in your media library directory.";
+  const std::string subcrates =
+      "A pasta escolhida é a Subcrates, de dentro da biblioteca do Serato: escolha a pasta "
+      "_Serato_ que a contém.";
   SyncFixture f;
+  fs::create_directories(f.serato / "Subcrates");
+  fs::create_directories(f.dir / "Other" / "subcrates");
+  fs::create_directory_symlink(f.serato / "Subcrates", f.dir / "Crates link");
   orvale_test::write_text(f.dir / "file", "");
   fs::create_directories(f.music / "Sub" / "Deeper");
   orvale_test::write_text(f.music / "Sub" / "notes.txt", "");
@@ -71,6 +77,12 @@ TEST(PlanSync, FolderChecksAndEmptyLibraryFailWithTheirMessages) {
       {(f.dir / "file").string(), f.serato.string(), no_media},
       {f.music.string(), (f.dir / "missing").string(), no_serato},
       {f.music.string(), (f.dir / "file").string(), no_serato},
+      {(f.dir / "missing").string(), (f.serato / "Subcrates").string(), no_media},
+      {f.music.string(), (f.serato / "Subcrates").string(), subcrates},
+      {f.music.string(), (f.serato / "Subcrates").string() + "/", subcrates},
+      {f.music.string(), (f.serato / "Subcrates/.").string(), subcrates},
+      {f.music.string(), (f.dir / "Other/subcrates").string(), subcrates},
+      {f.music.string(), (f.dir / "Crates link").string(), subcrates},
       {f.music.string(), f.serato.string(), no_tracks},
   };
   for (const auto& c : cases) {
@@ -244,9 +256,13 @@ TEST(PlanSync, DiffTracksKeepsListOrderAndRepeats) {
 TEST(PlanSync, FolderTracksTakeTheirCrateFormInPlace) {
   // Each form the crate files store: kept whole, a drive's path dropped, a
   // drive letter dropped, backslashes made slashes.
-  const std::vector<std::string> paths = {
-      "/home/dj/Música/a.mp3", "/media/dj/USB/Sets/b.mp3", "C:\\Music\\c.mp3",
-      "/run/media/dj/Disk/d.mp3", "/home/dj/back\\slash.mp3", "", "C:\\"};
+  const std::vector<std::string> paths = {"/home/dj/Música/a.mp3",
+                                          "/media/dj/USB/Sets/b.mp3",
+                                          "C:\\Music\\c.mp3",
+                                          "/run/media/dj/Disk/d.mp3",
+                                          "/home/dj/back\\slash.mp3",
+                                          "",
+                                          "C:\\"};
   std::vector<std::string> expected;
   for (const auto& path : paths)
     expected.push_back(orvale_app_lib::serato::crate_file::uniform_track_name(path));

@@ -23,8 +23,10 @@ using ::testing::ElementsAre;
 struct ReorganizeFixture : SyncFixture {
   std::string m = music.string();
 
-  orvale_app_lib::Result<void> apply(const std::vector<CrateFileOperation>& operations) const {
-    return reorganize::apply_reorganization(m, serato.string(), operations);
+  orvale_app_lib::Result<void> apply(
+      const std::vector<CrateFileOperation>& operations,
+      const std::vector<reorganize::CrateReferenceAddition>& additions = {}) const {
+    return reorganize::apply_reorganization(m, serato.string(), operations, additions);
   }
 
   // Every entry below the music folder, relative to it.
@@ -193,6 +195,32 @@ TEST(Reorganize, BatchesRunInAnOrderThatLetsEachMoveBeMade) {
   }
 }
 
+// Additions as the page sends them: crates and tracks named as the whole batch leaves them.
+std::vector<reorganize::CrateReferenceAddition> additions_after(const std::string& m) {
+  return {
+      {m + "/Techno Old/u.mp3", "House%%Deep Cuts.crate"},
+      {m + "/House/Deep Cuts/y.mp3", "Techno Old.crate"},
+      // A crate by the name it had before its move.
+      {m + "/a.mp3", "Techno.crate"},
+  };
+}
+
+TEST(Reorganize, AdditionsAreRecordedAsGivenOnceEveryMoveIsMade) {
+  ReorganizeFixture f;
+  f.track("Techno/u.mp3");
+  f.track("House/Deep/y.mp3");
+  f.track("a.mp3");
+  const auto result = f.apply(
+      {{f.m + "/House/Deep", f.m + "/House/Deep Cuts"}, {f.m + "/Techno", f.m + "/Techno Old"}},
+      additions_after(f.m));
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  const auto after = crate_references::load(f.serato).value().references;
+  EXPECT_EQ(after.size(), 3u);
+  EXPECT_THAT(after.at("House%%Deep Cuts.crate"), ElementsAre(f.m + "/Techno Old/u.mp3"));
+  EXPECT_THAT(after.at("Techno Old.crate"), ElementsAre(f.m + "/House/Deep Cuts/y.mp3"));
+  EXPECT_THAT(after.at("Techno.crate"), ElementsAre(f.m + "/a.mp3"));
+}
+
 TEST(Reorganize, ReferencesFollowEachMoveMadeBeforeAFailure) {
   // A rename across file systems fails only when its turn comes.
   ReorganizeFixture f;
@@ -205,26 +233,35 @@ TEST(Reorganize, ReferencesFollowEachMoveMadeBeforeAFailure) {
   orvale_test::write_text(other / "far.mp3", "");
   fs::create_directory_symlink(other, f.music / "Far");
   const std::string t = f.track("Techno/t.mp3");
+  const std::string u = f.track("Techno/u.mp3");
   f.track("House/Deep/y.mp3");
+  f.track("a.mp3");
   f.sync();
   auto refs = crate_references::load(f.serato).value();
   refs.add("House%%Deep.crate", t);
   ASSERT_TRUE(crate_references::save(f.serato, refs).ok());
 
-  const auto result = f.apply(
-      {{f.m + "/House/Deep", f.m + "/House/Deep Cuts"}, {f.m + "/Far/far.mp3", f.m + "/far.mp3"}});
+  const auto result = f.apply({{f.m + "/House/Deep", f.m + "/House/Deep Cuts"},
+                               {f.m + "/Far/far.mp3", f.m + "/far.mp3"},
+                               {f.m + "/Techno", f.m + "/Techno Old"}},
+                              additions_after(f.m));
   fs::remove_all(other);
   ASSERT_FALSE(result.ok());
   EXPECT_THAT(result.error().message,
               ::testing::MatchesRegex("Falha ao mover '" + f.m + "/Far/far.mp3' para '" + f.m +
-                                      "/far.mp3': .+\\. 1 de 2 mudanças já tinham sido "
+                                      "/far.mp3': .+\\. 1 de 3 mudanças já tinham sido "
                                       "aplicadas antes deste erro\\."));
   // The next sync drops the crate of the old name, not the references it had.
+  // Additions are under the names of now; one naming a place the batch would
+  // have emptied is left out.
   f.sync();
   const auto after = crate_references::load(f.serato).value().references;
   EXPECT_FALSE(after.contains("House%%Deep.crate"));
   ASSERT_TRUE(after.contains("House%%Deep Cuts.crate"));
-  EXPECT_THAT(after.at("House%%Deep Cuts.crate"), ElementsAre(t));
+  EXPECT_THAT(after.at("House%%Deep Cuts.crate"), ElementsAre(t, u));
+  ASSERT_TRUE(after.contains("Techno.crate"));
+  EXPECT_THAT(after.at("Techno.crate"), ElementsAre(f.m + "/House/Deep Cuts/y.mp3"));
+  EXPECT_FALSE(after.contains("Techno Old.crate"));
 }
 
 TEST(Reorganize, MoveNeverReplacesAnEntryAtItsDestination) {

@@ -152,7 +152,8 @@ TEST(SyncCommands, AnswersCarryTheRecordKeysInOrder) {
   ASSERT_TRUE(summary.ok()) << summary.error().message;
   EXPECT_THAT(keys(*summary), ElementsAre("created", "updated", "removed", "adopted", "unchanged",
                                           "backup_session_id", "backup_dir", "crate_order_updated",
-                                          "crate_order_warning"));
+                                          "crate_order_warning", "skipped_crates"));
+  EXPECT_EQ((*summary)["skipped_crates"], commands::Json::array());
   EXPECT_EQ((*summary)["created"], 3);
   EXPECT_TRUE((*summary)["backup_dir"].is_null());
   EXPECT_EQ(app.events().size(), 3u);

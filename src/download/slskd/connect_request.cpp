@@ -48,6 +48,7 @@ ConnectSoulseekRequest from_values(const Json* values[6]) {
   r.soulseek_password = optional_text_value(values[1], kKeys[1]);
   r.share_enabled = bool_value(*values[2], kKeys[2]);
   r.share_path = optional_text_value(values[3], kKeys[3]);
+  if (r.share_path) json_read::require_path(*r.share_path, kKeys[3]);
   r.host = text_value(*values[4], kKeys[4]);
   r.port = port_value(*values[5], kKeys[5]);
   return r;

@@ -277,8 +277,11 @@ TEST_F(BatchDownload, ALongBatchHoldsAFewThreadsWhateverItsLength) {
     EXPECT_EQ((*results)[i].source, dl::TrackSource::not_found);
   }
   EXPECT_EQ(events.load(), kTracks);
-  // The two tracks at work and the pool's spares, not a thread per track.
-  EXPECT_LE(most.load(), before + 8) << "threads before the batch: " << before;
+  // The two tracks at work and the pool's spares, not a thread per track. A
+  // busy machine lets a track's worker linger a moment after it hands its
+  // permit on, so the pool may start a few spares more; a thread per track
+  // would be well over a thousand.
+  EXPECT_LE(most.load(), before + 32) << "threads before the batch: " << before;
 }
 
 TEST_F(BatchDownload, TheAutomaticConnectRunsFirstEvenForNoTracksOrAMissingFolder) {

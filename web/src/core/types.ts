@@ -112,6 +112,13 @@ export interface SyncSummary {
   backup_dir: string | null;
   crate_order_updated: boolean;
   crate_order_warning: string | null;
+  /** Crates the run could not write; every other crate was synced. */
+  skipped_crates?: SkippedCrate[];
+}
+
+export interface SkippedCrate {
+  file_name: string;
+  reason: string;
 }
 
 export interface CrateFileOperation {

@@ -1,6 +1,7 @@
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { SuccessBanner } from "../../components/SuccessBanner";
-import type { SyncPlan, SyncSummary } from "../../core/types";
+import { useScrollIntoView } from "../../components/useScrollIntoView";
+import type { SkippedCrate, SyncPlan, SyncSummary } from "../../core/types";
 import { SyncPreviewList } from "./SyncPreviewList";
 
 export function PlanResults({ plan }: { plan: SyncPlan }) {
@@ -36,6 +37,25 @@ export function SummaryResults({ summary }: { summary: SyncSummary }) {
         </SuccessBanner>
       )}
       <ErrorBanner error={summary.crate_order_warning ?? null} />
+      <SkippedCrates crates={summary.skipped_crates ?? []} />
     </section>
+  );
+}
+
+function SkippedCrates({ crates }: { crates: SkippedCrate[] }) {
+  const ref = useScrollIntoView<HTMLDivElement>(crates.length > 0 ? crates : null);
+  if (crates.length === 0) return null;
+  return (
+    <div className="banner banner-error" ref={ref}>
+      {`${crates.length} playlist(s) não puderam ser gravadas; as demais foram sincronizadas.`}
+      <ul>
+        {crates.map((crate) => (
+          <li key={crate.file_name}>
+            <code>{crate.file_name}</code>
+            {`: ${crate.reason}`}
+          </li>
+        ))}
+      </ul>
+    </div>
   );
 }

@@ -256,6 +256,17 @@ describe("sync run", () => {
     expect(document.querySelectorAll(".results-section .banner")).toHaveLength(1);
   });
 
+  it("names each crate the run could not write", async () => {
+    const reason = "O nome do arquivo da playlist é longo demais para o sistema de arquivos.";
+    open({ run_sync: () => ({ ...SUMMARY, skipped_crates: [{ file_name: "Long.crate", reason }] }) });
+    await userEvent.click(await screen.findByRole("button", { name: "Sincronizar com o Serato" }));
+    const banner = (await screen.findByText(/não puderam ser gravadas/)).closest(".banner")!;
+    expect(banner.className).toBe("banner banner-error");
+    expect(banner.textContent).toBe(
+      `1 playlist(s) não puderam ser gravadas; as demais foram sincronizadas.Long.crate: ${reason}`,
+    );
+  });
+
   it("shows a failed run's text with neither plan nor summary", async () => {
     open({
       preview_sync: () => plan(CHANGES_FOR_RUN),
