@@ -33,12 +33,13 @@ Result<CredentialsStatus> get_credentials_status() {
   return CredentialsStatus{token.has_value(), password.has_value()};
 }
 
-std::optional<std::string> pick_folder(const shell::AppHandle& app, const std::string& title) {
+std::optional<std::string> pick_folder(const shell::AppHandle& app, const std::string& title,
+                                       const std::optional<std::string>& start) {
   // One-shot channel owned by the callback alone: when the dialog drops it
   // without a value, the promise goes with it and the wait reads a cancel.
   auto channel = std::make_shared<std::promise<std::optional<std::string>>>();
   auto answered = channel->get_future();
-  app.pick_folder(title, [channel = std::move(channel)](std::optional<std::string> path) {
+  app.pick_folder(title, start, [channel = std::move(channel)](std::optional<std::string> path) {
     try {
       channel->set_value(std::move(path));
     } catch (const std::future_error&) {
@@ -68,9 +69,17 @@ config::AppConfig config_argument(const nlohmann::json& value) {
   return cfg;
 }
 
-Handler picker(std::string title) {
-  return [title](const Json&, const shell::AppHandle& app) -> Result<Json> {
-    auto path = pick_folder(app, title);
+using FolderSetting = std::optional<std::string> config::AppConfig::*;
+
+// The dialog opens on the setting's current folder; a picker without a
+// setting, or settings that cannot be read, leave that to the dialog.
+Handler picker(std::string title, FolderSetting setting = nullptr) {
+  return [title, setting](const Json&, const shell::AppHandle& app) -> Result<Json> {
+    std::optional<std::string> start;
+    if (setting) {
+      if (auto cfg = get_config(app)) start = (*cfg).*setting;
+    }
+    auto path = pick_folder(app, title, start);
     return path ? Json(*path) : Json(nullptr);
   };
 }
@@ -89,12 +98,17 @@ void add_settings_commands(std::vector<Command>& t) {
   t.push_back({"get_credentials_status", Runs::main, [](const Json&, const shell::AppHandle&) {
                  return answer(get_credentials_status(), credentials_status_to_json);
                }});
-  t.push_back({"pick_music_folder", Runs::task, picker("Selecionar pasta de músicas")});
-  t.push_back({"pick_serato_folder", Runs::task, picker("Selecionar pasta _Serato_")});
+  using config::AppConfig;
+  t.push_back({"pick_music_folder", Runs::task,
+               picker("Selecionar pasta de músicas", &AppConfig::music_library_path)});
+  t.push_back({"pick_serato_folder", Runs::task,
+               picker("Selecionar pasta _Serato_", &AppConfig::serato_library_path)});
   t.push_back(
-      {"pick_download_folder", Runs::task, picker("Selecionar pasta de destino dos downloads")});
+      {"pick_download_folder", Runs::task,
+       picker("Selecionar pasta de destino dos downloads", &AppConfig::download_destination_path)});
   t.push_back(
-      {"pick_shared_folder", Runs::task, picker("Selecionar pasta para compartilhar no Soulseek")});
+      {"pick_shared_folder", Runs::task,
+       picker("Selecionar pasta para compartilhar no Soulseek", &AppConfig::soulseek_share_path)});
   t.push_back(
       {"pick_duplicates_folder", Runs::task, picker("Selecionar pasta para buscar duplicadas")});
 }

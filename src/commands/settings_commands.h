@@ -21,6 +21,7 @@ Result<void> save_config(const shell::AppHandle& app, const config::AppConfig& c
 Result<CredentialsStatus> get_credentials_status();
 
 // Blocks the calling task until the dialog answers; never fails.
-std::optional<std::string> pick_folder(const shell::AppHandle& app, const std::string& title);
+std::optional<std::string> pick_folder(const shell::AppHandle& app, const std::string& title,
+                                       const std::optional<std::string>& start = std::nullopt);
 
 }  // namespace orvale_app_lib::commands

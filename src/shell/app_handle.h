@@ -23,8 +23,10 @@ class AppHandle {
   virtual void emit(const std::string& event, const nlohmann::ordered_json& payload) const = 0;
   // The per-user configuration folder; computed, not created.
   virtual Result<std::filesystem::path> app_config_dir() const = 0;
-  // Shows a folder chooser on the main loop; `done` runs once, on any thread.
-  virtual void pick_folder(const std::string& title, FolderPicked done) const = 0;
+  // Shows a folder chooser on the main loop, opened on `start` when that is
+  // a folder; `done` runs once, on any thread.
+  virtual void pick_folder(const std::string& title, const std::optional<std::string>& start,
+                           FolderPicked done) const = 0;
   virtual Result<void> open_url(const std::string& url) const = 0;
   // The folder that holds the executable and its companion programs.
   virtual std::filesystem::path executable_dir() const = 0;

@@ -166,6 +166,22 @@ TEST(Dispatcher, PickersAnswerFromTasks) {
   EXPECT_TRUE((**dropped).is_null());
 }
 
+TEST(Dispatcher, PickersOpenOnTheirSettingsFolder) {
+  orvale_test::TempDir dir;
+  orvale_test::FakeAppHandle app(dir / "cfg");
+  const json config = {{"music_library_path", "/m"},
+                       {"download_destination_path", "/d"},
+                       {"soulseek_share_path", "/s"}};
+  auto saved = call(app, "save_config", {{"config", config}});
+  ASSERT_TRUE(saved && saved->ok());
+  for (const char* cmd : {"pick_music_folder", "pick_serato_folder", "pick_download_folder",
+                          "pick_shared_folder", "pick_duplicates_folder"})
+    ASSERT_TRUE(call(app, cmd, json::object()));
+  // No Serato folder is set, and duplicates have no setting of their own.
+  EXPECT_EQ(app.picker_starts(), (std::vector<std::optional<std::string>>{"/m", std::nullopt, "/d",
+                                                                          "/s", std::nullopt}));
+}
+
 TEST(Dispatcher, LongFileWorkRunsOffTheCallerOneAtATimeInOrder) {
   SyncFixture f;
   f.example();

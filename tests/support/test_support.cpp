@@ -62,11 +62,12 @@ orvale_app_lib::Result<std::filesystem::path> FakeAppHandle::app_config_dir() co
   return config_dir_;
 }
 
-void FakeAppHandle::pick_folder(const std::string& title,
+void FakeAppHandle::pick_folder(const std::string& title, const std::optional<std::string>& start,
                                 orvale_app_lib::shell::FolderPicked done) const {
   {
     std::lock_guard lock(mu_);
     titles_.push_back(title);
+    starts_.push_back(start);
   }
   if (drop_pick) return;
   done(next_pick);
@@ -91,6 +92,11 @@ std::vector<std::string> FakeAppHandle::opened_urls() const {
 std::vector<std::string> FakeAppHandle::picker_titles() const {
   std::lock_guard lock(mu_);
   return titles_;
+}
+
+std::vector<std::optional<std::string>> FakeAppHandle::picker_starts() const {
+  std::lock_guard lock(mu_);
+  return starts_;
 }
 
 std::vector<std::string> nul_terminated(const std::string& all) {

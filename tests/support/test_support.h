@@ -45,7 +45,7 @@ class FakeAppHandle : public orvale_app_lib::shell::AppHandle {
 
   void emit(const std::string& event, const nlohmann::ordered_json& payload) const override;
   orvale_app_lib::Result<std::filesystem::path> app_config_dir() const override;
-  void pick_folder(const std::string& title,
+  void pick_folder(const std::string& title, const std::optional<std::string>& start,
                    orvale_app_lib::shell::FolderPicked done) const override;
   orvale_app_lib::Result<void> open_url(const std::string& url) const override;
   std::filesystem::path executable_dir() const override { return executable_dir_; }
@@ -54,6 +54,8 @@ class FakeAppHandle : public orvale_app_lib::shell::AppHandle {
   std::vector<std::pair<std::string, nlohmann::json>> events() const;
   std::vector<std::string> opened_urls() const;
   std::vector<std::string> picker_titles() const;
+  // The folder each picker was asked to open on, in order.
+  std::vector<std::optional<std::string>> picker_starts() const;
 
   std::optional<std::string> next_pick;
   // The picker drops its callback without calling it, as a dialog destroyed
@@ -68,6 +70,7 @@ class FakeAppHandle : public orvale_app_lib::shell::AppHandle {
   mutable std::vector<std::pair<std::string, nlohmann::json>> events_;
   mutable std::vector<std::string> urls_;
   mutable std::vector<std::string> titles_;
+  mutable std::vector<std::optional<std::string>> starts_;
 };
 
 }  // namespace orvale_test

@@ -1,4 +1,5 @@
 // Steps the window tests share: getting past the start-up gate as a new user.
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -112,12 +113,74 @@ export function invokeWatching(app, cmd, args, event) {
          if (name === event && ids.includes(id)) seen.push(payload);
          else previous.call(window.__orvale_bridge, name, ids, payload);
        };
+       // Progress emitted before the answer is delivered before it.
        const reply = await post({ cmd, args });
-       await new Promise((r) => setTimeout(r, 200));
        window.__orvale_bridge.deliver = previous;
        await post({ cmd: "plugin:event|unlisten", args: { event, id } });
        done({ reply, seen });
      })();`,
     [cmd, args, event],
+  );
+}
+
+// Watches the page while `cmd` runs: from the first `event` the page is given
+// to the command's answer, it counts the deliveries of `event`, the frames the
+// page got to paint, and each new text the progress section showed in them;
+// `log` lists the commands answered meanwhile. Install before the command starts.
+export function watchPainting(app, cmd, event) {
+  return app.execute(
+    `const [cmd, event] = arguments;
+     const w = (window.__painting = { deliveries: 0, frames: 0, shown: [], log: [], answered: false });
+     const bridge = window.__orvale_bridge;
+     const deliver = bridge.deliver;
+     const handler = window.webkit.messageHandlers.orvale;
+     const post = handler.postMessage;
+     bridge.deliver = function (name, ids, payload) {
+       if (name === event) w.deliveries++;
+       return deliver.call(this, name, ids, payload);
+     };
+     handler.postMessage = function (m) {
+       return post.call(this, m).then((r) => {
+         if (w.answered) return r;
+         w.log.push(m.cmd);
+         if (m.cmd === cmd) {
+           w.answered = true;
+           bridge.deliver = deliver;
+           handler.postMessage = post;
+         }
+         return r;
+       });
+     };
+     const frame = () => {
+       if (w.answered) return;
+       if (w.deliveries > 0) {
+         w.frames++;
+         const section = document.querySelector(".progress-section");
+         const text = section && section.textContent;
+         if (text && w.shown[w.shown.length - 1] !== text) w.shown.push(text);
+       }
+       requestAnimationFrame(frame);
+     };
+     requestAnimationFrame(frame);`,
+    [cmd, event],
+  );
+}
+
+// What watchPainting saw, once the command has answered.
+export function paintingSeen(app, what) {
+  return app.waitFor(() => app.execute("return window.__painting.answered && window.__painting"), {
+    what,
+    timeoutMs: 180000,
+  });
+}
+
+// The page painted all along: the progress it drew moved on at least once in
+// every few deliveries. Counted in deliveries, not in time, so a slow machine
+// only makes fewer of both.
+export function assertPaintedThroughout(seen, what) {
+  assert.ok(seen.deliveries > 0, `${what}: no progress reached the page`);
+  assert.ok(
+    seen.shown.length * 4 >= seen.deliveries,
+    `${what}: ${seen.shown.length} progress states drawn in ${seen.frames} frames for ${seen.deliveries} deliveries`,
   );
 }

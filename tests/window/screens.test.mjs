@@ -9,13 +9,16 @@ import path from "node:path";
 import { configureFileChooser, installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
 import {
   answerFolderDialog,
+  assertPaintedThroughout,
   chooseFolder,
   configDir,
   gateView,
   invokeWatching,
   openRoute,
+  paintingSeen,
   reachReady,
   readConfig,
+  watchPainting,
 } from "./flows.mjs";
 
 const home = process.env.HOME;
@@ -95,8 +98,8 @@ test("sync: run_sync delivers sync-progress to a subscribed callback", async () 
 });
 
 test("sync: a long sync keeps drawing its progress and other commands are answered meanwhile", async () => {
-  // Ten thousand one-track folders: a sync that writes as many crates.
-  for (let g = 0; g < 100; g++) {
+  // Three thousand one-track folders: a sync that writes as many crates.
+  for (let g = 0; g < 30; g++) {
     for (let a = 0; a < 100; a++) {
       const folder = path.join(music, "Longa", `G${g}`, `A${a}`);
       fs.mkdirSync(folder, { recursive: true });
@@ -104,39 +107,24 @@ test("sync: a long sync keeps drawing its progress and other commands are answer
     }
   }
   await openRoute(app, "Sincronização");
-  // Notes the order in which answers reach the page.
+  await watchPainting(app, "run_sync", "sync-progress");
+  // Another command, asked for once the sync has begun to report.
   await app.execute(`
-    const handler = window.webkit.messageHandlers.orvale;
-    const post = handler.postMessage.bind(handler);
-    window.__answered = [];
-    handler.postMessage = (m) => post(m).then((r) => (window.__answered.push(m.cmd), r));`);
-  const running = () =>
-    app.execute(`const p = document.querySelector(".progress-section progress");
-                 return p && p.value > 0 && p.value < p.max ? p.value : null;`);
-  const ended = () => app.execute("return !!document.querySelector('.banner-success')");
+    const bridge = window.__orvale_bridge;
+    const deliver = bridge.deliver;
+    bridge.deliver = function (name, ids, payload) {
+      if (name === "sync-progress") {
+        bridge.deliver = deliver;
+        window.webkit.messageHandlers.orvale.postMessage({ cmd: "get_config", args: {} });
+      }
+      return deliver.call(this, name, ids, payload);
+    };`);
   await app.clickButton("Sincronizar com o Serato");
-
-  // A screenshot is drawn by the window's own loop: two taken mid-sync, at
-  // different points of the progress, show the window drawing it.
-  const drawn = [];
-  while (drawn.length < 2) {
-    assert.equal(await ended(), false, "the sync ended before its progress was drawn twice");
-    if ((await running()) === null) continue;
-    const shot = await app.screenshot();
-    const value = await running();
-    if (value !== null && (drawn.length === 0 || value > drawn[0].value)) drawn.push({ value, shot });
-  }
-  const config = await app.invoke("get_config");
-  assert.equal(config.ok, true);
-  assert.equal(config.value.music_library_path, music);
-  assert.notEqual(drawn[0].shot, drawn[1].shot);
-  fs.mkdirSync(path.join(root, "artifacts", "screenshots"), { recursive: true });
-  fs.writeFileSync(path.join(root, "artifacts", "screenshots", "sync-progress.png"), Buffer.from(drawn[1].shot, "base64"));
-
-  await app.waitFor(ended, { what: "the summary banner", timeoutMs: 120000 });
-  const answered = await app.execute("return window.__answered");
-  assert.ok(answered.indexOf("get_config") < answered.indexOf("run_sync"), answered.join(", "));
-  assert.ok(fs.existsSync(path.join(serato, "Subcrates", "Longa%%G99%%A99.crate")));
+  const seen = await paintingSeen(app, "the sync's answer");
+  assertPaintedThroughout(seen, "sync");
+  assert.ok(seen.log.includes("get_config") && seen.log.indexOf("get_config") < seen.log.indexOf("run_sync"), seen.log.join(", "));
+  await app.waitFor(() => app.execute("return !!document.querySelector('.banner-success')"), { what: "the summary banner" });
+  assert.ok(fs.existsSync(path.join(serato, "Subcrates", "Longa%%G29%%A99.crate")));
 });
 
 test("duplicates: scan, preview plays, deletion moves the file to the Trash", async () => {
@@ -181,6 +169,27 @@ test("duplicates: scan, preview plays, deletion moves the file to the Trash", as
   await app.waitFor(() => app.execute("return document.querySelectorAll('input[type=checkbox][aria-labelledby]').length === 0"), {
     what: "the group to be trimmed",
   });
+});
+
+test("duplicates: a scan of three thousand files keeps drawing its progress", async () => {
+  const many = path.join(home, "Muitas");
+  const first = path.join(many, "0", "t0.mp3");
+  mp3(first, 1);
+  for (let i = 1; i < 3000; i++) {
+    const file = path.join(many, String(i % 30), `t${i}.mp3`);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.copyFileSync(first, file);
+  }
+  await openRoute(app, "Duplicados");
+  await app.clickButton("Escolher…");
+  answerFolderDialog("Selecionar pasta para buscar duplicadas", many);
+  await app.waitForText(many);
+  await watchPainting(app, "scan_duplicates", "duplicates-scan-progress");
+  await app.clickButton("Buscar duplicadas");
+  const seen = await paintingSeen(app, "the scan's answer");
+  assertPaintedThroughout(seen, "scan");
+  // The tag-reading phase, drawn with its count.
+  assert.ok(seen.shown.some((text) => /^\d+\/3000 — /.test(text)), seen.shown.slice(0, 5).join(" | "));
 });
 
 // What the Soulseek form shows, read from the page.

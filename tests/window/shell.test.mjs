@@ -117,6 +117,64 @@ test("the resource protocol serves visible files and refuses hidden ones", async
   assert.notEqual(dotted.body, "hidden bytes");
 });
 
+// Posts a folder-picker command whose answer stays pending while its GTK
+// dialog is open; answers the dialog's X window.
+async function openFolderDialog(cmd, title) {
+  await app.execute(
+    `window.__held = undefined;
+     window.webkit.messageHandlers.orvale.postMessage({ cmd: arguments[0], args: {} })
+       .then((text) => (window.__held = JSON.parse(text)), (e) => (window.__held = { thrown: String(e) }));`,
+    [cmd],
+  );
+  const found = execFileSync("xdotool", ["search", "--sync", "--name", title], { encoding: "utf8" });
+  return found.trim().split("\n")[0];
+}
+
+function pressInDialog(win, key) {
+  execFileSync("xdotool", ["windowfocus", "--sync", win]);
+  execFileSync("xdotool", ["key", "--window", win, key]);
+}
+
+const heldAnswer = () =>
+  app.waitFor(() => app.execute("return window.__held"), { what: "the folder picker's answer" });
+
+test("answers held pending for 20 s, several times in a row, are safe and the window goes on", async () => {
+  for (let round = 0; round < 3; round++) {
+    const win = await openFolderDialog("pick_music_folder", "Selecionar pasta de músicas");
+    // The hold itself is what is tested: long enough for WebKit to drop the
+    // idle script context the message came in, then other messages answered
+    // meanwhile, as a page does while a long command runs.
+    await new Promise((r) => setTimeout(r, 12000));
+    assert.equal((await app.invoke("get_config")).ok, true);
+    await new Promise((r) => setTimeout(r, 8000));
+    pressInDialog(win, "Escape");
+    assert.deepEqual(await heldAnswer(), { ok: true, value: null }, `round ${round + 1}`);
+  }
+  assert.equal((await app.invoke("get_config")).ok, true);
+  const listened = await app.invoke("plugin:event|listen", { event: "sync-progress" });
+  assert.equal(listened.ok, true);
+  assert.deepEqual(await app.invoke("plugin:event|unlisten", { event: "sync-progress", id: listened.value }), {
+    ok: true,
+    value: null,
+  });
+  assert.equal(await app.title(), "Orvale");
+});
+
+test("a folder dialog opens on its setting's folder, else on the home folder", async () => {
+  const home = process.env.HOME;
+  const music = path.join(home, "Minhas músicas");
+  fs.mkdirSync(music, { recursive: true });
+  const config = (await app.invoke("get_config")).value;
+  for (const [setting, shown] of [[null, home], [music, music], [path.join(home, "Sumiu"), home]]) {
+    const saved = await app.invoke("save_config", { config: { ...config, music_library_path: setting } });
+    assert.deepEqual(saved, { ok: true, value: null });
+    const win = await openFolderDialog("pick_music_folder", "Selecionar pasta de músicas");
+    // "Selecionar" with nothing picked in the list chooses the folder shown.
+    pressInDialog(win, "alt+s");
+    assert.deepEqual(await heldAnswer(), { ok: true, value: shown }, `setting ${setting}`);
+  }
+});
+
 // A page that, wherever it is shown, tries to point the music folder at "/".
 const hostilePage = `<!doctype html><title>hostile</title><script>
   const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvale;

@@ -1,5 +1,7 @@
 #include <glib.h>
 
+#include <filesystem>
+
 #include "platform/linux/gerror_text.h"
 #include "platform/linux/gtk_desktop_app.h"
 #include "platform/linux/main_thread.h"
@@ -7,11 +9,22 @@
 
 namespace orvale_app_lib::platform {
 
-void show_folder_dialog(const std::string& title, shell::FolderPicked done) {
-  run_on_main([title, done = std::move(done)]() mutable {
+std::filesystem::path dialog_start_folder(const std::optional<std::string>& wanted,
+                                          const std::filesystem::path& home) {
+  if (!wanted) return home;
+  const std::filesystem::path folder(*wanted);
+  std::error_code ec;
+  return folder.is_absolute() && std::filesystem::is_directory(folder, ec) ? folder : home;
+}
+
+void show_folder_dialog(const std::string& title, const std::optional<std::string>& start,
+                        shell::FolderPicked done) {
+  run_on_main([title, start, done = std::move(done)]() mutable {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancelar",
         GTK_RESPONSE_CANCEL, "_Selecionar", GTK_RESPONSE_ACCEPT, nullptr);
+    const auto folder = dialog_start_folder(start, g_get_home_dir());
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
     // Enter in the location field chooses the typed folder.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     auto* callback = new shell::FolderPicked(std::move(done));

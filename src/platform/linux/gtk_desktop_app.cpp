@@ -63,32 +63,35 @@ Result<std::unique_ptr<DesktopApp>> DesktopShellBuilder::build(context::AppConte
 
 namespace {
 
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* js;
-};
+// Answers are made in a context of the program's own that lives as long as
+// the process. The message's value belongs to WebKit's shared context, which
+// WebKit drops when idle; a reference kept past the message made the answer
+// the one to destroy that context's VM, and JSC crashed doing so.
+JSCContext* answer_context() {
+  static JSCContext* const context = jsc_context_new();
+  return context;
+}
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   auto* app = static_cast<GtkDesktopApp*>(data);
   gchar* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
-  app->handle_message(text, [pending](Result<std::string> result) {
+  WebKitScriptMessageReply* pending = webkit_script_message_reply_ref(reply);
+  app->handle_message(text, [app, pending](Result<std::string> result) {
     // Answers from task threads are marshalled to the main loop; the text
     // moves along, a large answer is never copied on the way.
-    run_on_main([pending, json = shell::bridge_reply(std::move(result))] {
+    run_on_main([app, pending, json = shell::bridge_reply(std::move(result))] {
+      // Progress emitted before the answer reaches the page before it.
+      app->flush_events();
       // The reply's JSON text: the page parses it, keeping the result's key order.
       // Made from the bytes with their length: WebKit then copies plain ASCII
       // once, where from a C string it first converts the whole text to UTF-16.
       GBytes* bytes = g_bytes_new_static(json.data(), json.size());
-      JSCValue* answer = jsc_value_new_string_from_bytes(pending->js, bytes);
+      JSCValue* answer = jsc_value_new_string_from_bytes(answer_context(), bytes);
       g_bytes_unref(bytes);
-      webkit_script_message_reply_return_value(pending->reply, answer);
+      webkit_script_message_reply_return_value(pending, answer);
       g_object_unref(answer);
-      webkit_script_message_reply_unref(pending->reply);
-      g_object_unref(pending->js);
-      delete pending;
+      webkit_script_message_reply_unref(pending);
     });
   });
   g_free(text);
@@ -106,11 +109,13 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 GtkDesktopApp::GtkDesktopApp(context::AppContext ctx, EnabledServices services,
-                             CommandHandler handler, bool automation)
+                             CommandHandler handler, bool automation,
+                             std::chrono::milliseconds event_interval)
     : context_(std::move(ctx)),
       services_(services),
       handler_(std::move(handler)),
-      automation_(automation) {}
+      automation_(automation),
+      event_interval_(event_interval) {}
 
 GtkDesktopApp::~GtkDesktopApp() = default;
 
@@ -268,18 +273,35 @@ void GtkDesktopApp::handle_service_command(const shell::Caller& caller, const st
 }
 
 void GtkDesktopApp::emit(const std::string& event, const nlohmann::ordered_json& payload) const {
-  run_on_main([this, event, payload] { deliver(event, payload); });
+  auto ids = hub_.listeners(event);
+  if (ids.empty()) return;
+  if (!pacer_.add({event, std::move(ids), payload})) return;
+  // One delivery for whatever else arrives meanwhile, so the page gets time
+  // to paint between batches.
+  GSource* source = g_timeout_source_new(static_cast<guint>(event_interval_.count()));
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        static_cast<const GtkDesktopApp*>(data)->flush_events();
+        return G_SOURCE_REMOVE;
+      },
+      const_cast<GtkDesktopApp*>(this), nullptr);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
 }
 
-void GtkDesktopApp::deliver(const std::string& event, const nlohmann::ordered_json& payload) const {
-  auto ids = hub_.listeners(event);
-  if (ids.empty() || !view_) return;
+void GtkDesktopApp::flush_events() const {
+  auto batch = pacer_.take();
+  if (batch.empty() || !view_) return;
   using json_write::compact_text;
-  std::string script = "window.__orvale_bridge && window.__orvale_bridge.deliver(" +
-                       compact_text(event) + "," + compact_text(nlohmann::ordered_json(ids)) + "," +
-                       compact_text(payload) + ");";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+  std::string script = "{const b=window.__orvale_bridge;if(b){";
+  for (const auto& e : batch) {
+    script += "b.deliver(" + compact_text(e.name) + "," +
+              compact_text(nlohmann::ordered_json(e.ids)) + "," + compact_text(e.payload) + ");";
+  }
+  script += "}}";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 Result<std::filesystem::path> GtkDesktopApp::app_config_dir() const {
@@ -287,9 +309,10 @@ Result<std::filesystem::path> GtkDesktopApp::app_config_dir() const {
   return std::filesystem::path(dir);
 }
 
-void GtkDesktopApp::pick_folder(const std::string& title, shell::FolderPicked done) const {
+void GtkDesktopApp::pick_folder(const std::string& title, const std::optional<std::string>& start,
+                                shell::FolderPicked done) const {
   if (!services_.dialog) return done(std::nullopt);
-  show_folder_dialog(title, std::move(done));
+  show_folder_dialog(title, start, std::move(done));
 }
 
 Result<void> GtkDesktopApp::open_url(const std::string& url) const {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "platform/desktop_shell.h"
 #include "shell/event_hub.h"
+#include "shell/event_pacer.h"
 #include "shell/grant.h"
 
 namespace orvale_app_lib::platform {
@@ -27,14 +29,17 @@ using Reply = std::function<void(Result<nlohmann::ordered_json>)>;
 
 class GtkDesktopApp final : public DesktopApp {
  public:
+  // Progress reaches the page at most once per `event_interval`.
   GtkDesktopApp(context::AppContext context, EnabledServices services, CommandHandler handler,
-                bool automation);
+                bool automation,
+                std::chrono::milliseconds event_interval = std::chrono::milliseconds(30));
   ~GtkDesktopApp() override;
 
   // AppHandle
   void emit(const std::string& event, const nlohmann::ordered_json& payload) const override;
   Result<std::filesystem::path> app_config_dir() const override;
-  void pick_folder(const std::string& title, shell::FolderPicked done) const override;
+  void pick_folder(const std::string& title, const std::optional<std::string>& start,
+                   shell::FolderPicked done) const override;
   Result<void> open_url(const std::string& url) const override;
   std::filesystem::path executable_dir() const override;
   std::string package_version() const override { return context_.package.version; }
@@ -45,19 +50,22 @@ class GtkDesktopApp final : public DesktopApp {
   void handle_message(const char* json_text, TextReply reply);
   // The same for a message from the page at `page_uri` (null: no page).
   void handle_message_from(const char* page_uri, const char* json_text, TextReply reply);
+  // Delivers every event waiting, in order; on the main thread.
+  void flush_events() const;
 
  private:
   void create_window();
   void handle_service_command(const shell::Caller& caller, const std::string& cmd,
                               const nlohmann::ordered_json& args, Reply reply);
-  void deliver(const std::string& event, const nlohmann::ordered_json& payload) const;
 
   context::AppContext context_;
   EnabledServices services_;
   CommandHandler handler_;
   bool automation_;
   RunEventHandler on_run_event_;
+  std::chrono::milliseconds event_interval_;
   mutable shell::EventHub hub_;
+  mutable shell::EventPacer pacer_;
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -65,7 +73,12 @@ class GtkDesktopApp final : public DesktopApp {
 };
 
 // Native dialogs; each answers through its callback on the main thread.
-void show_folder_dialog(const std::string& title, shell::FolderPicked done);
+void show_folder_dialog(const std::string& title, const std::optional<std::string>& start,
+                        shell::FolderPicked done);
+// The folder a folder dialog opens on: `wanted` when it names a folder, else
+// `home`. GTK's own default, "Recent", has no folder to choose or type into.
+std::filesystem::path dialog_start_folder(const std::optional<std::string>& wanted,
+                                          const std::filesystem::path& home);
 void show_message_dialog(const std::string& title, const std::string& message);
 void show_confirm_dialog(const std::string& title, const std::string& message,
                          std::function<void(bool)> done);
