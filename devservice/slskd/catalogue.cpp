@@ -66,6 +66,16 @@ Catalogue make_catalogue() {
        40'000,
        Upload::never_starts,
        {mp3_file("@@slow\\Maré Alta\\Costa Azul\\03 - Maré Alta - Areia Quente.mp3", 320, 241)}});
+  // A well-named file of a few kilobytes that plays for far longer than the
+  // four seconds it announces.
+  c.peers.push_back(
+      {"endless_mix",
+       true,
+       0,
+       900'000,
+       Upload::completes,
+       {SharedFile{"@@mixes\\Music\\Maré Alta\\Costa Azul\\04 - Maré Alta - Onda Infinita.flac",
+                   "flac", make_constant_flac(30), std::nullopt, 16, 44100, 4}}});
   // Only a karaoke version, whose name lacks the artist: scores below the
   // application's threshold.
   c.peers.push_back({"karaoke_club",

@@ -37,27 +37,8 @@ void check(int code, const char* what) {
   if (code < 0) throw std::runtime_error(std::string("sample audio: ") + what + " failed");
 }
 
-}  // namespace
-
-std::string make_mp3(int seconds, int kbps) {
-  std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> lame(lame_init(), lame_close);
-  lame_set_num_channels(lame.get(), 2);
-  lame_set_in_samplerate(lame.get(), kRate);
-  lame_set_brate(lame.get(), kbps);
-  lame_set_quality(lame.get(), 7);
-  check(lame_init_params(lame.get()), "lame_init_params");
-  std::vector<std::int16_t> pcm = tone(seconds);
-  const int frames = static_cast<int>(pcm.size() / 2);
-  std::vector<unsigned char> out(static_cast<std::size_t>(frames) * 5 / 4 + 7200);
-  const int n = lame_encode_buffer_interleaved(lame.get(), pcm.data(), frames, out.data(),
-                                               static_cast<int>(out.size()));
-  check(n, "lame_encode_buffer_interleaved");
-  const int m = lame_encode_flush(lame.get(), out.data() + n, static_cast<int>(out.size()) - n);
-  check(m, "lame_encode_flush");
-  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n + m));
-}
-
-std::string make_flac(int seconds) {
+// The PCM as the bytes of a FLAC file.
+std::string flac_of(const std::vector<std::int16_t>& pcm) {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FLAC);
   if (!codec) throw std::runtime_error("sample audio: no FLAC encoder");
   AVFormatContext* format = nullptr;
@@ -95,7 +76,6 @@ std::string make_flac(int seconds) {
     }
   };
 
-  const std::vector<std::int16_t> pcm = tone(seconds);
   const int total = static_cast<int>(pcm.size() / 2);
   const int step = encoder->frame_size > 0 ? encoder->frame_size : 4608;
   for (int at = 0; at < total; at += step) {
@@ -121,6 +101,32 @@ std::string make_flac(int seconds) {
   std::string out(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
   av_free(bytes);
   return out;
+}
+
+}  // namespace
+
+std::string make_mp3(int seconds, int kbps) {
+  std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> lame(lame_init(), lame_close);
+  lame_set_num_channels(lame.get(), 2);
+  lame_set_in_samplerate(lame.get(), kRate);
+  lame_set_brate(lame.get(), kbps);
+  lame_set_quality(lame.get(), 7);
+  check(lame_init_params(lame.get()), "lame_init_params");
+  std::vector<std::int16_t> pcm = tone(seconds);
+  const int frames = static_cast<int>(pcm.size() / 2);
+  std::vector<unsigned char> out(static_cast<std::size_t>(frames) * 5 / 4 + 7200);
+  const int n = lame_encode_buffer_interleaved(lame.get(), pcm.data(), frames, out.data(),
+                                               static_cast<int>(out.size()));
+  check(n, "lame_encode_buffer_interleaved");
+  const int m = lame_encode_flush(lame.get(), out.data() + n, static_cast<int>(out.size()) - n);
+  check(m, "lame_encode_flush");
+  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n + m));
+}
+
+std::string make_flac(int seconds) { return flac_of(tone(seconds)); }
+
+std::string make_constant_flac(int seconds) {
+  return flac_of(std::vector<std::int16_t>(static_cast<std::size_t>(kRate) * seconds * 2, 5000));
 }
 
 }  // namespace orvale_slskd_standin

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "download/finishing/finish.h"
 #include "error/result.h"
 
 namespace orvale_app_lib::download {
@@ -14,6 +15,7 @@ namespace orvale_app_lib::download {
 Result<std::filesystem::path> convert_on_blocking_pool(std::filesystem::path source,
                                                        std::filesystem::path destination,
                                                        std::optional<std::string> artist,
-                                                       std::string title, std::uint32_t kbps);
+                                                       std::string title, std::uint32_t kbps,
+                                                       FinishingOptions options = {});
 
 }  // namespace orvale_app_lib::download

@@ -1,8 +1,10 @@
 #include "download/try_soulseek.h"
 
 #include "download/finishing/finish.h"
+#include "download/finishing/partial_file_record.h"
 #include "download/matching/score_and_rank.h"
 #include "download/matching/search_queries.h"
+#include "download/slskd/completed_download.h"
 #include "download/slskd/staging_folder.h"
 #include "shell/async_runtime.h"
 #include "text/utf8_lossy.h"
@@ -15,10 +17,20 @@ namespace {
 // exact arithmetic may come out a rounding step below it.
 constexpr double kScoreRounding = 1e-9;
 
+constexpr std::uint64_t kMaxTrackMs = std::uint64_t{1} << 31;
+
 void remove_tree(const std::filesystem::path& folder) {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
+
+struct RemovedAtEnd {
+  explicit RemovedAtEnd(const slskd::CompletedDownload& download) : download(download) {}
+  ~RemovedAtEnd() { slskd::remove_completed_download(download); }
+  RemovedAtEnd(const RemovedAtEnd&) = delete;
+  RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+  const slskd::CompletedDownload& download;
+};
 
 }  // namespace
 
@@ -26,7 +38,8 @@ std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& des
                                                 const std::string& artist,
                                                 const slskd::SlskdState& state,
                                                 const spotify::SpotifyTrack& track,
-                                                const slskd::SoulseekTimings& timings) {
+                                                const slskd::SoulseekTimings& timings,
+                                                const LengthMargin& margin) {
   auto candidates = state.search(matching::build_search_queries(track), timings);
   if (!candidates || candidates->empty()) return std::nullopt;
   auto ranked = matching::score_and_rank(track, std::move(*candidates));
@@ -42,11 +55,19 @@ std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& des
     return std::nullopt;
   }
 
+  FinishingOptions options;
+  // No track plays for weeks: a larger figure is as good as none.
+  if (track.duration_ms > 0 && track.duration_ms < kMaxTrackMs)
+    options.expected_length = std::chrono::milliseconds(track.duration_ms);
+  options.margin = margin;
   auto finishing = async_runtime::spawn_blocking(
-      [done = *downloaded, destination_folder, artist, title = track.title] {
-        auto finished = finalize_downloaded_audio(done.file, destination_folder, artist, title);
-        slskd::remove_completed_download(done);
-        return finished;
+      [done = *downloaded, destination_folder, artist, title = track.title, options] {
+        // The daemon's copy goes whatever happens here, a throw included; a
+        // note names it meanwhile, in case the program is killed.
+        const auto noted =
+            PartialFileRecord::make(FinishingControl::process().records_folder(), done.file);
+        const RemovedAtEnd located(done);
+        return finalize_downloaded_audio(done.file, destination_folder, artist, title, options);
       });
   auto finished = finishing.join();
   remove_tree(*staging);

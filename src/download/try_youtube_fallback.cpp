@@ -28,7 +28,8 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
   if (!youtube::download_best_audio(app, search, audio, [](double) {})) return std::nullopt;
 
   const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
-  auto converted = convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps);
+  auto converted = convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps,
+                                            {.expected_length = metadata->duration, .margin = {}});
   guard.remove();
   // The audio arrived: a failure from here on is the track's to report.
   if (!converted) {

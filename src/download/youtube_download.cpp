@@ -26,7 +26,8 @@ std::uint32_t whole_percent(double p) {
 Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& app,
                                                       const std::string& url,
                                                       const std::string& destination_folder,
-                                                      const DownloadProgressSink& sink) {
+                                                      const DownloadProgressSink& sink,
+                                                      const LengthMargin& margin) {
   if (!youtube::is_youtube_url(url)) return AppError(kNotYoutubeLink);
   std::error_code ec;
   if (destination_folder.empty() || !std::filesystem::is_directory(destination_folder, ec))
@@ -45,7 +46,8 @@ Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& ap
   sink({DownloadPhase::converting, 0, 0});
   const std::uint32_t kbps = plan_mp3_bitrate(metadata.abr);
   auto converted =
-      convert_on_blocking_pool(audio, destination_folder, metadata.artist, metadata.title, kbps);
+      convert_on_blocking_pool(audio, destination_folder, metadata.artist, metadata.title, kbps,
+                               {.expected_length = metadata.duration, .margin = margin});
   guard.remove();
   if (!converted) return std::move(converted).error();
 

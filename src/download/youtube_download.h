@@ -5,6 +5,7 @@
 #include <string>
 
 #include "download/download_progress.h"
+#include "download/finishing/length_limit.h"
 #include "error/result.h"
 #include "shell/app_handle.h"
 
@@ -20,10 +21,12 @@ struct YoutubeDownloadResult {
 // The whole download of one YouTube link: metadata, the audio stream into a
 // temporary folder of its own, and the tagged MP3 in `destination_folder`.
 // Sends its stages to `sink` on the calling thread. The temporary folder is
-// gone on every way out.
+// gone on every way out. Audio that plays far longer than the video's
+// announced duration (by `margin`) is refused.
 Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& app,
                                                       const std::string& url,
                                                       const std::string& destination_folder,
-                                                      const DownloadProgressSink& sink);
+                                                      const DownloadProgressSink& sink,
+                                                      const LengthMargin& margin = {});
 
 }  // namespace orvale_app_lib::download

@@ -7,10 +7,13 @@
 #include <optional>
 
 #include "account/account_state.h"
+#include "download/finishing/finishing_control.h"
+#include "download/leftovers.h"
 #include "download/slskd/slskd_state.h"
 #include "shell/async_runtime.h"
 #include "shell/command_dispatcher.h"
 #include "shell/process_end.h"
+#include "shell/run_event.h"
 
 namespace orvale_app_lib {
 
@@ -54,15 +57,20 @@ context::AppContext generate_context_on_big_stack() {
   return std::move(*job.result);
 }
 
-}  // namespace
-
-void on_run_event(const shell::AppHandle& app, platform::RunEvent event) {
-  if (event != platform::RunEvent::exit && event != platform::RunEvent::window_close_requested)
-    return;
-  auto state = app.states().get<download::slskd::SlskdState>();
-  if (!state) return;
-  (void)async_runtime::spawn([state] { state->stop(); }).join();
+// Temporary MP3 files are noted in the program's own folder, and what a run
+// that was killed left behind is removed, away from the start-up path.
+void look_after_leftovers(const shell::AppHandle& app) {
+  auto config_dir = app.app_config_dir();
+  if (!config_dir) return;
+  const auto records = *config_dir / "partial-files";
+  download::FinishingControl::process().keep_records_in(records);
+  std::error_code ec;
+  const auto temp = std::filesystem::temp_directory_path(ec);
+  (void)async_runtime::spawn_blocking(
+      [records, temp] { download::remove_leftovers(records, temp); });
 }
+
+}  // namespace
 
 void run(int argc, char** argv) {
   platform::DesktopShellBuilder builder(argc, argv);
@@ -78,7 +86,10 @@ void run(int argc, char** argv) {
     std::fprintf(stderr, "error while building the application: %s\n", app.error().message.c_str());
     shell::end_process(101);
   }
-  int status = (*app)->run(on_run_event);
+  look_after_leftovers(**app);
+  int status = (*app)->run([](const shell::AppHandle& handle, platform::RunEvent event) {
+    on_run_event(handle, event);
+  });
   shell::end_process(status);
 }
 

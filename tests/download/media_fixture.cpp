@@ -38,7 +38,7 @@ void write_packets(AVFormatContext* out, AVCodecContext* enc, AVStream* st, cons
   av_packet_free(&pkt);
 }
 
-void fill_tone(AVFrame* frame, std::int64_t first, int rate, double noise) {
+void fill_tone(AVFrame* frame, std::int64_t first, int rate, double noise, bool constant) {
   static std::uint32_t seed = 12345;
   const int channels = frame->ch_layout.nb_channels;
   const auto fmt = static_cast<AVSampleFormat>(frame->format);
@@ -46,8 +46,9 @@ void fill_tone(AVFrame* frame, std::int64_t first, int rate, double noise) {
     for (int c = 0; c < channels; ++c) {
       const double t = double(first + i) / rate;
       seed = seed * 1664525u + 1013904223u;
-      const double v = 0.3 * std::sin(2 * M_PI * 220.0 * (c + 1) * t) +
-                       noise * (double(seed >> 8) / double(1u << 24) - 0.5);
+      const double v = constant ? 0.25
+                                : 0.3 * std::sin(2 * M_PI * 220.0 * (c + 1) * t) +
+                                      noise * (double(seed >> 8) / double(1u << 24) - 0.5);
       switch (fmt) {
         case AV_SAMPLE_FMT_S16:
           reinterpret_cast<std::int16_t*>(frame->data[0])[i * channels + c] =
@@ -120,7 +121,7 @@ void write_tone(const std::filesystem::path& path, const Tone& tone) {
     check(av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout), "layout");
     frame->nb_samples = count;
     check(av_frame_get_buffer(frame, 0), "frame buffer");
-    fill_tone(frame, done, tone.sample_rate, tone.noise);
+    fill_tone(frame, done, tone.sample_rate, tone.noise, tone.constant);
     frame->pts = done;
     write_packets(out.fmt, enc, out.st, frame);
     av_frame_unref(frame);

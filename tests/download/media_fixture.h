@@ -14,6 +14,9 @@ struct Tone {
   int sample_rate = 44100;
   double seconds = 1.0;
   double noise = 0.0;  // amplitude of white noise mixed in, 0 to 1
+  // One value throughout in place of the tone: FLAC stores each frame of it
+  // in a few bytes, so a small file plays for as long as one likes.
+  bool constant = false;
 };
 
 void write_tone(const std::filesystem::path& path, const Tone& tone);

@@ -150,6 +150,20 @@ TEST_F(TrySoulseek, AFailedStepLeavesNothingAndSaysWhyOnceTheFileArrived) {
   EXPECT_TRUE(entries(daemon.downloads()).empty());
 }
 
+TEST_F(TrySoulseek, RefusesAFileThatPlaysFarLongerThanTheTrack) {
+  const auto t = track("Onda Infinita", {"Maré Alta"}, "Costa Azul", 4000);
+  const auto r = dl::try_soulseek(destination.path(), "Maré Alta", state, t, kFast,
+                                  {3, std::chrono::seconds(1), std::chrono::hours(1)});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->file_path, std::nullopt);
+  EXPECT_EQ(r->status,
+            "Encontrada no Soulseek, mas não foi possível gerar o MP3: O áudio baixado dura mais "
+            "do que o esperado para a faixa (limite de 0:12).");
+  EXPECT_TRUE(entries(destination.path()).empty());
+  EXPECT_TRUE(entries(daemon.downloads()).empty());
+  EXPECT_TRUE(staging_leftovers().empty());
+}
+
 TEST(TrySoulseekWithoutSession, AnswersNothing) {
   sl::SlskdState state;
   orvale_test::TempDir destination;

@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "download/audio/ffmpeg_error.h"
 #include "download/audio/s16_converter.h"
@@ -23,9 +24,6 @@ namespace orvale_app_lib::download::audio {
 namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
-// Upper bound for the up-front reservation, in samples per byte of input, so
-// that a header claiming an absurd duration cannot make us allocate gigabytes.
-constexpr std::int64_t kMaxReservedSamplesPerByte = 16;
 
 class FileDescriptor {
  public:
@@ -95,22 +93,6 @@ int refuse_other_resources(AVFormatContext*, AVIOContext**, const char*, int, AV
   return AVERROR(EPERM);
 }
 
-// A close guess of the decoded size, so that the sample buffer rarely grows.
-std::size_t expected_samples(const AVFormatContext* fmt, const AVStream* st, int fd) {
-  const AVCodecParameters* par = st->codecpar;
-  if (par->sample_rate <= 0) return 0;
-  std::int64_t frames = 0;
-  if (st->duration > 0)
-    frames = av_rescale_q(st->duration, st->time_base, AVRational{1, par->sample_rate});
-  else if (fmt->duration > 0)
-    frames = av_rescale(fmt->duration, par->sample_rate, AV_TIME_BASE);
-  struct stat info {};
-  if (frames <= 0 || par->ch_layout.nb_channels <= 0 || ::fstat(fd, &info) != 0) return 0;
-  const std::int64_t samples = frames * par->ch_layout.nb_channels;
-  return static_cast<std::size_t>(
-      std::min(samples + samples / 100 + 8192, info.st_size * kMaxReservedSamplesPerByte));
-}
-
 // What the decoder says about one packet's data is not fatal: FFmpeg's
 // decoders report malformed input as AVERROR_INVALIDDATA, but some use codes
 // of their own. Only these say that decoding cannot go on.
@@ -140,23 +122,90 @@ AppError decode_error(int error) {
   return AppError("Erro ao decodificar o áudio: " + describe_ffmpeg_error(error));
 }
 
-// Takes every frame the decoder has ready; malformed data is dropped.
-Result<void> drain_decoder(AVCodecContext* dec, AVFrame* frame, S16Converter& converter,
-                           PcmAudio& pcm) {
-  for (;;) {
-    const int ret = avcodec_receive_frame(dec, frame);
-    if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return ok();
-    if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
-    if (ret < 0) continue;
-    auto appended = converter.append(frame, pcm);
-    av_frame_unref(frame);
-    if (!appended) return appended;
-  }
+std::string clock_text(std::chrono::milliseconds length) {
+  const auto total = std::chrono::duration_cast<std::chrono::seconds>(length).count();
+  char text[32];
+  if (total >= 3600)
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(total / 3600),
+                  static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
+  else
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(total / 60),
+                  static_cast<long long>(total % 60));
+  return text;
 }
+
+AppError too_long(std::chrono::milliseconds max_length) {
+  return AppError("O áudio baixado dura mais do que o esperado para a faixa (limite de " +
+                  clock_text(max_length) + ").");
+}
+
+// The length the container states, when it states one of its own rather
+// than a guess from the bit rate.
+std::optional<std::chrono::milliseconds> stated_length(const AVFormatContext* fmt,
+                                                       const AVStream* st) {
+  if (fmt->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return std::nullopt;
+  std::int64_t ms = 0;
+  if (st->duration > 0)
+    ms = av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
+  else if (fmt->duration > 0)
+    ms = av_rescale(fmt->duration, 1000, AV_TIME_BASE);
+  if (ms <= 0) return std::nullopt;
+  return std::chrono::milliseconds(ms);
+}
+
+// Hands decoded samples to the sink one block at a time and keeps count, so
+// that a stream longer than it claims is stopped at the limit all the same.
+class BlockFeed {
+ public:
+  BlockFeed(const PcmSink& sink, std::optional<std::chrono::milliseconds> max_length)
+      : sink_(sink), max_length_(max_length) {}
+
+  // Takes every frame the decoder has ready; malformed data is dropped.
+  Result<void> drain_decoder(AVCodecContext* dec, AVFrame* frame) {
+    for (;;) {
+      const int ret = avcodec_receive_frame(dec, frame);
+      if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return ok();
+      if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
+      if (ret < 0) continue;
+      auto appended = converter_.append(frame, samples_);
+      av_frame_unref(frame);
+      ORVALE_TRY(appended);
+      ORVALE_TRY(deliver());
+    }
+  }
+
+  Result<void> finish() {
+    ORVALE_TRY(converter_.drain(samples_));
+    ORVALE_TRY(deliver());
+    if (frames_ == 0) return AppError("O áudio baixado não contém nenhuma amostra decodificável.");
+    return ok();
+  }
+
+ private:
+  Result<void> deliver() {
+    const auto channels = static_cast<std::size_t>(converter_.channels());
+    if (samples_.empty() || channels == 0) return ok();
+    const std::size_t frames = samples_.size() / channels;
+    frames_ += frames;
+    const auto rate = static_cast<std::uint32_t>(converter_.sample_rate());
+    if (max_length_ && frames_ > static_cast<std::uint64_t>(max_length_->count()) * rate / 1000)
+      return too_long(*max_length_);
+    ORVALE_TRY(sink_(PcmBlock{samples_.data(), frames, rate, static_cast<std::uint8_t>(channels)}));
+    samples_.clear();
+    return ok();
+  }
+
+  const PcmSink& sink_;
+  std::optional<std::chrono::milliseconds> max_length_;
+  S16Converter converter_;
+  std::vector<std::int16_t> samples_;
+  std::uint64_t frames_ = 0;
+};
 
 }  // namespace
 
-Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
+Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
+                               std::optional<std::chrono::milliseconds> max_length) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return AppError::from_errno(errno);
   int fd = file.get();
@@ -201,9 +250,11 @@ Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
   std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
   if (!packet || !frame) return decode_error(AVERROR(ENOMEM));
 
-  PcmAudio pcm;
-  pcm.samples.reserve(expected_samples(fmt.get(), stream, fd));
-  S16Converter converter;
+  if (const auto stated = stated_length(fmt.get(), stream);
+      max_length && stated && *stated > *max_length)
+    return too_long(*max_length);
+
+  BlockFeed feed(sink, max_length);
   for (;;) {
     ret = av_read_frame(fmt.get(), packet.get());
     if (ret == AVERROR_EOF) break;
@@ -215,15 +266,24 @@ Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
     ret = avcodec_send_packet(dec.get(), packet.get());
     av_packet_unref(packet.get());
     if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
-    ORVALE_TRY(drain_decoder(dec.get(), frame.get(), converter, pcm));
+    ORVALE_TRY(feed.drain_decoder(dec.get(), frame.get()));
   }
   // Frames the decoder still holds back.
   ret = avcodec_send_packet(dec.get(), nullptr);
   if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
-  ORVALE_TRY(drain_decoder(dec.get(), frame.get(), converter, pcm));
+  ORVALE_TRY(feed.drain_decoder(dec.get(), frame.get()));
+  return feed.finish();
+}
 
-  if (pcm.samples.empty())
-    return AppError("O áudio baixado não contém nenhuma amostra decodificável.");
+Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
+  PcmAudio pcm;
+  ORVALE_TRY(decode_pcm_blocks(path, [&pcm](const PcmBlock& block) -> Result<void> {
+    pcm.samples.insert(pcm.samples.end(), block.samples,
+                       block.samples + block.frames * block.channels);
+    pcm.sample_rate = block.sample_rate;
+    pcm.channels = block.channels;
+    return ok();
+  }));
   return pcm;
 }
 

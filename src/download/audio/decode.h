@@ -1,13 +1,36 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "download/audio/pcm_audio.h"
 #include "error/result.h"
 
 namespace orvale_app_lib::download::audio {
 
-// Decodes the whole default audio stream of a file into signed 16-bit PCM.
+// A run of decoded frames, interleaved; valid only during the sink's call.
+// Every block of one stream has the same rate and channel count.
+struct PcmBlock {
+  const std::int16_t* samples = nullptr;
+  std::size_t frames = 0;
+  std::uint32_t sample_rate = 0;
+  std::uint8_t channels = 0;
+};
+
+// Takes each block as it is decoded; a failure ends the decoding with it.
+using PcmSink = std::function<Result<void>(const PcmBlock&)>;
+
+// Decodes the default audio stream of a file as signed 16-bit PCM, handing it
+// to `sink` block by block, so that memory does not grow with the length.
+// Audio longer than `max_length` (when given) fails as soon as it shows:
+// from the container's own duration, or else once that much was decoded.
+Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
+                               std::optional<std::chrono::milliseconds> max_length = {});
+
+// The whole stream in memory; for short sources only.
 Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path);
 
 }  // namespace orvale_app_lib::download::audio

@@ -51,32 +51,23 @@ int constant_bitrate(std::uint32_t asked_kbps) {
                                                                      : 320;
 }
 
-class Encoder {
- public:
-  Encoder() : gf_(lame_init()) {}
-  ~Encoder() {
-    if (gf_) lame_close(gf_);
-  }
-  Encoder(const Encoder&) = delete;
-  Encoder& operator=(const Encoder&) = delete;
-  lame_global_flags* get() const { return gf_; }
-
- private:
-  lame_global_flags* gf_;
-};
-
 int clamp_to_int(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, INT_MAX)); }
+
+// LAME's worst case for one call of `samples` samples.
+std::size_t output_room(std::size_t samples) { return samples + (samples + 3) / 4 + 7200; }
 
 }  // namespace
 
-Result<std::vector<unsigned char>> encode_mp3(const PcmAudio& pcm, std::uint32_t bitrate_kbps) {
-  Encoder encoder;
-  lame_global_flags* gf = encoder.get();
+Result<std::unique_ptr<Mp3Encoder>> Mp3Encoder::open(std::uint8_t channels,
+                                                     std::uint32_t sample_rate,
+                                                     std::uint32_t bitrate_kbps) {
+  lame_global_flags* gf = lame_init();
   if (!gf) return AppError("Não foi possível iniciar o codificador MP3.");
-  int code = lame_set_num_channels(gf, pcm.channels);
+  std::unique_ptr<Mp3Encoder> encoder(new Mp3Encoder(gf, channels));
+  int code = lame_set_num_channels(gf, channels);
   if (code < 0) return AppError("Configuração de canais inválida: " + setting_cause(code));
-  code = lame_set_in_samplerate(
-      gf, static_cast<int>(std::min<std::uint32_t>(pcm.sample_rate, INT_MAX)));
+  code =
+      lame_set_in_samplerate(gf, static_cast<int>(std::min<std::uint32_t>(sample_rate, INT_MAX)));
   if (code < 0) return AppError("Taxa de amostragem inválida: " + setting_cause(code));
   code = lame_set_brate(gf, constant_bitrate(bitrate_kbps));
   if (code < 0) return AppError("Bitrate inválido: " + setting_cause(code));
@@ -84,30 +75,54 @@ Result<std::vector<unsigned char>> encode_mp3(const PcmAudio& pcm, std::uint32_t
   if (code < 0) return AppError("Qualidade inválida: " + setting_cause(code));
   code = lame_init_params(gf);
   if (code < 0) return AppError("Falha ao inicializar o codificador MP3: " + setting_cause(code));
+  return encoder;
+}
 
-  // LAME's worst case for the whole input, reserved once.
-  const std::size_t n = pcm.samples.size();
-  std::vector<unsigned char> mp3(n + (n + 3) / 4 + 7200);
-  std::size_t written = 0;
-  const std::size_t frames = n / pcm.channels;
+Mp3Encoder::~Mp3Encoder() { lame_close(gf_); }
+
+Result<void> Mp3Encoder::encode(const std::int16_t* samples, std::size_t frames,
+                                std::vector<unsigned char>& mp3) {
   // LAME takes non-const input pointers but only reads them.
-  auto* samples = const_cast<short*>(pcm.samples.data());
+  auto* at = const_cast<short*>(samples);
   for (std::size_t done = 0; done < frames;) {
     const std::size_t count = std::min(frames - done, kMaxFramesPerCall);
-    short* at = samples + done * pcm.channels;
-    const int room = clamp_to_int(mp3.size() - written);
-    code = pcm.channels == 2 ? lame_encode_buffer_interleaved(gf, at, static_cast<int>(count),
-                                                              mp3.data() + written, room)
-                             : lame_encode_buffer(gf, at, at, static_cast<int>(count),
-                                                  mp3.data() + written, room);
-    if (code < 0) return AppError("Falha ao codificar MP3: " + encoding_cause(code));
-    written += static_cast<std::size_t>(code);
+    const std::size_t start = mp3.size();
+    mp3.resize(start + output_room(count * channels_));
+    const int room = clamp_to_int(mp3.size() - start);
+    const int code =
+        channels_ == 2
+            ? lame_encode_buffer_interleaved(gf_, at, static_cast<int>(count), mp3.data() + start,
+                                             room)
+            : lame_encode_buffer(gf_, at, at, static_cast<int>(count), mp3.data() + start, room);
+    if (code < 0) {
+      mp3.resize(start);
+      return AppError("Falha ao codificar MP3: " + encoding_cause(code));
+    }
+    mp3.resize(start + static_cast<std::size_t>(code));
+    at += count * channels_;
     done += count;
   }
-  code = lame_encode_flush_nogap(gf, mp3.data() + written, clamp_to_int(mp3.size() - written));
-  if (code < 0) return AppError("Falha ao finalizar o MP3: " + encoding_cause(code));
-  written += static_cast<std::size_t>(code);
-  mp3.resize(written);
+  return ok();
+}
+
+Result<void> Mp3Encoder::flush(std::vector<unsigned char>& mp3) {
+  const std::size_t start = mp3.size();
+  mp3.resize(start + output_room(0));
+  const int code =
+      lame_encode_flush_nogap(gf_, mp3.data() + start, clamp_to_int(mp3.size() - start));
+  if (code < 0) {
+    mp3.resize(start);
+    return AppError("Falha ao finalizar o MP3: " + encoding_cause(code));
+  }
+  mp3.resize(start + static_cast<std::size_t>(code));
+  return ok();
+}
+
+Result<std::vector<unsigned char>> encode_mp3(const PcmAudio& pcm, std::uint32_t bitrate_kbps) {
+  ORVALE_ASSIGN(auto encoder, Mp3Encoder::open(pcm.channels, pcm.sample_rate, bitrate_kbps));
+  std::vector<unsigned char> mp3;
+  ORVALE_TRY(encoder->encode(pcm.samples.data(), pcm.samples.size() / pcm.channels, mp3));
+  ORVALE_TRY(encoder->flush(mp3));
   return mp3;
 }
 

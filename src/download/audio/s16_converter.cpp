@@ -29,20 +29,33 @@ unsigned long long mask_of(const AVChannelLayout& layout) {
 
 S16Converter::~S16Converter() { swr_free(&swr_); }
 
-Result<void> S16Converter::prepare_for(const AVFrame* frame) {
+Result<void> S16Converter::prepare_for(const AVFrame* frame, std::vector<std::int16_t>& out) {
   const int channels = frame->ch_layout.nb_channels;
   if (swr_ && frame->format == format_ && frame->sample_rate == sample_rate_ &&
       channels == channels_ && mask_of(frame->ch_layout) == channel_mask_)
     return ok();
+  // Samples a rate conversion holds back belong before the new frame's.
+  ORVALE_TRY(drain(out));
   swr_free(&swr_);
   if (channels <= 0 || channels > kMaxChannels || frame->sample_rate <= 0)
     return conversion_error(AVERROR_PATCHWELCOME);
   // FFmpeg 5.1 takes the layouts as non-const but only reads them.
-  auto* layout = const_cast<AVChannelLayout*>(&frame->ch_layout);
-  // Same layout and rate on both sides: only the sample format changes.
-  int ret = swr_alloc_set_opts2(&swr_, layout, AV_SAMPLE_FMT_S16, frame->sample_rate, layout,
+  auto* in_layout = const_cast<AVChannelLayout*>(&frame->ch_layout);
+  AVChannelLayout out_layout{};
+  if (out_channels_ == 0) {
+    out_rate_ = frame->sample_rate;
+    out_channels_ = channels;
+    out_mask_ = mask_of(frame->ch_layout);
+    av_channel_layout_copy(&out_layout, &frame->ch_layout);
+  } else if (out_mask_ != 0) {
+    av_channel_layout_from_mask(&out_layout, out_mask_);
+  } else {
+    av_channel_layout_default(&out_layout, out_channels_);
+  }
+  int ret = swr_alloc_set_opts2(&swr_, &out_layout, AV_SAMPLE_FMT_S16, out_rate_, in_layout,
                                 static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
                                 nullptr);
+  av_channel_layout_uninit(&out_layout);
   if (ret >= 0) ret = swr_init(swr_);
   if (ret < 0) {
     swr_free(&swr_);
@@ -55,23 +68,32 @@ Result<void> S16Converter::prepare_for(const AVFrame* frame) {
   return ok();
 }
 
-Result<void> S16Converter::append(const AVFrame* frame, PcmAudio& pcm) {
-  if (frame->nb_samples <= 0) return ok();
-  ORVALE_TRY(prepare_for(frame));
-  const std::size_t start = pcm.samples.size();
-  pcm.samples.resize(start + static_cast<std::size_t>(frame->nb_samples) * channels_);
-  auto* out = reinterpret_cast<std::uint8_t*>(pcm.samples.data() + start);
-  const int converted =
-      swr_convert(swr_, &out, frame->nb_samples,
-                  const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+Result<void> S16Converter::convert(const std::uint8_t** in, int in_samples,
+                                   std::vector<std::int16_t>& out) {
+  const int room = swr_get_out_samples(swr_, in_samples);
+  if (room < 0) return conversion_error(room);
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(room) * out_channels_);
+  auto* at = reinterpret_cast<std::uint8_t*>(out.data() + start);
+  const int converted = swr_convert(swr_, &at, room, in, in_samples);
   if (converted < 0) {
-    pcm.samples.resize(start);
+    out.resize(start);
     return conversion_error(converted);
   }
-  pcm.samples.resize(start + static_cast<std::size_t>(converted) * channels_);
-  pcm.sample_rate = static_cast<std::uint32_t>(sample_rate_);
-  pcm.channels = static_cast<std::uint8_t>(channels_);
+  out.resize(start + static_cast<std::size_t>(converted) * out_channels_);
   return ok();
+}
+
+Result<void> S16Converter::append(const AVFrame* frame, std::vector<std::int16_t>& out) {
+  if (frame->nb_samples <= 0) return ok();
+  ORVALE_TRY(prepare_for(frame, out));
+  return convert(const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples, out);
+}
+
+Result<void> S16Converter::drain(std::vector<std::int16_t>& out) {
+  // Without a rate change nothing is ever held back.
+  if (!swr_ || sample_rate_ == out_rate_) return ok();
+  return convert(nullptr, 0, out);
 }
 
 }  // namespace orvale_app_lib::download::audio

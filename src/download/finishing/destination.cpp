@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "download/finishing/file_name.h"
+
 namespace orvale_app_lib::download {
 
 namespace {
@@ -15,11 +17,13 @@ bool is_free(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) != 0;
 }
 
+// The stem gives way to the number, so that the temporary name still fits.
 std::string numbered_name(const std::string& file_name, std::uint64_t n) {
   if (n <= 1) return file_name;
   const std::filesystem::path name(file_name);
   const std::string suffix = " (" + std::to_string(n) + ")";
-  return name.stem().string() + suffix + name.extension().string();
+  return fit_stem(name.stem().string(), suffix + std::string(kTemporarySuffix)) + suffix +
+         name.extension().string();
 }
 
 }  // namespace

@@ -1,26 +1,41 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "download/finishing/finishing_control.h"
+#include "download/finishing/length_limit.h"
 #include "error/result.h"
 
 namespace orvale_app_lib::download {
 
+struct FinishingOptions {
+  // How long the source should play, as its announcer said; nothing when
+  // unknown. A source that plays far longer is refused (see LengthMargin).
+  std::optional<std::chrono::milliseconds> expected_length;
+  LengthMargin margin;
+  // The program's own when null.
+  FinishingControl* control = nullptr;
+};
+
 // Decodes any audio file and writes it, encoded at the given bit rate and
 // tagged, under a free "<artist> - <title>.mp3" in the destination folder.
-// Blocking; answers the finished file's path.
+// Blocking; answers the finished file's path. Nothing is left behind on a
+// failure.
 Result<std::filesystem::path> convert_to_mp3(const std::filesystem::path& source,
                                              const std::filesystem::path& destination_folder,
                                              const std::optional<std::string>& artist,
-                                             const std::string& title, std::uint32_t bitrate_kbps);
+                                             const std::string& title, std::uint32_t bitrate_kbps,
+                                             const FinishingOptions& options = {});
 
 // For a file fetched from Soulseek: an .mp3 is copied as it is (its other tags
 // kept), anything else is decoded and encoded at 320 kbps. Blocking.
 Result<std::filesystem::path> finalize_downloaded_audio(
     const std::filesystem::path& downloaded, const std::filesystem::path& destination_folder,
-    const std::optional<std::string>& artist, const std::string& title);
+    const std::optional<std::string>& artist, const std::string& title,
+    const FinishingOptions& options = {});
 
 }  // namespace orvale_app_lib::download

@@ -32,7 +32,10 @@ Result<std::optional<TemporaryFile>> TemporaryFile::claim(const std::filesystem:
     if (fd < 0) return AppError::from_errno(errno);
     TemporaryFile file(path, fd);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) return std::optional<TemporaryFile>();
+      if (errno == EWOULDBLOCK) {
+        file.placed();  // another step's: never removed from here
+        return std::optional<TemporaryFile>();
+      }
       // A file system without locks: go on unlocked rather than fail.
     } else if (!same_file(fd, path)) {
       // The holder renamed it into place between our open and our lock.
@@ -44,34 +47,47 @@ Result<std::optional<TemporaryFile>> TemporaryFile::claim(const std::filesystem:
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_) {
+    : path_(std::move(other.path_)), fd_(other.fd_), placed_(other.placed_) {
   other.fd_ = -1;
 }
 
 TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    close_and_discard();
     path_ = std::move(other.path_);
     fd_ = other.fd_;
+    placed_ = other.placed_;
     other.fd_ = -1;
   }
   return *this;
 }
 
-TemporaryFile::~TemporaryFile() {
-  if (fd_ >= 0) ::close(fd_);
+TemporaryFile::~TemporaryFile() { close_and_discard(); }
+
+void TemporaryFile::close_and_discard() {
+  if (fd_ < 0) return;
+  // Only while the name is still this file: once it is let go, another step
+  // may have claimed a new file under it.
+  if (!placed_ && same_file(fd_, path_)) ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
 }
 
 Result<void> TemporaryFile::write_all(const void* data, std::size_t size) {
   return fs::write_all(fd_, std::string_view(static_cast<const char*>(data), size));
 }
 
-Result<void> TemporaryFile::copy_from(const std::filesystem::path& source) {
+Result<void> TemporaryFile::copy_from(const std::filesystem::path& source,
+                                      const std::atomic<bool>& stop) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return AppError::from_errno(errno);
   std::vector<char> buffer(kCopyChunk);
   Result<void> result = ok();
   for (;;) {
+    if (stop.load(std::memory_order_relaxed)) {
+      result = AppError(kFinishingStopped);
+      break;
+    }
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) result = AppError::from_errno(errno);

@@ -35,6 +35,15 @@ std::optional<std::uint32_t> bitrate_key(const Json& obj, const char* key) {
   return static_cast<std::uint32_t>(rounded);
 }
 
+// A positive number of seconds.
+std::optional<std::chrono::milliseconds> seconds_key(const Json& obj, const char* key) {
+  const auto it = obj.find(key);
+  if (it == obj.end() || !it->is_number()) return std::nullopt;
+  const double ms = std::round(it->get<double>() * 1000);
+  if (!(ms >= 1) || ms > 1e15) return std::nullopt;
+  return std::chrono::milliseconds(static_cast<std::int64_t>(ms));
+}
+
 }  // namespace
 
 Result<VideoMetadata> read_metadata_output(std::string_view text) {
@@ -51,6 +60,7 @@ Result<VideoMetadata> read_metadata_output(std::string_view text) {
   m.artist = first_text(value, "artist", "uploader");
   m.abr = bitrate_key(value, "abr");
   m.acodec = text_key(value, "acodec");
+  m.duration = seconds_key(value, "duration");
   return m;
 }
 

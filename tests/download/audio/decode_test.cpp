@@ -133,6 +133,61 @@ TEST(DecodeToPcm, SkipsMalformedPacketsAndKeepsTheRest) {
   EXPECT_LT(seconds, 2.1);
 }
 
+// FLAC's STREAMINFO with its total sample count zeroed: "unknown", as a
+// stream written without seeking back says.
+void forget_stated_length(const std::filesystem::path& flac) {
+  std::string bytes = orvale_test::read_text(flac);
+  ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+  bytes[21] = static_cast<char>(bytes[21] & 0xF0);
+  for (int i = 22; i < 26; ++i) bytes[i] = 0;
+  write_bytes(flac, bytes);
+}
+
+TEST(DecodePcmBlocks, HandsOverSmallBlocksOfTheWholeStream) {
+  TempDir dir;
+  orvale_test::write_tone(dir / "a.flac", {"flac", "flac", 2, 44100, 3.0});
+  std::size_t frames = 0, largest = 0;
+  auto decoded = audio::decode_pcm_blocks(dir / "a.flac", [&](const audio::PcmBlock& b) {
+    EXPECT_EQ(b.channels, 2);
+    EXPECT_EQ(b.sample_rate, 44100u);
+    frames += b.frames;
+    largest = std::max(largest, b.frames);
+    return orvale_app_lib::ok();
+  });
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  EXPECT_EQ(frames, 3u * 44100);
+  EXPECT_LE(largest, 65536u);
+}
+
+// A few kilobytes of constant FLAC frames play for as long as they like.
+TEST(DecodePcmBlocks, StopsAtTheLengthLimit) {
+  TempDir dir;
+  orvale_test::write_tone(dir / "stated.flac", {"flac", "flac", 2, 44100, 20.0, 0, true});
+  orvale_test::write_tone(dir / "unstated.flac", {"flac", "flac", 2, 44100, 20.0, 0, true});
+  forget_stated_length(dir / "unstated.flac");
+  ASSERT_LT(std::filesystem::file_size(dir / "unstated.flac"), 64u * 1024);
+  for (const char* file : {"stated.flac", "unstated.flac"}) {
+    std::size_t frames = 0;
+    auto decoded = audio::decode_pcm_blocks(
+        dir / file,
+        [&](const audio::PcmBlock& b) {
+          frames += b.frames;
+          return orvale_app_lib::ok();
+        },
+        std::chrono::seconds(3));
+    ASSERT_FALSE(decoded.ok()) << file;
+    EXPECT_EQ(decoded.error().message,
+              "O áudio baixado dura mais do que o esperado para a faixa (limite de 0:03).")
+        << file;
+    EXPECT_LE(frames, 3u * 44100) << file;
+  }
+  // Within the limit it decodes whole.
+  auto whole = audio::decode_pcm_blocks(
+      dir / "unstated.flac", [](const audio::PcmBlock&) { return orvale_app_lib::ok(); },
+      std::chrono::seconds(21));
+  EXPECT_TRUE(whole.ok()) << whole.error().message;
+}
+
 // A playlist naming another file must not get that file decoded in its place.
 TEST(DecodeToPcm, OpensNothingButTheFileItself) {
   TempDir dir;

@@ -1,6 +1,7 @@
 #include "download/audio/encode.h"
 
 #include <gtest/gtest.h>
+#include <lame/lame.h>
 #include <taglib/mpegfile.h>
 
 #include <cmath>
@@ -78,6 +79,60 @@ INSTANTIATE_TEST_SUITE_P(Rates, EncodesAtConstantBitrate,
                                          EncodeCase{2, 0, 320}, EncodeCase{2, 320, 320},
                                          // One channel stays one channel, at full length.
                                          EncodeCase{1, 320, 320}));
+
+// The whole PCM through LAME in one call and one flush, as the program
+// encoded before it fed LAME block by block.
+std::vector<unsigned char> one_call_encode(const audio::PcmAudio& pcm, int kbps) {
+  lame_global_flags* gf = lame_init();
+  lame_set_num_channels(gf, pcm.channels);
+  lame_set_in_samplerate(gf, static_cast<int>(pcm.sample_rate));
+  lame_set_brate(gf, kbps);
+  lame_set_quality(gf, 0);
+  lame_init_params(gf);
+  const std::size_t n = pcm.samples.size();
+  std::vector<unsigned char> mp3(n + (n + 3) / 4 + 7200);
+  auto* at = const_cast<short*>(pcm.samples.data());
+  const int frames = static_cast<int>(n / pcm.channels);
+  int written =
+      pcm.channels == 2
+          ? lame_encode_buffer_interleaved(gf, at, frames, mp3.data(), static_cast<int>(mp3.size()))
+          : lame_encode_buffer(gf, at, at, frames, mp3.data(), static_cast<int>(mp3.size()));
+  written +=
+      lame_encode_flush_nogap(gf, mp3.data() + written, static_cast<int>(mp3.size()) - written);
+  lame_close(gf);
+  mp3.resize(static_cast<std::size_t>(written));
+  return mp3;
+}
+
+TEST(Mp3Encoder, FedInBlocksGivesTheBytesOfOneCall) {
+  struct Case {
+    int channels;
+    std::uint32_t rate;
+    std::uint32_t kbps;
+  } cases[] = {{2, 44100, 320}, {1, 44100, 320}, {2, 48000, 192}, {1, 22050, 128}};
+  // Block sizes as decoders hand them over, and odd ones besides.
+  const std::size_t blocks[] = {4096, 1, 1152, 577, 1024, 9000};
+  for (const Case& c : cases) {
+    const audio::PcmAudio pcm = tone(c.channels, c.rate, 2.3);
+    auto encoder = audio::Mp3Encoder::open(pcm.channels, pcm.sample_rate, c.kbps);
+    ASSERT_TRUE(encoder.ok()) << encoder.error().message;
+    std::vector<unsigned char> fed;
+    const std::size_t frames = pcm.samples.size() / c.channels;
+    for (std::size_t done = 0, i = 0; done < frames; ++i) {
+      const std::size_t count = std::min(blocks[i % std::size(blocks)], frames - done);
+      ASSERT_TRUE((*encoder)->encode(pcm.samples.data() + done * c.channels, count, fed).ok());
+      done += count;
+    }
+    ASSERT_TRUE((*encoder)->flush(fed).ok());
+    const auto expected = one_call_encode(pcm, static_cast<int>(c.kbps));
+    ASSERT_GT(expected.size(), 10'000u);
+    EXPECT_TRUE(fed == expected) << c.channels << " channels at " << c.rate << " Hz: " << fed.size()
+                                 << " bytes against " << expected.size();
+    auto whole = audio::encode_mp3(pcm, c.kbps);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_TRUE(*whole == expected);
+  }
+}
 
 TEST(EncodeMp3, RefusedSettingsGiveLamesCause) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "download/finishing/destination.h"
+#include "fs/file_io.h"
 #include "support/test_support.h"
 
 namespace dl = orvale_app_lib::download;
@@ -32,10 +33,56 @@ TEST(BuildFileName, ArtistDashTitleWithForbiddenCharactersReplaced) {
     EXPECT_EQ(dl::build_file_name(c.artist, c.title), c.expected) << c.title;
 }
 
-TEST(SanitizeFileName, TouchesOnlyTheNineCharacters) {
+TEST(SanitizeFileName, ReplacesTheNineCharactersAndDropsControls) {
   EXPECT_EQ(dl::sanitize_file_name("/\\:*?\"<>|"), "_________");
-  const std::string untouched = ".hidden\x01\ttab ção 日本 #%&";
+  const std::string untouched = ".hidden ção 日本 #%& \u00A0\u2028";
   EXPECT_EQ(dl::sanitize_file_name(untouched), untouched);
+  // Line breaks and tabs part words; escape sequences, DEL, NUL and the C1
+  // controls go.
+  EXPECT_EQ(dl::sanitize_file_name(std::string("\x01\x1b[31mRed\x7f\ttab\nnova linha\r\n") + '\0' +
+                                   "\u0085x\u009b"),
+            "[31mRed tab nova linha   x");
+}
+
+TEST(BuildFileName, NeverHiddenNorControlled) {
+  struct Case {
+    std::optional<std::string> artist;
+    std::string title;
+    std::string expected;
+  } cases[] = {
+      {"Banda", "\x01\x1b[31mRed\x7f\ttab\nnova linha", "Banda - [31mRed tab nova linha.mp3"},
+      {".38 Special", "Faixa", "38 Special - Faixa.mp3"},
+      {" . .Banda", "Faixa", "Banda - Faixa.mp3"},
+      {"...", "", "-.mp3"},
+      {"\n", "Faixa", "Artista desconhecido - Faixa.mp3"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dl::build_file_name(c.artist, c.title), c.expected) << c.title;
+}
+
+// The temporary name, numbered or not, fits in a file name; a cut never
+// splits a character.
+TEST(BuildFileName, LeavesRoomForTheTemporaryName) {
+  TempDir dir;
+  const std::string exact(255 - std::string(" - .mp3").size() - 5, 'a');  // 255 bytes in all
+  const std::string titles[] = {
+      exact, std::string(300, 'b'), std::string(236, 'x') + "日本語",  // the cut falls inside 日
+      std::string(230, 'z') + std::string(20, ' ') + "fim"};           // …or among blanks
+  for (const std::string& title : titles) {
+    const std::string name = dl::build_file_name("Banda", title);
+    EXPECT_NE(name.substr(name.size() - 5), " .mp3");
+    const auto final_path = dir / name;
+    EXPECT_LE(dl::temporary_path_for(final_path).filename().string().size(), 255u);
+    EXPECT_TRUE(orvale_app_lib::fs::is_valid_utf8(name)) << name;
+    EXPECT_EQ(name.substr(0, 8), "Banda - ");
+    orvale_test::write_text(dl::temporary_path_for(final_path), "written");
+    for (int n = 0; n < 12; ++n) {
+      const auto next = dl::unique_destination_path(dir.path(), name);
+      const auto temporary = dl::temporary_path_for(next);
+      ASSERT_LE(temporary.filename().string().size(), 255u) << temporary;
+      orvale_test::write_text(next, "taken");
+    }
+  }
 }
 
 TEST(UniqueDestinationPath, TakesTheFirstFreeNumber) {

@@ -1,13 +1,19 @@
 #include "download/finishing/finish.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "download/audio/decode.h"
+#include "download/audio/encode.h"
+#include "download/finishing/temporary_file.h"
 #include "download/media_fixture.h"
 #include "support/mp3_fixture.h"
 #include "support/test_support.h"
@@ -200,6 +206,103 @@ TEST(FinalizeDownloadedAudio, StepsFinishingTheSameNameAtOnceKeepEveryFile) {
                                        "Banda - Faixa (3).mp3", "Banda - Faixa (4).mp3"};
   EXPECT_EQ(finished, expected);
   EXPECT_EQ(names_in(music.path()), expected);
+}
+
+// Encoded while decoding, the MP3's frames are those of the whole PCM
+// encoded in one go.
+TEST(FinalizeDownloadedAudio, WritesTheFramesOfTheWholeSourceEncodedAtOnce) {
+  TempDir downloads, music;
+  orvale_test::write_tone(downloads / "a.flac", {"flac", "flac", 2, 44100, 4.0, 0.1});
+  auto done = dl::finalize_downloaded_audio(downloads / "a.flac", music.path(), "Banda", "Faixa");
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  auto pcm = dl::audio::decode_to_pcm(downloads / "a.flac");
+  ASSERT_TRUE(pcm.ok());
+  auto whole = dl::audio::encode_mp3(*pcm, 320);
+  ASSERT_TRUE(whole.ok());
+  const std::string written = orvale_test::read_text(*done);
+  const long audio_start = TagLib::MPEG::File(done->c_str()).firstFrameOffset();
+  ASSERT_GT(audio_start, 0);
+  EXPECT_TRUE(written.substr(audio_start) == std::string(whole->begin(), whole->end()));
+}
+
+TEST(Finishing, RefusesASourceThatPlaysFarLongerThanExpected) {
+  TempDir downloads, music;
+  // 30 s of constant frames where about 1 s is expected.
+  orvale_test::write_tone(downloads / "long.flac", {"flac", "flac", 2, 44100, 30.0, 0, true});
+  const dl::FinishingOptions options{std::chrono::milliseconds(1000), {3, std::chrono::seconds(2)}};
+  const std::string refused =
+      "O áudio baixado dura mais do que o esperado para a faixa (limite de 0:03).";
+  auto finalized = dl::finalize_downloaded_audio(downloads / "long.flac", music.path(), "Banda",
+                                                 "Faixa", options);
+  ASSERT_FALSE(finalized.ok());
+  EXPECT_EQ(finalized.error().message, refused);
+  auto converted =
+      dl::convert_to_mp3(downloads / "long.flac", music.path(), "Banda", "Faixa", 192, options);
+  ASSERT_FALSE(converted.ok());
+  EXPECT_EQ(converted.error().message, refused);
+  EXPECT_TRUE(names_in(music.path()).empty());
+
+  // Ten times the expected length passes the three times, but not ten minutes past it.
+  const dl::FinishingOptions shipped{std::chrono::milliseconds(3000), {}};
+  EXPECT_TRUE(dl::finalize_downloaded_audio(downloads / "long.flac", music.path(), "Banda", "Faixa",
+                                            shipped)
+                  .ok());
+}
+
+// A full disk, as the file size limit stands in for it.
+TEST(Finishing, AFailedWriteLeavesNoTemporaryFile) {
+  TempDir downloads, music;
+  orvale_test::write_tone(downloads / "a.wav", {"wav", "pcm_s16le", 2, 44100, 3.0});
+  orvale_test::write_silent_mp3((downloads / "a.mp3").string(), "T", "A", "B");
+  std::string big = orvale_test::read_text(downloads / "a.mp3");
+  orvale_test::write_text(downloads / "a.mp3", big + std::string(200'000, '\0'));
+
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 32 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto encoded = dl::finalize_downloaded_audio(downloads / "a.wav", music.path(), "Banda", "A");
+  auto copied = dl::finalize_downloaded_audio(downloads / "a.mp3", music.path(), "Banda", "B");
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(encoded.ok());
+  EXPECT_EQ(encoded.error().message, "File too large");
+  ASSERT_FALSE(copied.ok());
+  EXPECT_EQ(copied.error().message, "File too large");
+  EXPECT_TRUE(names_in(music.path()).empty());
+}
+
+TEST(Finishing, AStopEndsTheStepsInFlightAndRemovesTheirFiles) {
+  TempDir downloads, music, records;
+  orvale_test::write_tone(downloads / "a.flac", {"flac", "flac", 2, 44100, 40.0, 0.2});
+  dl::FinishingControl control;
+  control.keep_records_in(records.path());
+  const dl::FinishingOptions options{std::nullopt, {}, &control};
+  std::optional<orvale_app_lib::Result<std::filesystem::path>> result;
+  std::atomic<bool> ended{false};
+  std::thread step([&] {
+    result = dl::finalize_downloaded_audio(downloads / "a.flac", music.path(), "Banda", "Faixa",
+                                           options);
+    ended = true;
+  });
+  // Stopped once its temporary file and note are there, well before the end.
+  while (!ended && (names_in(music.path()).empty() || names_in(records.path()).empty()))
+    std::this_thread::yield();
+  EXPECT_TRUE(control.stop_and_wait(std::chrono::minutes(5)));
+  step.join();
+  ASSERT_FALSE(result->ok());
+  EXPECT_EQ(result->error().message, dl::kFinishingStopped);
+  EXPECT_TRUE(names_in(music.path()).empty());
+  EXPECT_TRUE(names_in(records.path()).empty());
+
+  // And none starts after.
+  auto later = dl::finalize_downloaded_audio(downloads / "a.flac", music.path(), "B", "F", options);
+  ASSERT_FALSE(later.ok());
+  EXPECT_EQ(later.error().message, dl::kFinishingStopped);
+  EXPECT_TRUE(names_in(music.path()).empty());
 }
 
 }  // namespace

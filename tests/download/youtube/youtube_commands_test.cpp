@@ -15,6 +15,7 @@
 #include "download/media_fixture.h"
 #include "download/youtube/download_best_audio.h"
 #include "download/youtube/fetch_metadata.h"
+#include "download/youtube_download.h"
 #include "platform/process_info.h"
 #include "support/command_lookup.h"
 #include "support/test_support.h"
@@ -158,6 +159,20 @@ TEST_F(YoutubeCommands, DownloadRunsBothCommandLinesAndReportsEachStage) {
   EXPECT_EQ(file.audioProperties()->bitrate(), 192);
   EXPECT_EQ(file.tag()->title().to8Bit(true), "Never Gonna Give You Up");
   EXPECT_EQ(file.tag()->artist().to8Bit(true), "Rick Astley");
+}
+
+// The stream plays for 20 s where the video announces 1 s.
+TEST_F(YoutubeCommands, AStreamFarLongerThanAnnouncedIsRefused) {
+  answer("metadata", R"({"title": "Curto", "uploader": "Canal", "duration": 1.0})");
+  answer("download", "[download] 100% of 1MiB\n");
+  orvale_test::write_tone(scenario_ / "download.audio", {"ipod", "aac", 2, 44100, 20.0});
+
+  auto r = orvale_app_lib::download::download_youtube_as_mp3(
+      app_, kLink, destination().string(), [](const auto&) {}, {3, std::chrono::seconds(2)});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message,
+            "O áudio baixado dura mais do que o esperado para a faixa (limite de 0:03).");
+  EXPECT_TRUE(fs::is_empty(destination()));
 }
 
 TEST_F(YoutubeCommands, QualityCheckAnswersWhatADownloadWouldGive) {

@@ -15,12 +15,14 @@ namespace {
 TEST(VideoMetadata, TakesEachFieldFromItsFirstUsableKey) {
   auto m = yt::read_metadata_output(
       "  {\"track\": \"  \", \"title\": \"\\u00a0 Faixa Boa \\n\", \"artist\": 5,"
-      " \"uploader\": \" Canal \", \"abr\": 129.5, \"acodec\": \"mp4a.40.2\"}\n");
+      " \"uploader\": \" Canal \", \"abr\": 129.5, \"acodec\": \"mp4a.40.2\","
+      " \"duration\": 212.4}\n");
   ASSERT_TRUE(m.ok()) << m.error().message;
   EXPECT_EQ(m->title, "Faixa Boa");
   EXPECT_EQ(m->artist, "Canal");
   EXPECT_EQ(m->abr, 130u);
   EXPECT_EQ(m->acodec, "mp4a.40.2");
+  EXPECT_EQ(m->duration, std::chrono::milliseconds(212'400));
 
   auto track = yt::read_metadata_output(R"({"track": "Song", "title": "Video", "artist": "Band"})");
   ASSERT_TRUE(track.ok());
@@ -29,12 +31,14 @@ TEST(VideoMetadata, TakesEachFieldFromItsFirstUsableKey) {
 }
 
 TEST(VideoMetadata, FallsBackWhenNoKeyGivesAValue) {
-  for (const char* text : {R"({"title": "", "uploader": "   ", "abr": "128", "acodec": null})",
-                           "[1, 2]", "\"text\"", "null"}) {
+  for (const char* text :
+       {R"({"title": "", "uploader": "   ", "abr": "128", "acodec": null,
+                               "duration": "212"})",
+        R"({"duration": 0})", R"({"duration": -5})", "[1, 2]", "\"text\"", "null"}) {
     auto m = yt::read_metadata_output(text);
     ASSERT_TRUE(m.ok()) << text;
     EXPECT_EQ(m->title, "Faixa sem título") << text;
-    EXPECT_FALSE(m->artist || m->abr || m->acodec) << text;
+    EXPECT_FALSE(m->artist || m->abr || m->acodec || m->duration) << text;
   }
 }
 

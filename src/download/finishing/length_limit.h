@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+namespace orvale_app_lib::download {
+
+// How much longer than expected a source may play before it is refused: a
+// well-named file that decodes into hours of audio is not the track.
+struct LengthMargin {
+  unsigned times = 3;  // the expected length times this…
+  std::chrono::milliseconds at_least{std::chrono::minutes(10)};  // …or this past it, if longer
+  // When nobody said how long it should be.
+  std::chrono::milliseconds unknown{std::chrono::hours(12)};
+};
+
+// The longest a source expected to last `expected` may play.
+std::chrono::milliseconds length_limit(std::optional<std::chrono::milliseconds> expected,
+                                       const LengthMargin& margin);
+
+}  // namespace orvale_app_lib::download

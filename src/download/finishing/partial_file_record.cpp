@@ -1,0 +1,81 @@
+#include "download/finishing/partial_file_record.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+
+#include "fs/file_io.h"
+
+namespace orvale_app_lib::download {
+
+namespace {
+
+std::atomic<unsigned long> next_note{0};
+
+template <typename T>
+bool parse_number(std::string_view text, T& out) {
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::optional<PartialFileRecord> PartialFileRecord::make(const std::filesystem::path& folder,
+                                                         const std::filesystem::path& file) {
+  struct stat info {};
+  if (folder.empty() || ::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const auto note = folder / (kPartialNotePrefix + std::to_string(::getpid()) + "-" +
+                              std::to_string(++next_note));
+  const std::filesystem::path where = std::filesystem::absolute(file, ec);
+  if (ec) return std::nullopt;
+  // The path goes last and whole: it may hold any byte but NUL.
+  const std::string text =
+      std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + "\n" + where.native();
+  const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::nullopt;
+  const bool written = fs::write_all(fd, text).ok();
+  ::close(fd);
+  if (!written) {
+    ::unlink(note.c_str());
+    return std::nullopt;
+  }
+  return PartialFileRecord(note);
+}
+
+PartialFileRecord::~PartialFileRecord() {
+  if (!note_.empty()) ::unlink(note_.c_str());
+}
+
+std::optional<RecordedPartialFile> read_partial_file_record(const std::filesystem::path& note) {
+  const std::string name = note.filename().string();
+  const std::string_view prefix = kPartialNotePrefix;
+  if (name.rfind(prefix, 0) != 0) return std::nullopt;
+  const std::string_view rest = std::string_view(name).substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  unsigned long seq = 0;
+  RecordedPartialFile out;
+  if (dash == std::string_view::npos || !parse_number(rest.substr(0, dash), out.pid) ||
+      !parse_number(rest.substr(dash + 1), seq) || out.pid <= 0)
+    return std::nullopt;
+  auto text = fs::read_file(note);
+  if (!text) return std::nullopt;
+  const std::size_t line_end = text->find('\n');
+  const std::size_t blank = text->find(' ');
+  if (line_end == std::string::npos || blank == std::string::npos || blank > line_end ||
+      !parse_number(std::string_view(*text).substr(0, blank), out.device) ||
+      !parse_number(std::string_view(*text).substr(blank + 1, line_end - blank - 1), out.inode) ||
+      line_end + 1 >= text->size())
+    return std::nullopt;
+  out.file = text->substr(line_end + 1);
+  return out;
+}
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,93 @@
+#include "download/leftovers.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "download/finishing/partial_file_record.h"
+
+namespace orvale_app_lib::download {
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+// The folders of a Soulseek attempt, a single-link download and a batch's
+// YouTube attempt: "<prefix><pid>-<UTC ms>", the first with an optional "-<n>".
+constexpr std::string_view kTempPrefixes[] = {"orvale-slskd-", "orvale-yt-fallback-", "orvale-yt-"};
+
+bool still_running(long pid) {
+  if (pid == static_cast<long>(::getpid())) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+bool is_number(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The pid in one of the program's temporary folder names.
+std::optional<long> temp_folder_pid(std::string_view name) {
+  for (std::string_view prefix : kTempPrefixes) {
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    std::string_view rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::string_view pid = rest.substr(0, dash);
+    std::string_view time = rest.substr(dash + 1);
+    if (const std::size_t again = time.find('-');
+        again != std::string_view::npos && prefix == kTempPrefixes[0]) {
+      if (!is_number(time.substr(again + 1))) return std::nullopt;
+      time = time.substr(0, again);
+    }
+    long value = 0;
+    if (!is_number(pid) || !is_number(time) ||
+        std::from_chars(pid.data(), pid.data() + pid.size(), value).ec != std::errc() || value <= 0)
+      return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
+
+void remove_recorded_files(const stdfs::path& records_folder) {
+  std::error_code ec;
+  for (stdfs::directory_iterator it(records_folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto record = read_partial_file_record(it->path());
+    if (!record || still_running(record->pid)) continue;
+    struct stat info {};
+    if (::lstat(record->file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_dev == record->device && info.st_ino == record->inode)
+      ::unlink(record->file.c_str());
+    ::unlink(it->path().c_str());
+  }
+}
+
+void remove_temp_folders(const stdfs::path& temp_folder) {
+  std::error_code ec;
+  for (stdfs::directory_iterator it(temp_folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto pid = temp_folder_pid(it->path().filename().string());
+    if (!pid || still_running(*pid)) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid())
+      continue;
+    std::error_code ignored;
+    stdfs::remove_all(it->path(), ignored);  // removes links, never what they point to
+  }
+}
+
+}  // namespace
+
+void remove_leftovers(const stdfs::path& records_folder, const stdfs::path& temp_folder) {
+  if (!records_folder.empty()) remove_recorded_files(records_folder);
+  if (!temp_folder.empty()) remove_temp_folders(temp_folder);
+}
+
+}  // namespace orvale_app_lib::download

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <chrono>
+
+#include "platform/desktop_shell.h"
+
+namespace orvale_app_lib {
+
+// How long a closing window waits for MP3 finishing to give up and remove its
+// temporary files; a step notices within one decoded block.
+inline constexpr std::chrono::milliseconds kFinishingStopWait{5'000};
+
+// Run events: on exit and on every close request, make MP3 finishing in
+// flight give up (removing its temporary files) and wait for it, at most
+// `finishing_wait`, then stop the slskd session and wait for its daemon to end.
+void on_run_event(const shell::AppHandle& app, platform::RunEvent event,
+                  std::chrono::milliseconds finishing_wait = kFinishingStopWait);
+
+}  // namespace orvale_app_lib
