@@ -8,8 +8,6 @@
 
 namespace orvale_app_lib::shell {
 
-std::string command_not_found(const std::string& name) { return "Command " + name + " not found"; }
-
 namespace {
 
 Result<std::string> run_guarded(const commands::Command& command,

@@ -6,6 +6,7 @@
 
 #include "error/result.h"
 #include "shell/app_handle.h"
+#include "shell/command_not_found.h"
 
 namespace orvale_app_lib::shell {
 
@@ -20,7 +21,5 @@ struct Invocation {
 
 // Answers or starts the command; false when the name is not one of ours.
 bool command_dispatcher(Invocation invocation, const AppHandle& app);
-
-std::string command_not_found(const std::string& name);
 
 }  // namespace orvale_app_lib::shell

@@ -9,6 +9,7 @@
 #include "platform/linux/page_guard.h"
 #include "platform/linux/uri_schemes.h"
 #include "shell/bridge_message.h"
+#include "shell/command_not_found.h"
 #include "shell/grant.h"
 
 namespace orvale_app_lib::platform {
