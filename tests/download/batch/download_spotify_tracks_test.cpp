@@ -151,14 +151,19 @@ TEST_F(BatchDownload, TriesSoulseekThenYoutubeAndAnswersEveryTrackInOrder) {
     EXPECT_EQ(mp3.tag()->artist().to8Bit(true), artist);
   }
 
-  // One event per track, counted in the order they finished.
+  // One event per track.
   ASSERT_EQ(reports_->events.size(), 3u);
+  // Two tracks finish side by side, so their counts may reach the listener in
+  // either order; each count comes once.
   std::vector<std::string> titles;
+  std::vector<std::uint32_t> counts;
   for (std::uint32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(reports_->events[i].completed, i + 1);
+    counts.push_back(reports_->events[i].completed);
     EXPECT_EQ(reports_->events[i].total, 3u);
     titles.push_back(reports_->events[i].current_title);
   }
+  std::sort(counts.begin(), counts.end());
+  EXPECT_EQ(counts, (std::vector<std::uint32_t>{1, 2, 3}));
   std::sort(titles.begin(), titles.end());
   EXPECT_EQ(titles, (std::vector<std::string>{"Batida do Porto", "Noite em Lisboa", "Sem Fim"}));
 
