@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "error/cause_text.h"
+
 namespace orvale_app_lib {
 
 // The core's one error: a single user-facing message, no codes or kinds.
@@ -13,8 +15,9 @@ struct AppError {
   AppError() = default;
   explicit AppError(std::string m) : message(std::move(m)) {}
 
-  // File-system and JSON errors keep their own text, nothing added.
-  static AppError from_io(const std::error_code& ec) { return AppError(ec.message()); }
+  // A file-system error's own text, in the user's language for the common
+  // causes (see cause_text.h); nothing is added before or after it.
+  static AppError from_io(const std::error_code& ec) { return AppError(system_error_text(ec)); }
   static AppError from_errno(int err) {
     return from_io(std::error_code(err, std::generic_category()));
   }

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "error/result.h"
+#include "http/decoding_failure.h"
 #include "http/http_client.h"
 
 namespace orvale_app_lib::http {
@@ -76,8 +77,7 @@ CallResult<T> call_with_payload(Client& client, Request request,
   try {
     return decode(body.value());
   } catch (const std::exception& e) {
-    return CallFailure{FailureKind::unexpected_answer,
-                       std::string("error decoding response body: ") + e.what()};
+    return CallFailure{FailureKind::unexpected_answer, decoding_failure_text(e)};
   }
 }
 

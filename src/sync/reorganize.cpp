@@ -68,7 +68,7 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
     if (follows) (void)crate_references::save(serato, references);
     if (ec == std::errc::file_exists) return already_taken(path_text(move.to), done, total);
     return AppError("Falha ao mover '" + path_text(move.from) + "' para '" + path_text(move.to) +
-                    "': " + ec.message() + "." + counted(done, total));
+                    "': " + system_error_text(ec) + "." + counted(done, total));
   }
   if (follows) ORVALE_TRY(crate_references::save(serato, after));
   references = std::move(after);

@@ -99,7 +99,7 @@ TEST(ConfigFile, UnreadableFileIsAnErrorNotTheDefaults) {
   std::filesystem::create_directories(tmp / "config.json");  // a folder in its place
   auto loaded = cfg::load(tmp.path());
   ASSERT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.error().message, "Is a directory");
+  EXPECT_EQ(loaded.error().message, "É uma pasta, não um arquivo");
 
   TempDir bad;
   write_text(bad / "config.json", std::string("{\"slskd_host\": \"\xff\"}"));

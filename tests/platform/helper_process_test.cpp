@@ -75,7 +75,7 @@ TEST(HelperProcess, AMissingProgramCannotStart) {
   orvale_test::TempDir dir;
   auto started = pf::HelperCommand(dir / "yt-dlp").spawn();
   ASSERT_FALSE(started.ok());
-  EXPECT_NE(started.error().message.find("No such file"), std::string::npos)
+  EXPECT_NE(started.error().message.find("O arquivo ou a pasta não existe"), std::string::npos)
       << started.error().message;
   EXPECT_FALSE(pf::HelperCommand(dir / "yt-dlp").output().ok());
 }

@@ -76,7 +76,7 @@ TEST(CrateFileRead, MissingFileReportsTheSystemText) {
   TempDir dir;
   auto crate = SeratoCrate::read_from_file(dir / "none.crate");
   ASSERT_FALSE(crate.ok());
-  EXPECT_EQ(crate.error().message, "No such file or directory");
+  EXPECT_EQ(crate.error().message, "O arquivo ou a pasta não existe");
 }
 
 struct Corrupt {

@@ -106,7 +106,7 @@ TEST(CrateFileWrite, OpenFailureReportsTheSystemText) {
   TempDir dir;
   auto written = SeratoCrate{}.write_to_file(dir / "missing" / "a.crate");
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error().message, "No such file or directory");
+  EXPECT_EQ(written.error().message, "O arquivo ou a pasta não existe");
 }
 
 TEST(CrateFileWrite, SetVersionCountsUtf16CodeUnits) {

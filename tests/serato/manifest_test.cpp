@@ -144,7 +144,7 @@ TEST(Manifest, SaveFailsWhenTheFolderCannotBeMade) {
   write_text(dir / "Orvale", "a file in the way");
   auto saved = manifest::save(dir.path(), Manifest{});
   ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(saved.error().message, "Not a directory");
+  EXPECT_EQ(saved.error().message, "Um dos nomes do caminho não é uma pasta");
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(Reorder, FailedTemporaryWriteKeepsTheFileAndTheFreshBackup) {
 
   auto result = reorder_alphabetically(dir / "neworder.pref");
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().message, "Is a directory");
+  EXPECT_EQ(result.error().message, "É uma pasta, não um arquivo");
   EXPECT_EQ(read_text(dir / "neworder.pref"), before);
   EXPECT_EQ(read_text(dir / "neworder.pref.bak"), before);
 }
@@ -110,7 +110,7 @@ TEST(Reorder, MissingFileReportsTheSystemText) {
   TempDir dir;
   auto result = reorder_alphabetically(dir / "neworder.pref");
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().message, "No such file or directory");
+  EXPECT_EQ(result.error().message, "O arquivo ou a pasta não existe");
 }
 
 TEST(BackupPath, IsTheSiblingWithBak) {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "error/cause_text.h"
+
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -9,6 +11,8 @@ extern "C" {
 namespace orvale_app_lib::download::audio {
 
 std::string describe_ffmpeg_error(int error) {
+  // A system error inside FFmpeg reads as the same error elsewhere.
+  if (auto cause = cause_of_errno(AVUNERROR(error))) return cause_text(*cause);
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
   if (error == AVERROR_INVALIDDATA) return std::string("malformed stream: ") + text;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "download/finishing/white_space.h"
+#include "error/cause_text.h"
 
 namespace orvale_app_lib::download {
 
@@ -17,7 +18,7 @@ namespace {
 // TagLib says nothing about why it failed; the system does for the open.
 std::string open_failure_cause(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return errno_text(errno);
   ::close(fd);
   return "the file could not be opened";
 }

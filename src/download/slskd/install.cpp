@@ -162,14 +162,14 @@ Result<void> fetch_archive(http::PooledClient& client, const ChosenAsset& chosen
 Result<void> put_executable(const stdfs::path& extracted, const stdfs::path& binary) {
   std::error_code ec;
   stdfs::create_directories(binary.parent_path(), ec);
-  if (ec) return install_failed(ec.message());
+  if (ec) return install_failed(system_error_text(ec));
   const auto suffix = http::try_new_uuid_v4();
   if (!suffix) return install_failed(suffix.error().message);
   const stdfs::path partial = binary.parent_path() / (".slskd-" + *suffix);
   auto fail = [&](const std::error_code& cause) {
     std::error_code ignored;
     stdfs::remove(partial, ignored);
-    return install_failed(cause.message());
+    return install_failed(system_error_text(cause));
   };
   stdfs::copy_file(extracted, partial, ec);
   if (ec) return fail(ec);
@@ -208,13 +208,13 @@ Result<void> install(const stdfs::path& binary, const ProgressReporter& on_progr
 
   std::error_code ec;
   const stdfs::path temp = stdfs::temp_directory_path(ec);
-  if (ec) return install_failed(ec.message());
+  if (ec) return install_failed(system_error_text(ec));
   const auto suffix = http::try_new_uuid_v4();
   if (!suffix) return install_failed(suffix.error().message);
   WorkFolder work{temp / ("orvale-slskd-install-" + *suffix)};
   const stdfs::path extracted = work.path / "extracted";
   stdfs::create_directories(extracted, ec);
-  if (ec) return install_failed(ec.message());
+  if (ec) return install_failed(system_error_text(ec));
   const stdfs::path archive_path = work.path / asset_name();
   ORVALE_TRY(fetch_archive(client, chosen, archive_path, limits));
   report(on_progress, ConnectPhase::installing);

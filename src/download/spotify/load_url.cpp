@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "download/spotify/spotify_wire.h"
+#include "http/decoding_failure.h"
 #include "http/http_client.h"
 #include "http/reason_phrase.h"
 #include "http/service_call.h"
@@ -22,8 +23,7 @@ Result<SpotifyLoadResult> read_success(const http::Exchange& answer) {
   try {
     return to_load_result(read_api_envelope(answer.body).data);
   } catch (const std::exception& e) {
-    return AppError(
-        http::fill(kUnexpected, std::string("error decoding response body: ") + e.what()));
+    return AppError(http::fill(kUnexpected, http::decoding_failure_text(e)));
   }
 }
 

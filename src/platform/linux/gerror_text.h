@@ -1,16 +1,52 @@
 #pragma once
 
+#include <gio/gio.h>
 #include <glib.h>
 
+#include <optional>
 #include <string>
+
+#include "error/cause_text.h"
 
 namespace orvale_app_lib::platform {
 
-// The error's message, freeing the error; GLib may report a failure without one.
+inline std::optional<Cause> cause_of_gio_error(const GError* error) {
+  if (error->domain != G_IO_ERROR) return std::nullopt;
+  switch (error->code) {
+    case G_IO_ERROR_NOT_FOUND: return Cause::missing;
+    case G_IO_ERROR_NO_SPACE: return Cause::full_disk;
+    case G_IO_ERROR_NOT_DIRECTORY: return Cause::not_a_folder;
+    case G_IO_ERROR_IS_DIRECTORY: return Cause::is_a_folder;
+    case G_IO_ERROR_PERMISSION_DENIED: return Cause::no_permission;
+    case G_IO_ERROR_READ_ONLY: return Cause::read_only;
+    case G_IO_ERROR_FILENAME_TOO_LONG: return Cause::name_too_long;
+    case G_IO_ERROR_EXISTS: return Cause::name_taken;
+    default: return std::nullopt;
+  }
+}
+
+// The error's text for the user, freeing the error; GLib may report a failure
+// without one. A failed start keeps GLib's words, which name the program.
 inline std::string take_error_text(GError* error) {
-  std::string text = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
+  if (!error) return "unknown error";
+  std::string text = error->message;
+  if (auto cause = cause_of_gio_error(error)) {
+    text = cause_text(*cause);
+  } else if (error->domain == G_SPAWN_ERROR) {
+    if (error->code == G_SPAWN_ERROR_NOENT) text = cause_text(Cause::missing) + ": " + text;
+    if (error->code == G_SPAWN_ERROR_ACCES) text = cause_text(Cause::no_permission) + ": " + text;
+  }
+  g_error_free(error);
   return text;
+}
+
+// The Trash's refusals: a drive without a Trash folder is the common one.
+inline std::string take_trash_error_text(GError* error) {
+  if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_SUPPORTED) {
+    g_error_free(error);
+    return cause_text(Cause::trash_unsupported);
+  }
+  return take_error_text(error);
 }
 
 }  // namespace orvale_app_lib::platform

@@ -95,7 +95,7 @@ void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueu
         ::poll(fds, count, poll_timeout(quiet_until - std::chrono::steady_clock::now()));
     if (ready < 0) {
       if (errno == EINTR) continue;
-      queue->push({HelperEvent::Kind::error, std::strerror(errno), std::nullopt});
+      queue->push({HelperEvent::Kind::error, errno_text(errno), std::nullopt});
       break;
     }
     if (ready == 0) {
@@ -119,7 +119,7 @@ void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueu
         p.lines.finish(emit);
         p.open = false;
       } else if (errno != EINTR && errno != EAGAIN) {
-        queue->push({HelperEvent::Kind::error, std::strerror(errno), std::nullopt});
+        queue->push({HelperEvent::Kind::error, errno_text(errno), std::nullopt});
         p.lines.finish(emit);
         p.open = false;
       }

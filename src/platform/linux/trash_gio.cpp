@@ -13,7 +13,7 @@ Result<void> move_to_trash(const std::string& path) {
   const bool moved = g_file_trash(file, nullptr, &error);
   g_object_unref(file);
   if (moved) return {};
-  return AppError(take_error_text(error));
+  return AppError(take_trash_error_text(error));
 }
 
 }  // namespace orvale_app_lib::platform

@@ -103,7 +103,7 @@ TEST(DecodeToPcm, FailuresCarryTheirOwnMessage) {
     const char* file;
     std::string message;
   } cases[] = {
-      {"missing.flac", "No such file or directory"},
+      {"missing.flac", "O arquivo ou a pasta não existe"},
       {"notes.bin",
        "Formato de áudio não reconhecido: malformed stream: Invalid data found when "
        "processing input"},

@@ -175,7 +175,7 @@ TEST(ConvertToMp3, AMissingDestinationFolderFailsAtTheWrite) {
   orvale_test::write_tone(downloads / "audio.wav", {"wav", "pcm_s16le", 2, 44100, 0.2});
   auto done = dl::convert_to_mp3(downloads / "audio.wav", downloads / "absent", "Banda", "F", 320);
   ASSERT_FALSE(done.ok());
-  EXPECT_EQ(done.error().message, "No such file or directory");
+  EXPECT_EQ(done.error().message, "O arquivo ou a pasta não existe");
   EXPECT_FALSE(std::filesystem::exists(downloads / "absent"));
 }
 

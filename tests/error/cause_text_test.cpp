@@ -1,0 +1,62 @@
+#include "error/cause_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "error/app_error.h"
+
+namespace orvale_app_lib {
+namespace {
+
+TEST(CauseText, CommonSystemErrorsReadInPortuguese) {
+  struct Case {
+    int err;
+    const char* text;
+  };
+  const Case cases[] = {
+      {ENOSPC, "Não há espaço livre no disco"},
+      {ENOENT, "O arquivo ou a pasta não existe"},
+      {ENOTDIR, "Um dos nomes do caminho não é uma pasta"},
+      {EISDIR, "É uma pasta, não um arquivo"},
+      {EACCES, "Sem permissão para acessar o arquivo ou a pasta"},
+      {EPERM, "Sem permissão para acessar o arquivo ou a pasta"},
+      {EROFS, "O disco é somente leitura"},
+      {ENAMETOOLONG, "O nome do arquivo é longo demais"},
+      {EEXIST, "Já existe um arquivo ou uma pasta com esse nome"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(AppError::from_errno(c.err).message, c.text);
+    EXPECT_EQ(AppError::from_io(std::error_code(c.err, std::system_category())).message, c.text);
+  }
+}
+
+TEST(CauseText, AnUncommonErrorKeepsTheSystemsText) {
+  const std::error_code ec(EXDEV, std::generic_category());
+  EXPECT_EQ(AppError::from_io(ec).message, ec.message());
+  // Not an errno at all: another category's code that happens to share a value.
+  const std::error_code other(ENOENT, std::iostream_category());
+  EXPECT_EQ(system_error_text(other), other.message());
+}
+
+TEST(CauseText, ARealFileSystemFailureReadsInPortuguese) {
+  std::error_code ec;
+  std::filesystem::file_size("/nonexistent-orvale-path/x.mp3", ec);
+  ASSERT_TRUE(ec);
+  EXPECT_EQ(AppError::from_io(ec).message, "O arquivo ou a pasta não existe");
+}
+
+TEST(CauseText, AnAnswerThatDoesNotDecodeKeepsTheDecodersWordsAfterAColon) {
+  EXPECT_EQ(answer_decoding_text("invalid value: integer `-5`, expected u64 at key `durationMs`",
+                                 true),
+            "Campo inesperado na resposta: invalid value: integer `-5`, expected u64 at key "
+            "`durationMs`");
+  EXPECT_EQ(answer_decoding_text("expected value at line 1 column 1", false),
+            "A resposta não pôde ser lida: expected value at line 1 column 1");
+}
+
+}  // namespace
+}  // namespace orvale_app_lib
