@@ -117,6 +117,65 @@ test("the resource protocol serves visible files and refuses hidden ones", async
   assert.notEqual(dotted.body, "hidden bytes");
 });
 
+// The program's own process: its peak resident memory, in MB.
+function programPeakMb() {
+  const exe = fs.realpathSync(path.join(root, "build", "orvale"));
+  for (const entry of fs.readdirSync("/proc")) {
+    try {
+      if (/^\d+$/.test(entry) && fs.readlinkSync(`/proc/${entry}/exe`) === exe) {
+        const status = fs.readFileSync(`/proc/${entry}/status`, "utf8");
+        return Number(status.match(/^VmHWM:\s+(\d+)/m)[1]) / 1024;
+      }
+    } catch {}
+  }
+  throw new Error("the program is not running");
+}
+
+test("the resource protocol answers ranges from the file itself, however large it is", async () => {
+  const music = path.join(process.env.HOME, "Music");
+  fs.mkdirSync(music, { recursive: true });
+  // A sparse recording of 6 GB with marks at its start and near its end.
+  const big = path.join(music, "set de 6 horas.wav");
+  const size = 6 * 1024 ** 3;
+  const fd = fs.openSync(big, "w");
+  fs.writeSync(fd, "RIFF-inicio");
+  fs.writeSync(fd, "fim-da-gravacao", size - 15);
+  fs.closeSync(fd);
+  const small = path.join(music, "visible.txt");
+  fs.writeFileSync(small, "visible bytes");
+  const load = (p, range) =>
+    app.executeAsync(
+      `const [p, range, done] = arguments;
+       const x = new XMLHttpRequest();
+       x.open("GET", "orvale-resource://localhost/" + encodeURIComponent(p));
+       if (range) x.setRequestHeader("Range", range);
+       x.onload = () => done({ status: x.status, body: x.responseText,
+         range: x.getResponseHeader("Content-Range"), accept: x.getResponseHeader("Accept-Ranges") });
+       x.onerror = () => done({ error: true });
+       x.send();`,
+      [p, range],
+    );
+  const cases = [
+    [big, `bytes=${size - 15}-${size - 1}`, 206, "fim-da-gravacao", `bytes ${size - 15}-${size - 1}/${size}`],
+    [big, `bytes=${size - 15}-`, 206, "fim-da-gravacao", `bytes ${size - 15}-${size - 1}/${size}`],
+    [big, "bytes=-9", 206, "-gravacao", `bytes ${size - 9}-${size - 1}/${size}`],
+    [big, "bytes=0-10", 206, "RIFF-inicio", `bytes 0-10/${size}`],
+    [small, "bytes=2-5", 206, "sibl", "bytes 2-5/13"],
+    [small, null, 200, "visible bytes", null],
+    [small, "bytes=100-200", 200, "visible bytes", null],
+  ];
+  for (const [file, range, status, body, contentRange] of cases) {
+    const got = await load(file, range);
+    const what = `${path.basename(file)} ${range}`;
+    assert.equal(got.status, status, what);
+    assert.equal(got.body, body, what);
+    if (got.range !== null || contentRange === null) assert.equal(got.range, contentRange, what);
+  }
+  // Only the ranges were read: nothing near the file's size was ever held.
+  assert.ok(programPeakMb() < 1024, `${programPeakMb()} MB`);
+  fs.rmSync(big);
+});
+
 // Posts a folder-picker command whose answer stays pending while its GTK
 // dialog is open; answers the dialog's X window.
 async function openFolderDialog(cmd, title) {
@@ -141,6 +200,19 @@ const heldAnswer = () =>
 test("answers held pending for 20 s, several times in a row, are safe and the window goes on", async () => {
   for (let round = 0; round < 3; round++) {
     const win = await openFolderDialog("pick_music_folder", "Selecionar pasta de músicas");
+    // The page itself asks for its settings all along, as a screen does,
+    // while the automation session stays idle.
+    await app.execute(
+      `window.__asked = { answered: 0, failed: [], going: true };
+       (async () => {
+         while (window.__asked.going) {
+           const reply = JSON.parse(await window.webkit.messageHandlers.orvale.postMessage({ cmd: "get_config", args: {} }));
+           if (reply.ok) window.__asked.answered++;
+           else window.__asked.failed.push(reply.error);
+           await new Promise((r) => setTimeout(r, 100));
+         }
+       })();`,
+    );
     // The hold itself is what is tested: long enough for WebKit to drop the
     // idle script context the message came in, then other messages answered
     // meanwhile, as a page does while a long command runs.
@@ -149,6 +221,8 @@ test("answers held pending for 20 s, several times in a row, are safe and the wi
     await new Promise((r) => setTimeout(r, 8000));
     pressInDialog(win, "Escape");
     assert.deepEqual(await heldAnswer(), { ok: true, value: null }, `round ${round + 1}`);
+    const asked = await app.execute("window.__asked.going = false; return window.__asked");
+    assert.ok(asked.answered > 0 && asked.failed.length === 0, JSON.stringify(asked));
   }
   assert.equal((await app.invoke("get_config")).ok, true);
   const listened = await app.invoke("plugin:event|listen", { event: "sync-progress" });

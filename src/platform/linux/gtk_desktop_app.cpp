@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "json/json_write.h"
+#include "platform/linux/answer_receiver.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/page_guard.h"
 #include "platform/linux/uri_schemes.h"
+#include "shell/answer_script.h"
 #include "shell/bridge_message.h"
 #include "shell/command_not_found.h"
 #include "shell/grant.h"
@@ -64,35 +66,23 @@ Result<std::unique_ptr<DesktopApp>> DesktopShellBuilder::build(context::AppConte
 
 namespace {
 
-// Answers are made in a context of the program's own that lives as long as
-// the process. The message's value belongs to WebKit's shared context, which
-// WebKit drops when idle; a reference kept past the message made the answer
-// the one to destroy that context's VM, and JSC crashed doing so.
-JSCContext* answer_context() {
-  static JSCContext* const context = jsc_context_new();
-  return context;
-}
-
+// The message's reply is only the number of its answer, given at once while
+// WebKit still holds the context it made the message in; the answer follows
+// by script, as events do. A text handed to WebKit's reply later crossed
+// between its script contexts and left freed memory in one of them.
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   auto* app = static_cast<GtkDesktopApp*>(data);
   gchar* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-  WebKitScriptMessageReply* pending = webkit_script_message_reply_ref(reply);
-  app->handle_message(text, [app, pending](Result<std::string> result) {
+  const std::uint64_t id = app->number_answer();
+  JSCValue* number = jsc_value_new_number(jsc_value_get_context(value), static_cast<double>(id));
+  webkit_script_message_reply_return_value(reply, number);
+  g_object_unref(number);
+  app->handle_message(text, [app, id](Result<std::string> result) {
     // Answers from task threads are marshalled to the main loop; the text
     // moves along, a large answer is never copied on the way.
-    run_on_main([app, pending, json = shell::bridge_reply(std::move(result))] {
-      // Progress emitted before the answer reaches the page before it.
-      app->flush_events();
-      // The reply's JSON text: the page parses it, keeping the result's key order.
-      // Made from the bytes with their length: WebKit then copies plain ASCII
-      // once, where from a C string it first converts the whole text to UTF-16.
-      GBytes* bytes = g_bytes_new_static(json.data(), json.size());
-      JSCValue* answer = jsc_value_new_string_from_bytes(answer_context(), bytes);
-      g_bytes_unref(bytes);
-      webkit_script_message_reply_return_value(pending, answer);
-      g_object_unref(answer);
-      webkit_script_message_reply_unref(pending);
+    run_on_main([app, id, json = shell::bridge_reply(std::move(result))] {
+      app->deliver_answer(id, json);
     });
   });
   g_free(text);
@@ -137,6 +127,7 @@ void GtkDesktopApp::create_window() {
                                                                          nullptr);
   g_signal_connect(content_, "script-message-with-reply-received::orvale",
                    G_CALLBACK(on_script_message), this);
+  install_answer_receiver(content_);
 
   // The page's own previews start on a click whose play() comes after a read.
   WebKitWebsitePolicies* policies =
@@ -147,6 +138,11 @@ void GtkDesktopApp::create_window() {
                                        "website-policies", policies, nullptr));
   g_object_unref(policies);
   guard_view(view_);
+  // Replies and paced events that come once the window is gone are dropped.
+  g_signal_connect(view_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<GtkDesktopApp*>(data)->view_ = nullptr;
+                   }),
+                   this);
   if (automation_)
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), view_);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -301,6 +297,15 @@ void GtkDesktopApp::flush_events() const {
               compact_text(nlohmann::ordered_json(e.ids)) + "," + compact_text(e.payload) + ");";
   }
   script += "}}";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkDesktopApp::deliver_answer(std::uint64_t id, const std::string& json) const {
+  // Progress emitted before the answer reaches the page before it.
+  flush_events();
+  if (!view_) return;
+  std::string script = shell::answer_script(id, json);
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,6 +53,11 @@ class GtkDesktopApp final : public DesktopApp {
   void handle_message_from(const char* page_uri, const char* json_text, TextReply reply);
   // Delivers every event waiting, in order; on the main thread.
   void flush_events() const;
+  // The number the next message's answer is delivered with.
+  std::uint64_t number_answer() { return ++answers_numbered_; }
+  // Hands the page the answer numbered `id`, after the events emitted
+  // before it; on the main thread. Nothing once the window is gone.
+  void deliver_answer(std::uint64_t id, const std::string& json) const;
 
  private:
   void create_window();
@@ -68,6 +74,7 @@ class GtkDesktopApp final : public DesktopApp {
   mutable shell::EventPacer pacer_;
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
+  std::uint64_t answers_numbered_ = 0;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
 };

@@ -5,9 +5,10 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "fs/file_io.h"
+#include "platform/linux/range_input_stream.h"
 #include "shell/resource_scope.h"
 
 namespace orvale_app_lib::platform {
@@ -77,36 +78,110 @@ std::string decoded_path(WebKitURISchemeRequest* request) {
   return path;
 }
 
+// A local file's request, as the worker thread gets it.
+struct ResourceAsk {
+  std::string path;
+  std::string range;  // the request's Range header, empty without one
+};
+
+// What the worker found: the file's bytes to send, as a stream already at
+// their start, and the reply's shape; or why not.
+struct ResourceFound {
+  GInputStream* stream = nullptr;
+  goffset length = 0;
+  goffset start = 0;
+  goffset end = 0;
+  goffset total = 0;
+  bool partial = false;
+
+  ~ResourceFound() {
+    if (stream) g_object_unref(stream);
+  }
+};
+
+// Media elements seek with Range requests; a range is read from its start
+// as the page takes it, never the whole file first.
+void open_resource(GTask* task, gpointer, gpointer data, GCancellable* cancellable) {
+  const auto* ask = static_cast<const ResourceAsk*>(data);
+  struct stat st {};
+  if (::stat(ask->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "file not found: %s",
+                                   ask->path.c_str());
+  }
+  GFile* file = g_file_new_for_path(ask->path.c_str());
+  GError* error = nullptr;
+  GFileInputStream* input = g_file_read(file, cancellable, &error);
+  g_object_unref(file);
+  if (!input) return g_task_return_error(task, error);
+
+  auto found = std::make_unique<ResourceFound>();
+  found->total = static_cast<goffset>(st.st_size);
+  found->length = found->total;
+  if (!ask->range.empty() && found->total > 0) {
+    SoupMessageHeaders* asked = soup_message_headers_new(SOUP_MESSAGE_HEADERS_REQUEST);
+    soup_message_headers_append(asked, "Range", ask->range.c_str());
+    SoupRange* ranges = nullptr;
+    int count = 0;
+    if (soup_message_headers_get_ranges(asked, found->total, &ranges, &count) && count >= 1) {
+      found->partial = true;
+      found->start = ranges[0].start;
+      found->end = ranges[0].end;
+      found->length = found->end - found->start + 1;
+      soup_message_headers_free_ranges(asked, ranges);
+    }
+    soup_message_headers_unref(asked);
+  }
+  if (found->partial &&
+      !g_seekable_seek(G_SEEKABLE(input), found->start, G_SEEK_SET, cancellable, &error)) {
+    g_object_unref(input);
+    return g_task_return_error(task, error);
+  }
+  found->stream = range_input_stream_new(G_INPUT_STREAM(input), found->length);
+  g_object_unref(input);
+  g_task_return_pointer(task, found.release(),
+                        [](gpointer p) { delete static_cast<ResourceFound*>(p); });
+}
+
+void finish_resource(GObject*, GAsyncResult* result, gpointer data) {
+  auto* request = static_cast<WebKitURISchemeRequest*>(data);
+  auto* ask = static_cast<const ResourceAsk*>(g_task_get_task_data(G_TASK(result)));
+  GError* error = nullptr;
+  std::unique_ptr<ResourceFound> found(
+      static_cast<ResourceFound*>(g_task_propagate_pointer(G_TASK(result), &error)));
+  if (!found) {
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return g_object_unref(request);
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  if (found->partial)
+    soup_message_headers_set_content_range(headers, found->start, found->end, found->total);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(found->stream, found->length);
+  webkit_uri_scheme_response_set_content_type(response, audio_mime(ask->path));
+  webkit_uri_scheme_response_set_status(response, found->partial ? 206 : 200, nullptr);
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(request);
+}
+
 void serve_resource(WebKitURISchemeRequest* request, gpointer) {
   std::string path = decoded_path(request);
   if (!shell::resource_path_allowed(path)) {
     return fail(request, G_IO_ERROR_PERMISSION_DENIED,
                 "path not allowed on the configured scope: " + path);
   }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return fail(request, G_IO_ERROR_NOT_FOUND, "file not found: " + path);
-  }
-  auto bytes = fs::read_file(path);
-  if (!bytes) return fail(request, G_IO_ERROR_FAILED, bytes.error().message);
-  const auto total = static_cast<goffset>(bytes->size());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  // Media elements seek with Range requests.
-  SoupMessageHeaders* req_headers = webkit_uri_scheme_request_get_http_headers(request);
-  SoupRange* ranges = nullptr;
-  int count = 0;
-  if (req_headers && total > 0 &&
-      soup_message_headers_get_ranges(req_headers, total, &ranges, &count) && count >= 1) {
-    goffset start = ranges[0].start, end = ranges[0].end;
-    soup_message_headers_free_ranges(req_headers, ranges);
-    soup_message_headers_set_content_range(headers, start, end, total);
-    std::string part =
-        bytes->substr(static_cast<size_t>(start), static_cast<size_t>(end - start + 1));
-    return finish_bytes(request, std::move(part), audio_mime(path), 206, headers);
-  }
-  finish_bytes(request, std::move(*bytes), audio_mime(path), 200, headers);
+  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+  const char* range = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
+  auto* ask = new ResourceAsk{std::move(path), range ? range : ""};
+  // The file is opened, measured and sought on a worker: a slow drive never
+  // holds the window.
+  GTask* task = g_task_new(nullptr, nullptr, finish_resource, g_object_ref(request));
+  g_task_set_task_data(task, ask, [](gpointer p) { delete static_cast<ResourceAsk*>(p); });
+  g_task_run_in_thread(task, open_resource);
+  g_object_unref(task);
 }
 
 }  // namespace
