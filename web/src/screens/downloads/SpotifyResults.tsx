@@ -1,9 +1,34 @@
+import type { Ref } from "react";
+import { useVirtualRows } from "../../components/useVirtualRows";
 import type { ResolvedTrackResult } from "../../core/types";
 import { TRACK_SOURCE_LABELS } from "./labels";
 
-export function SpotifyResults({ results }: { results: ResolvedTrackResult[] }) {
+// One table row of one line of text.
+const ROW_HEIGHT = 37;
+const COLUMNS = 5;
+
+/**
+ * A row without a file did not download, whatever its source says: a track
+ * found on Soulseek whose MP3 could not be made has no origin to show.
+ */
+export function resultFailed(result: ResolvedTrackResult): boolean {
+  return result.file_path === null || result.file_path === undefined;
+}
+
+function originText(result: ResolvedTrackResult): string {
+  if (result.source === "not_found" || !resultFailed(result)) return TRACK_SOURCE_LABELS[result.source];
+  return "—";
+}
+
+interface Props {
+  results: ResolvedTrackResult[];
+  ref?: Ref<HTMLElement>;
+}
+
+export function SpotifyResults({ results, ref }: Props) {
+  const rows = useVirtualRows<HTMLTableSectionElement>({ count: results.length, estimateSize: ROW_HEIGHT });
   return (
-    <section className="results-section">
+    <section className="results-section" ref={ref}>
       <table className="results-table">
         <thead>
           <tr>
@@ -14,16 +39,35 @@ export function SpotifyResults({ results }: { results: ResolvedTrackResult[] }) 
             <th>Status</th>
           </tr>
         </thead>
-        <tbody>
-          {results.map((result, index) => (
-            <tr key={index}>
-              <td>{result.title}</td>
-              <td>{result.artist}</td>
-              <td>{TRACK_SOURCE_LABELS[result.source]}</td>
-              <td>{result.quality_label || "—"}</td>
-              <td>{result.status}</td>
+        <tbody ref={rows.containerRef}>
+          {rows.before > 0 && (
+            <tr aria-hidden="true" className="virtual-spacer">
+              <td colSpan={COLUMNS} style={{ height: rows.before }} />
             </tr>
-          ))}
+          )}
+          {rows.items.map(({ index }) => {
+            const result = results[index];
+            const failed = resultFailed(result);
+            return (
+              <tr
+                key={index}
+                ref={rows.measure}
+                data-index={index}
+                className={failed ? "result-failed" : undefined}
+              >
+                <td>{result.title}</td>
+                <td>{result.artist}</td>
+                <td>{originText(result)}</td>
+                <td>{(!failed && result.quality_label) || "—"}</td>
+                <td>{result.status}</td>
+              </tr>
+            );
+          })}
+          {rows.after > 0 && (
+            <tr aria-hidden="true" className="virtual-spacer">
+              <td colSpan={COLUMNS} style={{ height: rows.after }} />
+            </tr>
+          )}
         </tbody>
       </table>
     </section>
