@@ -22,8 +22,8 @@ export interface VirtualRows<T extends HTMLElement> {
   /** On the list's element: where it starts and, for "own", what scrolls. */
   containerRef: (element: T | null) => void;
   items: VirtualItem[];
-  /** Room for the rows above and below the drawn ones. */
-  before: number;
+  /** Room for the rows out of sight: before the k-th drawn row, and after the last. */
+  spaceBefore: (k: number) => number;
   after: number;
   /** On each drawn row, with `data-index`, so its real height counts. */
   measure: (element: Element | null) => void;
@@ -94,12 +94,14 @@ export function useVirtualRows<T extends HTMLElement>({
   const items = virtualizer.getVirtualItems();
   const offset = own ? 0 : margin;
   const total = virtualizer.getTotalSize();
-  const before = items.length > 0 ? items[0].start - offset : 0;
+  // The kept focused row may stand apart from the rows in sight.
+  const spaceBefore = (k: number) =>
+    Math.max(items[k].start - (k === 0 ? offset : items[k - 1].end), 0);
   const after = items.length > 0 ? Math.max(total - (items[items.length - 1].end - offset), 0) : total;
   return {
     containerRef: setContainer,
     items,
-    before,
+    spaceBefore,
     after,
     measure: virtualizer.measureElement,
     onRowFocus,

@@ -15,6 +15,7 @@ for (const method of ["play", "pause", "load"] as const) {
 // reads as tall as the window, so a virtualised list draws its first rows;
 // rows measure 0 high, so it goes on to draw them all.
 Element.prototype.scrollIntoView = function scrollIntoView() {};
+window.scrollTo = () => {};
 Object.defineProperty(HTMLElement.prototype, "clientHeight", {
   configurable: true,
   get: () => window.innerHeight,

@@ -1,4 +1,5 @@
-import type { Ref } from "react";
+import { Fragment, type Ref } from "react";
+import { TableSpacer } from "../../components/VirtualSpacer";
 import { useVirtualRows } from "../../components/useVirtualRows";
 import type { ResolvedTrackResult } from "../../core/types";
 import { TRACK_SOURCE_LABELS } from "./labels";
@@ -40,17 +41,13 @@ export function SpotifyResults({ results, ref }: Props) {
           </tr>
         </thead>
         <tbody ref={rows.containerRef}>
-          {rows.before > 0 && (
-            <tr aria-hidden="true" className="virtual-spacer">
-              <td colSpan={COLUMNS} style={{ height: rows.before }} />
-            </tr>
-          )}
-          {rows.items.map(({ index }) => {
+          {rows.items.map(({ index }, k) => {
             const result = results[index];
             const failed = resultFailed(result);
             return (
+              <Fragment key={index}>
+              <TableSpacer height={rows.spaceBefore(k)} columns={COLUMNS} />
               <tr
-                key={index}
                 ref={rows.measure}
                 data-index={index}
                 className={failed ? "result-failed" : undefined}
@@ -61,13 +58,10 @@ export function SpotifyResults({ results, ref }: Props) {
                 <td>{(!failed && result.quality_label) || "—"}</td>
                 <td>{result.status}</td>
               </tr>
+              </Fragment>
             );
           })}
-          {rows.after > 0 && (
-            <tr aria-hidden="true" className="virtual-spacer">
-              <td colSpan={COLUMNS} style={{ height: rows.after }} />
-            </tr>
-          )}
+          <TableSpacer height={rows.after} columns={COLUMNS} />
         </tbody>
       </table>
     </section>

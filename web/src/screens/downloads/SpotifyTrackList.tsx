@@ -1,3 +1,5 @@
+import { Fragment } from "react";
+import { ListSpacer } from "../../components/VirtualSpacer";
 import { useVirtualRows } from "../../components/useVirtualRows";
 import type { SpotifyLoadResult, SpotifyTrack } from "../../core/types";
 import { artistsText, trackLength } from "./labels";
@@ -26,12 +28,13 @@ function TrackChecklist({ tracks, selection, onToggle }: ChecklistProps) {
   });
   return (
     <ul className="track-checklist" ref={rows.containerRef}>
-      {rows.before > 0 && <li aria-hidden="true" className="virtual-spacer" style={{ height: rows.before }} />}
-      {rows.items.map(({ index }) => {
+      {rows.items.map(({ index }, k) => {
         const track = tracks[index];
         return (
           // A playlist may list one track twice: the position keys the row.
-          <li key={index} ref={rows.measure} data-index={index} onFocus={() => rows.onRowFocus(index)}>
+          <Fragment key={index}>
+          <ListSpacer height={rows.spaceBefore(k)} />
+          <li ref={rows.measure} data-index={index} onFocus={() => rows.onRowFocus(index)}>
             <label>
               <input
                 type="checkbox"
@@ -41,9 +44,10 @@ function TrackChecklist({ tracks, selection, onToggle }: ChecklistProps) {
               <span>{`${track.title} — ${artistsText(track)} (${trackLength(track.duration_ms)})`}</span>
             </label>
           </li>
+          </Fragment>
         );
       })}
-      {rows.after > 0 && <li aria-hidden="true" className="virtual-spacer" style={{ height: rows.after }} />}
+      <ListSpacer height={rows.after} />
     </ul>
   );
 }

@@ -1,4 +1,5 @@
-import { useId, useMemo } from "react";
+import { Fragment, useId, useMemo } from "react";
+import { BlockSpacer } from "../../components/VirtualSpacer";
 import { useVirtualRows } from "../../components/useVirtualRows";
 import type { DuplicateGroup, DuplicateTrack } from "../../core/types";
 import { formatDuration, formatFileSize } from "./format";
@@ -67,12 +68,12 @@ export function DuplicateGroups({ groups, player, selected, ...rest }: Props) {
   if (groups.length === 0) return <p className="muted">Nenhuma duplicata encontrada.</p>;
   return (
     <div className="duplicate-groups" ref={rows.containerRef}>
-      {rows.before > 0 && <div aria-hidden="true" style={{ height: rows.before }} />}
-      {rows.items.map(({ index, key }) => {
+      {rows.items.map(({ index, key }, k) => {
         const group = groups[index];
         return (
+        <Fragment key={key}>
+        <BlockSpacer height={rows.spaceBefore(k)} />
         <section
-          key={key}
           className="duplicate-group"
           ref={rows.measure}
           data-index={index}
@@ -88,9 +89,10 @@ export function DuplicateGroups({ groups, player, selected, ...rest }: Props) {
             ))}
           </ul>
         </section>
+        </Fragment>
         );
       })}
-      {rows.after > 0 && <div aria-hidden="true" style={{ height: rows.after }} />}
+      <BlockSpacer height={rows.after} />
     </div>
   );
 }

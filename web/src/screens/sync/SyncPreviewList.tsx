@@ -1,4 +1,5 @@
-import { useState } from "react";
+import { Fragment, useState } from "react";
+import { ListSpacer } from "../../components/VirtualSpacer";
 import { useVirtualRows } from "../../components/useVirtualRows";
 import type { CrateChange } from "../../core/types";
 import { groupChanges } from "./changeGroups";
@@ -21,12 +22,12 @@ function GroupRows({ changes, expanded, onToggle }: GroupProps) {
   });
   return (
     <ul ref={rows.containerRef}>
-      {rows.before > 0 && <li aria-hidden="true" className="virtual-spacer" style={{ height: rows.before }} />}
-      {rows.items.map((item) => {
+      {rows.items.map((item, k) => {
         const change = changes[item.index];
         return (
+          <Fragment key={item.key}>
+          <ListSpacer height={rows.spaceBefore(k)} />
           <SyncPreviewRow
-            key={item.key}
             change={change}
             index={item.index}
             expanded={expanded.has(change.file_name)}
@@ -34,9 +35,10 @@ function GroupRows({ changes, expanded, onToggle }: GroupProps) {
             measure={rows.measure}
             onFocus={() => rows.onRowFocus(item.index)}
           />
+          </Fragment>
         );
       })}
-      {rows.after > 0 && <li aria-hidden="true" className="virtual-spacer" style={{ height: rows.after }} />}
+      <ListSpacer height={rows.after} />
     </ul>
   );
 }
