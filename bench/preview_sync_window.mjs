@@ -1,11 +1,13 @@
 // preview_sync at 100,000 tracks through the real window, beside the same
-// planning in its own process (bench_sync_library), with the memory of the
-// program and of its web process after each preview.
+// planning in its own process (bench_sync_library): the bridge call alone, and
+// the screen's "Preview" from the click to the painted list; with the memory
+// of the program and of its web process after each preview.
 // Run under tools/with-session.sh --x11 node bench/preview_sync_window.mjs [previews]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { root, startApp } from "../tests/window/webdriver.mjs";
+import { installFakeBrowser, root, startApp, startStandin } from "../tests/window/webdriver.mjs";
+import { openRoute, reachReady } from "../tests/window/flows.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const benchBinary = path.join(root, "build", "bench_sync_library");
@@ -61,6 +63,31 @@ fs.mkdirSync(serato, { recursive: true });
 const request = { music_library_path: path.join(libraryRoot, "Music"), serato_library_path: serato,
   sort_alphabetically: true };
 
+// Through the screen: the click on "Preview", then the frame after the new
+// list is in the document, which is when the user sees it.
+async function clickToPainted(app) {
+  return app.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const old = document.querySelector(".changes-list");
+     if (old) old.dataset.old = "1";
+     const button = [...document.querySelectorAll("button")].find((b) => b.textContent === "Preview");
+     const t = performance.now();
+     button.click();
+     const wait = () => {
+       const list = document.querySelector(".changes-list:not([data-old])");
+       const error = document.querySelector(".banner-error");
+       if (error) return done({ error: error.textContent });
+       if (!list) return requestAnimationFrame(wait);
+       // The list's frame: painted once the next frame begins.
+       requestAnimationFrame(() => setTimeout(() => done({
+         ms: performance.now() - t, rows: document.querySelectorAll(".crate-row").length }), 0));
+     };
+     requestAnimationFrame(wait);`,
+  );
+}
+
+installFakeBrowser();
+const standin = await startStandin();
 const app = await startApp();
 try {
   const pids = programPids();
@@ -84,12 +111,28 @@ try {
     samples.push({ ...sample, program: memoryMb(pids.program), web: memoryMb(pids.web) });
   }
   const windowMs = median(samples.map((s) => s.ms));
+
+  await reachReady(app);
+  const config = await app.invoke("get_config");
+  await app.invoke("save_config", { config: { ...config.value, ...request } });
+  await openRoute(app, "Sincronização");
+  const painted = [];
+  for (let i = 0; i < runs; i++) {
+    const sample = await clickToPainted(app);
+    if (sample.error) throw new Error(`the preview failed: ${sample.error}`);
+    painted.push(sample);
+  }
+  const paintedMs = median(painted.map((s) => s.ms));
   console.log(JSON.stringify({
     tracks: 100000,
     answer_chars: samples[0].chars,
     in_process_planning_ms: +planningMs.toFixed(1),
-    window_preview_ms: +windowMs.toFixed(1),
-    window_over_in_process: +(windowMs / planningMs).toFixed(2),
+    click_to_painted_ms: +paintedMs.toFixed(1),
+    painted_over_in_process: +(paintedMs / planningMs).toFixed(2),
+    painted_each_ms: painted.map((s) => Math.round(s.ms)),
+    rows_in_document: painted[0].rows,
+    bridge_call_ms: +windowMs.toFixed(1),
+    bridge_over_in_process: +(windowMs / planningMs).toFixed(2),
     window_each_ms: samples.map((s) => Math.round(s.ms)),
     of_which_answer_received_ms: samples.map((s) => Math.round(s.received)),
     program_mb: { before: before.program, after_each: samples.map((s) => s.program) },
@@ -97,4 +140,5 @@ try {
   }));
 } finally {
   await app.close();
+  await standin.stop();
 }

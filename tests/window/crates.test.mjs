@@ -122,6 +122,53 @@ async function dragRow(sourceName, targetName) {
   assert.equal(error, null);
 }
 
+// A drag from the middle of the source row to the gap above the lower row,
+// `x` pixels from the rows' left edge. Answers what the tree showed while
+// the pointer was there: the outlined rows, the drop line and the gap, as
+// boxes relative to the tree.
+async function dragToGap(sourceName, lowerName, x) {
+  const shown = await app.executeAsync(
+    `const [sourceName, lowerName, x, done] = arguments;
+     const row = (name) => [...document.querySelectorAll('.crate-tree-row')]
+       .find((r) => r.querySelector('.crate-tree-name')?.textContent === name);
+     const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+     const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+     const dataTransfer = new DataTransfer();
+     const fire = (element, type, at) => {
+       const box = element.getBoundingClientRect();
+       const [clientX, clientY] = at ?? [box.left + 40, box.top + box.height / 2];
+       element.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, clientX, clientY, dataTransfer }));
+     };
+     (async () => {
+       const source = row(sourceName);
+       const lower = row(lowerName);
+       if (!source || !lower) return done({ error: 'no row ' + (source ? lowerName : sourceName) });
+       const tree = document.querySelector('[role=tree]').getBoundingClientRect();
+       const gap = lower.getBoundingClientRect();
+       fire(source, 'dragstart');
+       await pause(50);
+       const at = [gap.left + x, gap.top + 2];
+       fire(lower, 'dragenter', at);
+       fire(lower, 'dragover', at);
+       await frame();
+       await frame();
+       const line = document.querySelector('.crate-tree-drop-line');
+       const box = line && line.getBoundingClientRect();
+       const shown = {
+         outlined: [...document.querySelectorAll('.crate-tree-row.drop-target .crate-tree-name')].map((n) => n.textContent),
+         line: box && box.width > 0 ? { top: box.top - tree.top, left: box.left - tree.left } : null,
+         gapTop: gap.top - tree.top,
+       };
+       fire(lower, 'drop', at);
+       fire(source, 'dragend');
+       done(shown);
+     })().catch((e) => done({ error: String(e) }));`,
+    [sourceName, lowerName, x],
+  );
+  assert.equal(shown.error, undefined, shown.error);
+  return shown;
+}
+
 before(async () => {
   fs.rmSync(configDir(), { recursive: true, force: true });
   mp3("House", "x.mp3");
@@ -211,4 +258,34 @@ test("a failed apply keeps the edits until Cancelar reloads the tree", async () 
   const reloaded = await treeRows();
   assert.ok(reloaded.includes("1 Disco") && !reloaded.includes("1 Disco Music"), reloaded.join(", "));
   assert.equal(await app.execute("return !!document.querySelector('.banner-error')"), false);
+});
+
+// Between the last track of Casa and the crate Disco: near the rows' left edge
+// the crate goes to the top level after Casa, further right into Casa.
+test("a drop between two rows shows the line where the crate lands", async () => {
+  await openRoute(app, "Crates");
+  await waitForRow("Acid");
+  const before = await treeRows();
+  assert.deepEqual(before.slice(0, 6), ["1 Acid", "2 a.mp3", "1 Casa", "2 x.mp3", "1 Disco", "2 d.mp3"]);
+  const indent = 20;
+  const rowPadding = await app.execute("return parseFloat(getComputedStyle(document.documentElement).fontSize) / 2");
+  for (const { x, level, rows } of [
+    { x: 5, level: 0, rows: ["1 Casa", "2 x.mp3", "1 Acid", "2 a.mp3", "1 Disco"] },
+    { x: 45, level: 1, rows: ["1 Casa", "2 x.mp3", "2 Acid", "3 a.mp3", "1 Disco"] },
+  ]) {
+    const shown = await dragToGap("Acid", "Disco", x);
+    if (level === 0) await app.saveScreenshot("crates-drop-line");
+    assert.deepEqual(shown.outlined, [], `a row is outlined as if the crate went inside it: ${JSON.stringify(shown)}`);
+    assert.ok(shown.line, `no drop line: ${JSON.stringify(shown)}`);
+    assert.ok(Math.abs(shown.line.top - shown.gapTop) <= 3, `the line is not at the gap: ${JSON.stringify(shown)}`);
+    assert.ok(
+      Math.abs(shown.line.left - (level * indent + rowPadding)) <= 4,
+      `the line is not at level ${level}: ${JSON.stringify(shown)}`,
+    );
+    await app.waitFor(async () => (await treeRows()).slice(0, 5).join() === rows.join(), {
+      what: `Acid at level ${level + 1}, where the line showed it`,
+    });
+    await app.clickButton("Cancelar");
+    await app.waitFor(async () => (await treeRows()).join() === before.join(), { what: "the reloaded tree" });
+  }
 });

@@ -24,6 +24,8 @@ const music = path.join(place, "Música");
 const serato = path.join(place, "_Serato_");
 const dupes = path.join(place, "Duplicadas");
 const downloads = path.join(place, "Baixados");
+const bigLibrary = path.join(place, "Grande");
+const BIG_CRATES = 3000;
 const emojiFolder = "Sets ao vivo 🎧";
 const fixture = path.join(root, "build", "window_audio_fixture");
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
@@ -97,6 +99,14 @@ before(async () => {
     mp3(path.join(dupes, "dois", `faixa ${i} (cópia).mp3`), "Artista", `Canção ${i}`);
   }
   fs.mkdirSync(downloads, { recursive: true });
+  // One file copied into each folder: a crate per folder, made in a moment.
+  const one = path.join(place, "one.mp3");
+  mp3(one);
+  for (let i = 0; i < BIG_CRATES; i++) {
+    const folder = path.join(bigLibrary, `Pasta ${String(i).padStart(4, "0")}`);
+    fs.mkdirSync(folder, { recursive: true });
+    fs.copyFileSync(one, path.join(folder, "faixa.mp3"));
+  }
   installFakeBrowser();
   configureFileChooser();
   standin = await startStandin();
@@ -160,6 +170,8 @@ test("the playlist's track count line is shown whole", async () => {
     [line],
   );
   assert.ok(shown.scroll <= shown.client, `the line is cut: ${JSON.stringify(shown)}`);
+  // What "Carregar" brought up comes into sight by itself.
+  await waitInView("button", "Baixar selecionadas (4)", "on-screen-playlist-loaded");
   await app.execute("document.querySelector('ul.track-checklist').scrollIntoView({ block: 'end' })");
   await app.saveScreenshot("on-screen-track-count", "Baixar músicas");
 });
@@ -169,6 +181,32 @@ test("a refused YouTube link shows its message in sight", async () => {
   await app.typeIntoField("Link do YouTube", "https://vimeo.com/76979871");
   await app.clickButton("Analisar");
   await waitInView(".banner-error", "O link informado não parece ser um link do YouTube.", "on-screen-youtube-refused");
+});
+
+test("a batch's results come into sight", async () => {
+  await app.execute("document.querySelector('.app-content').scrollTop = 0");
+  await app.clickButton("Baixar selecionadas (4)");
+  // Neither Soulseek nor YouTube is reachable here: every track ends not found.
+  await app.waitFor(() => app.execute("return !!document.querySelector('table.results-table')"), {
+    what: "the batch results",
+    timeoutMs: 180000,
+  });
+  await waitInView("table.results-table", "Origem", "on-screen-batch-results");
+});
+
+test("ticking a copy at the top of a long list keeps the delete button in sight", async () => {
+  await openRoute(app, "Duplicados");
+  await app.clickButton("Escolher…");
+  answerFolderDialog("Selecionar pasta para buscar duplicadas", dupes);
+  await app.waitForText(dupes);
+  await app.clickButton("Buscar duplicadas");
+  await app.waitForText("Artista — Canção 0", { timeoutMs: 30000 });
+  await app.execute("document.querySelector('.app-content').scrollTop = 0");
+  const [first] = await app.find("css selector", "input[type=checkbox][aria-labelledby]");
+  await app.request("POST", `/element/${first}/click`, {});
+  await waitInView("button", "Excluir selecionadas (1) para a lixeira", "on-screen-delete-in-reach");
+  await app.request("POST", `/element/${first}/click`, {});
+  await app.waitForText("Excluir selecionadas (0) para a lixeira");
 });
 
 test("a refused deletion at the end of a long list shows its message in sight", async () => {
@@ -273,4 +311,30 @@ test("a saved profile stays confirmed after the check that follows the save", as
     { what: "the profile screen back from the check", timeoutMs: 60000 },
   );
   await waitInView(".banner-success", "Perfil salvo com sucesso.", "on-screen-profile-saved");
+});
+
+test("a preview of thousands of crates draws a screenful and scrolls to the last", async () => {
+  await saveSettings({ music_library_path: bigLibrary });
+  await openRoute(app, "Início");
+  await openRoute(app, "Sincronização");
+  await app.waitForText(bigLibrary);
+  await app.clickButton("Preview");
+  await app.waitForText(`Playlists novas (${BIG_CRATES})`, { timeoutMs: 120000 });
+  const drawn = () => app.execute("return document.querySelectorAll('.crate-row').length");
+  assert.ok((await drawn()) < 100, `${await drawn()} rows drawn of ${BIG_CRATES}`);
+  await app.saveScreenshot("on-screen-large-preview", "Sincronizar músicas");
+
+  const last = `Pasta ${BIG_CRATES - 1}`;
+  // Rows measured as they come in may lengthen the list: scroll to its end until it holds.
+  await app.waitFor(
+    async () => {
+      await app.execute("const a = document.querySelector('.app-content'); a.scrollTop = a.scrollHeight");
+      const at = await app.execute(PLACE, [".crate-name", last]);
+      return at !== null && at.top >= at.areaTop - 1 && at.bottom <= at.areaBottom + 1;
+    },
+    { what: `the crate ${last} in sight at the end` },
+  );
+  await app.saveScreenshot("on-screen-large-preview-end", "Sincronizar músicas");
+  assert.ok((await drawn()) < 100, `${await drawn()} rows drawn at the end`);
+  await saveSettings({ music_library_path: music });
 });

@@ -1,4 +1,5 @@
-import { useLayoutEffect, useRef, type ReactNode } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { ScrollAreaContext } from "../components/ScrollArea";
 import type { RouteKey } from "./routes";
 import { Sidebar } from "./Sidebar";
 
@@ -9,7 +10,12 @@ interface Props {
 }
 
 export function AppLayout({ active, onNavigate, children }: Props) {
-  const content = useRef<HTMLDivElement>(null);
+  const content = useRef<HTMLDivElement | null>(null);
+  const [scrollArea, setScrollArea] = useState<HTMLDivElement | null>(null);
+  const holdContent = useCallback((element: HTMLDivElement | null) => {
+    content.current = element;
+    setScrollArea(element);
+  }, []);
   // The content area outlives its screens: each route opens at the top, not
   // where the previous screen was scrolled to.
   useLayoutEffect(() => {
@@ -19,8 +25,11 @@ export function AppLayout({ active, onNavigate, children }: Props) {
   return (
     <div className="app-shell">
       <Sidebar active={active} onNavigate={onNavigate} />
-      <div className="app-content" ref={content}>
-        {children}
+      <div
+        className="app-content"
+        ref={holdContent}
+      >
+        <ScrollAreaContext.Provider value={scrollArea}>{children}</ScrollAreaContext.Provider>
       </div>
     </div>
   );

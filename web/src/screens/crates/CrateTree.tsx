@@ -1,5 +1,6 @@
 import { Tree, type NodeApi } from "react-arborist";
 import type { CrateTreeNode } from "./crateTree";
+import { CrateTreeDropLine } from "./CrateTreeDropLine";
 import { CrateTreeRow } from "./CrateTreeRow";
 import { dropRefused } from "./dropRules";
 
@@ -26,6 +27,7 @@ export function CrateTree({ tree, onRename, onMove }: Props) {
       rowHeight={30}
       indent={20}
       openByDefault
+      renderCursor={CrateTreeDropLine}
       disableDrag={(node) => node.isReference === true}
       disableEdit={(node) => node.isReference === true}
       disableDrop={({ parentNode, dragNodes }) =>

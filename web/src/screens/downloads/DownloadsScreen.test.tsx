@@ -1,6 +1,6 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi, type MockInstance } from "vitest";
 import type {
   ResolvedTrackResult,
   SpotifyLoadResult,
@@ -10,6 +10,7 @@ import type {
 } from "../../core/types";
 import { deferred, installFakeCore } from "../../test/fakeCore";
 import { appConfig } from "../../test/fixtures";
+import { giveRowsHeight } from "../../test/layout";
 import { DownloadsScreen } from "./DownloadsScreen";
 import { qualityText, trackLength } from "./labels";
 
@@ -296,6 +297,23 @@ describe("Spotify link", () => {
     expect(core.listenerCount("spotify-download-progress")).toBe(0);
   });
 
+  it("shows a track found on Soulseek whose MP3 could not be made as failed, not as a Soulseek download", async () => {
+    const status = "Encontrada no Soulseek, mas não foi possível gerar o MP3: a faixa dura 10:00:00.";
+    await loadPlaylist({
+      download_spotify_tracks: () => [
+        { title: "Noite em Lisboa", artist: "Maré Alta", source: "soulseek", quality_label: "FLAC", file_path: null, status },
+        { title: "Batida do Porto", artist: "Maré Alta", source: "soulseek", quality_label: "FLAC", file_path: `${DEST}/b.mp3`, status: "Concluído." },
+      ],
+    });
+    await userEvent.click(button("Baixar selecionadas (3)"));
+    const table = await screen.findByRole("table");
+    const [failed, done] = [...table.querySelectorAll("tbody tr")];
+    expect([...failed.children].map((cell) => cell.textContent)).toEqual(["Noite em Lisboa", "Maré Alta", "—", "—", status]);
+    expect(failed.classList.contains("result-failed")).toBe(true);
+    expect([...done.children].map((cell) => cell.textContent)).toEqual(["Batida do Porto", "Maré Alta", "Soulseek", "FLAC", "Concluído."]);
+    expect(done.classList.contains("result-failed")).toBe(false);
+  });
+
   it("keeps the list and the selection when the batch fails, and clears the banner on the next load", async () => {
     await loadPlaylist({
       download_spotify_tracks: () => {
@@ -324,6 +342,41 @@ describe("Spotify link", () => {
     await userEvent.click(button("Carregar"));
     expect(await screen.findByText("O servidor recusou a consulta ao Spotify (403 Forbidden).")).toBeTruthy();
     expect(button("Carregar").disabled).toBe(false);
+  });
+});
+
+describe("a long playlist", () => {
+  const LONG: SpotifyLoadResult = {
+    kind: "playlist",
+    tracks: Array.from({ length: 10_000 }, (_, i) => track(`t${i}`, `Faixa ${i}`)),
+  };
+  const scrolledInto = (scrolls: MockInstance<Element["scrollIntoView"]>) =>
+    scrolls.mock.contexts.map((element) => (element as Element).textContent ?? "");
+
+  it("draws a screenful of its lines and results, and brings each into view", async () => {
+    giveRowsHeight(41);
+    const scrolls = vi.spyOn(Element.prototype, "scrollIntoView");
+    const results = LONG.tracks.map(
+      (t, i): ResolvedTrackResult => ({
+        title: t.title,
+        artist: "Maré Alta",
+        source: "youtube",
+        quality_label: "MP3 192kbps",
+        file_path: `${DEST}/${i}.mp3`,
+        status: "Concluído.",
+      }),
+    );
+    await loadPlaylist({ download_spotify_tracks: () => results }, LONG);
+    expect(document.querySelectorAll(".track-checklist li:not(.virtual-spacer)").length).toBeLessThan(60);
+    expect(screen.getByText(/^Faixa 0 —/)).toBeTruthy();
+    expect(scrolledInto(scrolls).some((text) => text.includes("Baixar selecionadas (10000)"))).toBe(true);
+
+    scrolls.mockClear();
+    await userEvent.click(button("Baixar selecionadas (10000)"));
+    const table = await screen.findByRole("table");
+    expect(table.querySelectorAll("tbody tr:not(.virtual-spacer)").length).toBeLessThan(60);
+    expect(within(table).getByText("Faixa 0")).toBeTruthy();
+    expect(scrolledInto(scrolls).some((text) => text.startsWith("TítuloArtistaOrigem"))).toBe(true);
   });
 });
 

@@ -47,8 +47,9 @@ function YoutubeProgress({ progress }: { progress: DownloadProgressPayload }) {
 }
 
 function YoutubeResult({ result }: { result: YoutubeDownloadResult }) {
+  const shown = useScrollIntoView<HTMLElement>(result);
   return (
-    <section className="results-section">
+    <section className="results-section" ref={shown}>
       <SuccessBanner>
         {`"${result.title}"`}
         {result.artist && ` — ${result.artist}`}
@@ -103,6 +104,9 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
   const spotifyTrimmed = spotifyLink.trim();
   const analysisCurrent = quality !== null && analysedLink === youtubeTrimmed;
   const qualityOffer = useScrollIntoView<HTMLDivElement>(analysisCurrent ? quality : null);
+  // What "Carregar" and a batch bring up lands below the link field.
+  const loadedList = useScrollIntoView<HTMLDivElement>(trackList);
+  const batchResults = useScrollIntoView<HTMLElement>(spotifyResults);
 
   async function analyse() {
     if (youtubeTrimmed === "") return;
@@ -252,7 +256,7 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
           onAction={load}
         />
         {trackList !== null && (
-          <div className="field">
+          <div className="field" ref={loadedList}>
             <SpotifyTrackList list={trackList} selection={selection} onSelectionChange={setSelection} />
             <button
               type="button"
@@ -270,7 +274,7 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
             text={`${spotifyProgress.completed} de ${spotifyProgress.total} — ${spotifyProgress.current_title}`}
           />
         )}
-        {spotifyResults !== null && <SpotifyResults results={spotifyResults} />}
+        {spotifyResults !== null && <SpotifyResults results={spotifyResults} ref={batchResults} />}
       </section>
 
       <ErrorBanner error={error} />

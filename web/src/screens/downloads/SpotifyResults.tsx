@@ -1,9 +1,35 @@
+import { Fragment, type Ref } from "react";
+import { TableSpacer } from "../../components/VirtualSpacer";
+import { useVirtualRows } from "../../components/useVirtualRows";
 import type { ResolvedTrackResult } from "../../core/types";
 import { TRACK_SOURCE_LABELS } from "./labels";
 
-export function SpotifyResults({ results }: { results: ResolvedTrackResult[] }) {
+// One table row of one line of text.
+const ROW_HEIGHT = 37;
+const COLUMNS = 5;
+
+/**
+ * A row without a file did not download, whatever its source says: a track
+ * found on Soulseek whose MP3 could not be made has no origin to show.
+ */
+export function resultFailed(result: ResolvedTrackResult): boolean {
+  return result.file_path === null || result.file_path === undefined;
+}
+
+function originText(result: ResolvedTrackResult): string {
+  if (result.source === "not_found" || !resultFailed(result)) return TRACK_SOURCE_LABELS[result.source];
+  return "—";
+}
+
+interface Props {
+  results: ResolvedTrackResult[];
+  ref?: Ref<HTMLElement>;
+}
+
+export function SpotifyResults({ results, ref }: Props) {
+  const rows = useVirtualRows<HTMLTableSectionElement>({ count: results.length, estimateSize: ROW_HEIGHT });
   return (
-    <section className="results-section">
+    <section className="results-section" ref={ref}>
       <table className="results-table">
         <thead>
           <tr>
@@ -14,16 +40,28 @@ export function SpotifyResults({ results }: { results: ResolvedTrackResult[] }) 
             <th>Status</th>
           </tr>
         </thead>
-        <tbody>
-          {results.map((result, index) => (
-            <tr key={index}>
-              <td>{result.title}</td>
-              <td>{result.artist}</td>
-              <td>{TRACK_SOURCE_LABELS[result.source]}</td>
-              <td>{result.quality_label || "—"}</td>
-              <td>{result.status}</td>
-            </tr>
-          ))}
+        <tbody ref={rows.containerRef}>
+          {rows.items.map(({ index }, k) => {
+            const result = results[index];
+            const failed = resultFailed(result);
+            return (
+              <Fragment key={index}>
+              <TableSpacer height={rows.spaceBefore(k)} columns={COLUMNS} />
+              <tr
+                ref={rows.measure}
+                data-index={index}
+                className={failed ? "result-failed" : undefined}
+              >
+                <td>{result.title}</td>
+                <td>{result.artist}</td>
+                <td>{originText(result)}</td>
+                <td>{(!failed && result.quality_label) || "—"}</td>
+                <td>{result.status}</td>
+              </tr>
+              </Fragment>
+            );
+          })}
+          <TableSpacer height={rows.after} columns={COLUMNS} />
         </tbody>
       </table>
     </section>

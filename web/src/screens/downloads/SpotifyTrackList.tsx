@@ -1,10 +1,55 @@
-import type { SpotifyLoadResult } from "../../core/types";
+import { Fragment } from "react";
+import { ListSpacer } from "../../components/VirtualSpacer";
+import { useVirtualRows } from "../../components/useVirtualRows";
+import type { SpotifyLoadResult, SpotifyTrack } from "../../core/types";
 import { artistsText, trackLength } from "./labels";
 
 interface Props {
   list: SpotifyLoadResult;
   selection: ReadonlySet<string>;
   onSelectionChange: (selection: Set<string>) => void;
+}
+
+// One checklist line: padding, a line of text and the border.
+const LINE_HEIGHT = 41;
+
+interface ChecklistProps {
+  tracks: SpotifyTrack[];
+  selection: ReadonlySet<string>;
+  onToggle: (id: string, checked: boolean) => void;
+}
+
+/** Scrolls in its own box; only the lines in sight are drawn. */
+function TrackChecklist({ tracks, selection, onToggle }: ChecklistProps) {
+  const rows = useVirtualRows<HTMLUListElement>({
+    count: tracks.length,
+    estimateSize: LINE_HEIGHT,
+    scroller: "own",
+  });
+  return (
+    <ul className="track-checklist" ref={rows.containerRef}>
+      {rows.items.map(({ index }, k) => {
+        const track = tracks[index];
+        return (
+          // A playlist may list one track twice: the position keys the row.
+          <Fragment key={index}>
+          <ListSpacer height={rows.spaceBefore(k)} />
+          <li ref={rows.measure} data-index={index} onFocus={() => rows.onRowFocus(index)}>
+            <label>
+              <input
+                type="checkbox"
+                checked={selection.has(track.id)}
+                onChange={(event) => onToggle(track.id, event.target.checked)}
+              />
+              <span>{`${track.title} — ${artistsText(track)} (${trackLength(track.duration_ms)})`}</span>
+            </label>
+          </li>
+          </Fragment>
+        );
+      })}
+      <ListSpacer height={rows.after} />
+    </ul>
+  );
 }
 
 /** The loaded link's tracks: one summary line for a track link, a checklist otherwise. */
@@ -32,21 +77,7 @@ export function SpotifyTrackList({ list, selection, onSelectionChange }: Props) 
           Nenhuma
         </button>
       </div>
-      <ul className="track-checklist">
-        {list.tracks.map((track, index) => (
-          // A playlist may list one track twice: the position keys the row.
-          <li key={index}>
-            <label>
-              <input
-                type="checkbox"
-                checked={selection.has(track.id)}
-                onChange={(event) => toggle(track.id, event.target.checked)}
-              />
-              <span>{`${track.title} — ${artistsText(track)} (${trackLength(track.duration_ms)})`}</span>
-            </label>
-          </li>
-        ))}
-      </ul>
+      <TrackChecklist tracks={list.tracks} selection={selection} onToggle={toggle} />
     </>
   );
 }

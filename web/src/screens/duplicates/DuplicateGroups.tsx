@@ -1,11 +1,13 @@
-import { useId } from "react";
+import { Fragment, useId, useMemo } from "react";
+import { BlockSpacer } from "../../components/VirtualSpacer";
+import { useVirtualRows } from "../../components/useVirtualRows";
 import type { DuplicateGroup, DuplicateTrack } from "../../core/types";
 import { formatDuration, formatFileSize } from "./format";
 import { PreviewControls } from "./PreviewControls";
 import type { AudioPreviewPlayer } from "./useAudioPreviewPlayer";
 
 interface Selection {
-  selected: readonly string[];
+  selected: ReadonlySet<string>;
   disabled: boolean;
   onToggle: (path: string, checked: boolean) => void;
 }
@@ -29,7 +31,7 @@ function TrackRow({ track, selection, player }: TrackRowProps) {
       <input
         type="checkbox"
         aria-labelledby={pathId}
-        checked={selection.selected.includes(track.path)}
+        checked={selection.selected.has(track.path)}
         disabled={selection.disabled}
         onChange={(event) => selection.onToggle(track.path, event.target.checked)}
       />
@@ -46,17 +48,37 @@ function TrackRow({ track, selection, player }: TrackRowProps) {
   );
 }
 
-interface Props extends Selection {
+interface Props extends Omit<Selection, "selected"> {
   groups: DuplicateGroup[];
   player: AudioPreviewPlayer;
+  selected: readonly string[];
 }
 
-export function DuplicateGroups({ groups, player, ...selection }: Props) {
+// A group of two copies: its heading and two track rows.
+const GROUP_HEIGHT = 190;
+
+export function DuplicateGroups({ groups, player, selected, ...rest }: Props) {
+  const selectedSet = useMemo(() => new Set(selected), [selected]);
+  const selection = { ...rest, selected: selectedSet };
+  const rows = useVirtualRows<HTMLDivElement>({
+    count: groups.length,
+    estimateSize: GROUP_HEIGHT,
+    getItemKey: (index) => `${index}\u0000${groups[index].artist}\u0000${groups[index].title}`,
+  });
   if (groups.length === 0) return <p className="muted">Nenhuma duplicata encontrada.</p>;
   return (
-    <>
-      {groups.map((group, index) => (
-        <section key={`${index}\u0000${group.artist}\u0000${group.title}`} className="duplicate-group">
+    <div className="duplicate-groups" ref={rows.containerRef}>
+      {rows.items.map(({ index, key }, k) => {
+        const group = groups[index];
+        return (
+        <Fragment key={key}>
+        <BlockSpacer height={rows.spaceBefore(k)} />
+        <section
+          className="duplicate-group"
+          ref={rows.measure}
+          data-index={index}
+          onFocus={() => rows.onRowFocus(index)}
+        >
           <h4>
             {`${group.artist} — ${group.title}`}{" "}
             <span className="badge badge-remove">{group.tracks.length}</span>
@@ -67,7 +89,10 @@ export function DuplicateGroups({ groups, player, ...selection }: Props) {
             ))}
           </ul>
         </section>
-      ))}
-    </>
+        </Fragment>
+        );
+      })}
+      <BlockSpacer height={rows.after} />
+    </div>
   );
 }

@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { convertFileSrc } from "../../core/client";
 import type { DeleteOutcome, DuplicatesScanResult, DuplicateTrack } from "../../core/types";
 import { deferred, installFakeCore } from "../../test/fakeCore";
+import { giveRowsHeight, scrollBack, scrollTo } from "../../test/layout";
 import { DuplicatesScreen } from "./DuplicatesScreen";
 
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
@@ -297,4 +298,38 @@ describe("audio preview", () => {
       vi.unstubAllGlobals();
     },
   );
+});
+
+describe("many duplicate groups", () => {
+  it("draws a screenful of groups, reaches the last by scrolling and keeps ticks made out of sight", async () => {
+    giveRowsHeight(190);
+    const many: DuplicatesScanResult = {
+      groups: Array.from({ length: 2000 }, (_, i) => ({
+        artist: "Artista",
+        title: `Canção ${i}`,
+        tracks: [track(`/m/a/${i}.mp3`), track(`/m/b/${i}.mp3`)],
+      })),
+      total_scanned: 4000,
+      untagged_count: 0,
+    };
+    installFakeCore({ pick_duplicates_folder: () => "/home/ana/Música", scan_duplicates: () => many });
+    render(<DuplicatesScreen />);
+    await userEvent.click(button("Escolher…"));
+    await screen.findByText("/home/ana/Música");
+    await userEvent.click(button("Buscar duplicadas"));
+    await screen.findByText("Artista — Canção 0");
+    expect(document.querySelectorAll(".duplicate-group").length).toBeLessThan(40);
+    await userEvent.click(rowOf("/m/a/0.mp3").querySelector("input")!);
+    try {
+      scrollTo(2000 * 190);
+      expect(await screen.findByText("Artista — Canção 1999")).toBeTruthy();
+      expect(screen.queryByText("Artista — Canção 1")).toBeNull();
+      await userEvent.click(rowOf("/m/b/1999.mp3").querySelector("input")!);
+      expect(button("Excluir selecionadas (2) para a lixeira").disabled).toBe(false);
+      scrollTo(0);
+      expect((rowOf("/m/a/0.mp3").querySelector("input") as HTMLInputElement).checked).toBe(true);
+    } finally {
+      scrollBack();
+    }
+  });
 });

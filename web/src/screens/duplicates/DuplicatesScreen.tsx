@@ -123,7 +123,9 @@ export function DuplicatesScreen() {
             onToggle={toggleSelected}
           />
           {result.groups.length > 0 && (
-            <section className="actions">
+            // Sticks to the foot of the view: ticking at the top of a long list
+            // leaves the button in reach.
+            <section className="actions sticky-actions">
               <button
                 type="button"
                 className="primary"

@@ -1,4 +1,3 @@
-import { useState } from "react";
 import type { CrateChange } from "../../core/types";
 import { crateLabel } from "./changeGroups";
 
@@ -16,19 +15,27 @@ function TrackList({ heading, tracks }: { heading: string; tracks: string[] }) {
   );
 }
 
-export function SyncPreviewRow({ change }: { change: CrateChange }) {
-  const [expanded, setExpanded] = useState(false);
+interface Props {
+  change: CrateChange;
+  index: number;
+  expanded: boolean;
+  onToggle: () => void;
+  measure: (element: Element | null) => void;
+  onFocus: () => void;
+}
+
+export function SyncPreviewRow({ change, index, expanded, onToggle, measure, onFocus }: Props) {
   const added = change.added_tracks.length;
   const removed = change.removed_tracks.length;
   const expandable = added > 0 || removed > 0 || change.order_changed;
   return (
-    <li className="crate-row">
+    <li className="crate-row" ref={measure} data-index={index} onFocus={onFocus}>
       <button
         type="button"
         className="crate-row-header"
         disabled={!expandable}
         aria-expanded={expandable ? expanded : undefined}
-        onClick={() => setExpanded((open) => !open)}
+        onClick={onToggle}
       >
         <span className="crate-name">{crateLabel(change)}</span>
         <span className="crate-meta">

@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { CrateChange, SyncPlan, SyncSummary } from "../../core/types";
 import { deferred, installFakeCore } from "../../test/fakeCore";
 import { appConfig } from "../../test/fixtures";
+import { giveRowsHeight, scrollBack, scrollTo } from "../../test/layout";
 import { SyncScreen } from "./SyncScreen";
 
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
@@ -188,6 +189,37 @@ describe("sync preview", () => {
     await userEvent.click(button("Preview"));
     expect(await screen.findByText("Unable to detect your media library. It doesn't exist.")).toBeTruthy();
     expect(screen.getByText("Techno")).toBeTruthy();
+  });
+});
+
+describe("a large preview", () => {
+  it("draws only the rows in sight, reaches the last one by scrolling and keeps an opened or focused row", async () => {
+    giveRowsHeight(40);
+    const crates = Array.from({ length: 3000 }, (_, i) =>
+      change("new", `Pasta ${i}.crate`, { added_tracks: [`/m/Pasta ${i}/a.mp3`] }),
+    );
+    open({ preview_sync: () => plan(crates) });
+    await userEvent.click(await screen.findByRole("button", { name: "Preview" }));
+    await screen.findByText("Pasta 0");
+    const drawn = () => document.querySelectorAll(".crate-row").length;
+    expect(drawn()).toBeGreaterThan(10);
+    expect(drawn()).toBeLessThan(100);
+    expect(screen.getByRole("heading", { level: 4 }).textContent).toBe("Playlists novas (3000)");
+
+    await userEvent.click(screen.getByText("Pasta 0"));
+    expect(screen.getByText("/m/Pasta 0/a.mp3")).toBeTruthy();
+    try {
+      scrollTo(3000 * 45);
+      expect(await screen.findByText("Pasta 2999")).toBeTruthy();
+      expect(screen.queryByText("Pasta 1")).toBeNull();
+      // The focused row stays drawn, so the keyboard does not lose its place.
+      expect(document.activeElement!.textContent).toContain("Pasta 0");
+      expect(drawn()).toBeLessThan(100);
+      scrollTo(0);
+      expect(await screen.findByText("/m/Pasta 0/a.mp3")).toBeTruthy();
+    } finally {
+      scrollBack();
+    }
   });
 });
 
