@@ -25,7 +25,7 @@ Result<sync::engine::SyncSummary> plan_and_apply(const shell::AppHandle& app,
     app.emit("sync-progress", sync_progress_payload_to_json({current, total, message, file_name}));
   };
   ORVALE_ASSIGN(auto summary, sync::engine::apply_sync(options, plan, progress));
-  start_library_upload(app, plan);
+  start_library_upload(app, plan, options.music_library_path);
   return summary;
 }
 
@@ -49,14 +49,17 @@ Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& ap
   return plan_and_apply(app, request.sync);
 }
 
-void start_library_upload(const shell::AppHandle& app, const sync::engine::SyncPlan& plan) {
+void start_library_upload(const shell::AppHandle& app, const sync::engine::SyncPlan& plan,
+                          const std::string& music_folder) {
   auto state = app.states().get<account::AccountState>();
   if (!state) return;
   std::vector<library::SyncedCrate> crates;
   crates.reserve(plan.changes.size());
   for (const auto& change : plan.changes)
     crates.push_back({change.source_path, change.tracks_after});
-  library::start_upload_after_sync(std::move(state), std::move(crates));
+  // The drive is found here, where the sync found it, not on the upload's thread.
+  library::start_upload_after_sync(std::move(state), std::move(crates),
+                                   serato::crate_file::CratePaths::of_library(music_folder));
 }
 
 void add_sync_commands(std::vector<Command>& t) {

@@ -40,9 +40,32 @@ sync::reorganize::CrateFileOperation operation_from_json(const nlohmann::json& v
   return {jr::required_path(obj, "from"), jr::required_path(obj, "to")};
 }
 
+bool is_dot_component(std::string_view path, std::size_t start, std::size_t end) {
+  const std::string_view component = path.substr(start, end - start);
+  return component == "." || component == "..";
+}
+
+// A track path as crate files hold it: below the drive's top for a track on
+// a drive, else absolute. It never climbs, so it names no file beside the one
+// the crate editor listed.
+std::string required_crate_path(const nlohmann::json& obj, const std::string& key) {
+  std::string text = jr::required_text(obj, key);
+  if (text.find('\0') != std::string::npos) jr::require_path(text, key);
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find_first_of("/\\", start);
+    if (end == std::string::npos) end = text.size();
+    if (is_dot_component(text, start, end)) {
+      throw jr::ReadError("Caminho inválido em `" + key + "`: '" + text +
+                          "' tem um componente '.' ou '..'.");
+    }
+    start = end + 1;
+  }
+  return text;
+}
+
 CrateReferenceAddition addition_from_json(const nlohmann::json& value) {
   const auto& obj = jr::require_object(value, "struct CrateReferenceAddition");
-  return {jr::required_path(obj, "track_path"), jr::required_text(obj, "crate_file_name")};
+  return {required_crate_path(obj, "track_path"), jr::required_text(obj, "crate_file_name")};
 }
 
 void write_change(json_write::TextWriter& w, const sync::engine::CrateChange& c) {

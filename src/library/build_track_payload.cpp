@@ -34,13 +34,13 @@ FileTags read_file_tags(const std::string& path) {
 }  // namespace
 
 std::optional<LibraryTrackPayload> build_track_payload(
-    const std::string& path, const std::vector<std::string>& source_path) {
+    const std::string& path, const std::string& file, const std::vector<std::string>& source_path) {
   std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);  // links followed
+  const auto size = std::filesystem::file_size(file, ec);  // links followed
   if (ec) return std::nullopt;
-  if (!std::ifstream(path, std::ios::binary).is_open()) return std::nullopt;
+  if (!std::ifstream(file, std::ios::binary).is_open()) return std::nullopt;
 
-  FileTags tags = read_file_tags(path);
+  FileTags tags = read_file_tags(file);
   LibraryTrackPayload p;
   p.path = path;
   if (tags.title) {

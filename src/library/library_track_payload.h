@@ -24,9 +24,11 @@ struct LibraryTrackPayload {
 // Service form, camelCase keys.
 nlohmann::ordered_json library_track_to_service(const LibraryTrackPayload& track);
 
-// The track's payload from its file, or nothing when the file cannot be
-// found or opened. Unreadable tags fall back to the file name.
+// The payload of the track listed as `path`, read from `file`, where it lies;
+// nothing when the file cannot be found or opened. Unreadable tags fall back
+// to the file name.
 std::optional<LibraryTrackPayload> build_track_payload(const std::string& path,
+                                                       const std::string& file,
                                                        const std::vector<std::string>& source_path);
 
 }  // namespace orvale_app_lib::library

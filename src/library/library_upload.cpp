@@ -10,13 +10,16 @@
 namespace orvale_app_lib::library {
 
 Result<void> push_after_sync(account::AccountState& state, const std::vector<SyncedCrate>& crates,
+                             const serato::crate_file::CratePaths& paths,
                              std::chrono::milliseconds timeout) {
   ORVALE_ASSIGN(auto token, state.access_token());
 
   auto tracks = nlohmann::ordered_json::array();
   for (const auto& crate : crates) {
     for (const auto& path : crate.tracks) {
-      if (auto payload = build_track_payload(path, crate.source_path)) {
+      const auto file = paths.file_of(path);
+      if (!file) continue;
+      if (auto payload = build_track_payload(path, *file, crate.source_path)) {
         tracks.push_back(library_track_to_service(*payload));
       }
     }
@@ -46,20 +49,22 @@ std::string upload_failure_line(const AppError& error) {
 }
 
 void start_upload_after_sync(std::shared_ptr<account::AccountState> state,
-                             std::vector<SyncedCrate> crates) {
-  async_runtime::spawn_detached([state = std::move(state), crates = std::move(crates)] {
-    Result<void> pushed;
-    try {
-      pushed = push_after_sync(*state, crates);
-    } catch (const std::exception& e) {
-      pushed = AppError(e.what());
-    }
-    if (!pushed) {
-      const std::string line = upload_failure_line(pushed.error());
-      std::fwrite(line.data(), 1, line.size(), stderr);
-      std::fflush(stderr);
-    }
-  });
+                             std::vector<SyncedCrate> crates,
+                             serato::crate_file::CratePaths paths) {
+  async_runtime::spawn_detached(
+      [state = std::move(state), crates = std::move(crates), paths = std::move(paths)] {
+        Result<void> pushed;
+        try {
+          pushed = push_after_sync(*state, crates, paths);
+        } catch (const std::exception& e) {
+          pushed = AppError(e.what());
+        }
+        if (!pushed) {
+          const std::string line = upload_failure_line(pushed.error());
+          std::fwrite(line.data(), 1, line.size(), stderr);
+          std::fflush(stderr);
+        }
+      });
 }
 
 }  // namespace orvale_app_lib::library

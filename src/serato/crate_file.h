@@ -38,20 +38,20 @@ struct SeratoCrate {
   bool operator==(const SeratoCrate&) const = default;
 };
 
-// Where a platform mounts external drives: the root folder, then `names`
-// folder names of which the last is the drive's own. Serato sees a track on
-// such a drive by its path below the drive, whichever computer mounts it.
+// Where macOS mounts external drives: the root folder, then `names` folder
+// names of which the last is the drive's own. Serato sees a track on such a
+// drive by its path below the drive, whichever computer mounts it.
 struct DriveRoot {
   std::string_view root;
   std::size_t names;
 };
 inline constexpr DriveRoot kMacosDriveRoots[] = {{"/Volumes/", 1}};
-inline constexpr DriveRoot kLinuxDriveRoots[] = {{"/media/", 2}, {"/run/media/", 2}};
-// This build's drives (kMacosDriveRoots on macOS).
+// This build's drives by the path's text. Elsewhere than on macOS a drive can
+// be mounted anywhere, and only the mount table tells (CratePaths).
 #if defined(__APPLE__)
 inline constexpr std::span<const DriveRoot> kDriveRoots = kMacosDriveRoots;
 #else
-inline constexpr std::span<const DriveRoot> kDriveRoots = kLinuxDriveRoots;
+inline constexpr std::span<const DriveRoot> kDriveRoots = {};
 #endif
 
 // A track path as crate files store it: forward slashes, no Windows drive

@@ -8,6 +8,7 @@
 
 #include "error/result.h"
 #include "serato/crate_file.h"
+#include "serato/crate_paths.h"
 #include "serato/itch_library.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_summary.h"
@@ -30,7 +31,8 @@ struct PlannedTracks {
 };
 // Takes the folder's tracks and turns each into its crate form in place.
 PlannedTracks diff_planned_crate(std::vector<std::string> folder_tracks,
-                                 const std::vector<std::string>& references);
+                                 const std::vector<std::string>& references,
+                                 const serato::crate_file::CratePaths& paths);
 // The entries of `list` that `others` lacks, in list order, repeats kept.
 std::vector<std::string> diff_tracks(const std::vector<std::string>& list,
                                      const std::unordered_set<std::string_view>& others);

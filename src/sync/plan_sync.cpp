@@ -25,11 +25,12 @@ std::vector<std::string> existing_tracks(const std::filesystem::path& subcrates,
 CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
                         const serato::manifest::Manifest& manifest,
                         const serato::crate_references::CrateReferences& references,
+                        const serato::crate_file::CratePaths& paths,
                         const std::filesystem::path& subcrates) {
   const auto listed = references.references.find(crate.file_name);
-  PlannedTracks planned =
-      diff_planned_crate(std::move(crate.tracks),
-                         listed == references.references.end() ? kNoReferences : listed->second);
+  PlannedTracks planned = diff_planned_crate(
+      std::move(crate.tracks),
+      listed == references.references.end() ? kNoReferences : listed->second, paths);
 
   CrateChange change;
   change.file_name = crate.file_name;
@@ -89,12 +90,13 @@ Result<SyncPlan> plan_sync(const SyncOptions& options) {
   serato::itch_library::collect(std::move(tree), {}, crates);
   const std::filesystem::path subcrates =
       std::filesystem::path(options.serato_library_path) / "Subcrates";
+  const auto paths = serato::crate_file::CratePaths::of_library(options.music_library_path);
 
   plan.changes.reserve(crates.size() + manifest.managed_crates.size());
   StringSet planned_names;
   for (auto& crate : crates) {
     planned_names.insert(crate.file_name);
-    plan.changes.push_back(plan_change(crate, manifest, references, subcrates));
+    plan.changes.push_back(plan_change(crate, manifest, references, paths, subcrates));
   }
   for (const auto& [file_name, entry] : manifest.managed_crates) {
     if (planned_names.contains(file_name)) continue;

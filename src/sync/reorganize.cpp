@@ -55,10 +55,11 @@ Result<std::vector<Move>> validate(const std::filesystem::path& root,
 // One move with the references kept in step: both names are saved before the
 // rename and the new ones after it, so a kill at any moment loses none.
 Result<void> make_move(const std::filesystem::path& root, const std::string& serato,
-                       const Move& move, crate_references::CrateReferences& references,
-                       std::size_t done, std::size_t total) {
+                       const Move& move, const serato::crate_file::CratePaths& paths,
+                       crate_references::CrateReferences& references, std::size_t done,
+                       std::size_t total) {
   if (something_at(move.to)) return already_taken(path_text(move.to), done, total);
-  auto after = followed(references, root, move, move.folder);
+  auto after = followed(references, root, move, move.folder, paths);
   const bool follows = after != references;
   if (follows) ORVALE_TRY(crate_references::save(serato, both_sides(references, after)));
   // The rename itself refuses a name taken since the check, never replacing it.
@@ -88,14 +89,16 @@ Result<void> apply_reorganization(const std::string& music_folder, const std::st
   ORVALE_TRY(check_batch(root, serato_folder, moves, operations.size()));
 
   ORVALE_ASSIGN(auto references, crate_references::load(serato_folder));
+  const auto paths = serato::crate_file::CratePaths::of_library(root.string());
   // Additions are recorded under the names of now and follow each move, so
   // the moves made keep theirs whatever stops the batch.
-  const auto placed = before_the_moves(additions, root, moves);
+  const auto placed = before_the_moves(additions, root, moves, paths);
   for (const auto& addition : placed)
     if (addition) references.add(addition->crate_file_name, addition->track_path);
   if (!additions.empty()) ORVALE_TRY(crate_references::save(serato_folder, references));
   for (std::size_t done = 0; done < moves.size(); ++done)
-    ORVALE_TRY(make_move(root, serato_folder, moves[done], references, done, operations.size()));
+    ORVALE_TRY(
+        make_move(root, serato_folder, moves[done], paths, references, done, operations.size()));
 
   bool late = false;
   for (std::size_t at = 0; at < additions.size(); ++at) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "serato/crate_paths.h"
 #include "serato/crate_references.h"
 #include "sync/reorganize.h"
 
@@ -50,7 +51,7 @@ Result<void> check_batch(const std::filesystem::path& root, const std::filesyste
 // moved place follow it, in both the absolute and the crate files' form.
 serato::crate_references::CrateReferences followed(
     const serato::crate_references::CrateReferences& before, const std::filesystem::path& root,
-    const Move& move, bool moves_folder);
+    const Move& move, bool moves_folder, const serato::crate_file::CratePaths& paths);
 // The references of both sides of a move, kept while it is made: whether or
 // not the rename happened, every reference is under the name its crate has.
 serato::crate_references::CrateReferences both_sides(
@@ -62,7 +63,7 @@ serato::crate_references::CrateReferences both_sides(
 // the batch empties, which only the finished batch can record.
 std::vector<std::optional<CrateReferenceAddition>> before_the_moves(
     const std::vector<CrateReferenceAddition>& additions, const std::filesystem::path& root,
-    const std::vector<Move>& moves);
+    const std::vector<Move>& moves, const serato::crate_file::CratePaths& paths);
 
 // The message for a destination already taken, with the count of moves made.
 AppError already_taken(const std::string& place, std::size_t done, std::size_t total);

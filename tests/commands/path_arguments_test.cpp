@@ -1,6 +1,6 @@
 // Every path a command reads from the page, in either form of its request,
 // is refused before the command does anything when it holds a NUL or is not
-// absolute.
+// absolute; a crate reference's track path, in crate form, when it climbs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -33,6 +33,9 @@ TEST(PathArguments, NulAndRelativePathsAreRefusedBeforeAnythingRuns) {
   const auto relative = [](const std::string& path, const std::string& key) {
     return "Caminho inválido" + (key.empty() ? "" : " em `" + key + "`") + ": '" + path +
            "' não é absoluto.";
+  };
+  const auto climbing = [](const std::string& path) {
+    return "Caminho inválido em `track_path`: '" + path + "' tem um componente '.' ou '..'.";
   };
   const Json sync = {
       {"music_library_path", abs}, {"serato_library_path", abs}, {"sort_alphabetically", false}};
@@ -67,10 +70,25 @@ TEST(PathArguments, NulAndRelativePathsAreRefusedBeforeAnythingRuns) {
       {"apply_crate_changes", "request",
        with(apply, "operations", Json::array({{{"from", keep}, {"to", "music/x.mp3"}}})),
        relative("music/x.mp3", "to")},
+      // A reference is a track path as crate files hold it: below the drive's
+      // top on a drive, so not absolute, but it never climbs or holds a NUL.
       {"apply_crate_changes", "request",
        with(apply, "references",
-            Json::array({{{"track_path", "x.mp3"}, {"crate_file_name", "House.crate"}}})),
-       relative("x.mp3", "track_path")},
+            Json::array({{{"track_path", "Music/../x.mp3"}, {"crate_file_name", "House.crate"}}})),
+       climbing("Music/../x.mp3")},
+      {"apply_crate_changes", "request",
+       with(apply, "references",
+            Json::array({{{"track_path", "/m/./x.mp3"}, {"crate_file_name", "House.crate"}}})),
+       climbing("/m/./x.mp3")},
+      {"apply_crate_changes", "request",
+       with(
+           apply, "references",
+           Json::array({{{"track_path", "Music\\..\\x.mp3"}, {"crate_file_name", "House.crate"}}})),
+       climbing("Music\\..\\x.mp3")},
+      {"apply_crate_changes", "request",
+       with(apply, "references",
+            Json::array({{{"track_path", nul}, {"crate_file_name", "House.crate"}}})),
+       nul_text + " at key `track_path`"},
       {"scan_duplicates", "folderPath", "music", relative("music", "")},
       {"delete_duplicate_tracks", "paths", Json::array({keep, "music/keep.mp3"}),
        relative("music/keep.mp3", "")},
@@ -108,6 +126,26 @@ TEST(PathArguments, NulAndRelativePathsAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(orvale_test::read_text(dir / "music/keep.mp3"), "only copy");
     EXPECT_FALSE(fs::exists(dir / "music/Subcrates"));
   }
+}
+
+TEST(PathArguments, CrateFormTrackPathsAreStoredUnchanged) {
+  orvale_test::TempDir dir;
+  orvale_test::write_text(dir / "Music/House/a.mp3", "a");
+  fs::create_directories(dir / "Serato");
+  const Json references =
+      Json::array({{{"track_path", "Music/House/a.mp3"}, {"crate_file_name", "House.crate"}},
+                   {{"track_path", "House/..a.mp3"}, {"crate_file_name", "House.crate"}}});
+  const Json request = {{"music_library_path", (dir / "Music").string()},
+                        {"serato_library_path", (dir / "Serato").string()},
+                        {"sort_alphabetically", false},
+                        {"operations", Json::array()},
+                        {"references", references}};
+  orvale_test::FakeAppHandle app(dir / "config");
+  const auto answer = orvale_test::run_command("apply_crate_changes", {{"request", request}}, app);
+  ASSERT_TRUE(answer.ok()) << answer.error().message;
+  EXPECT_NE(orvale_test::read_text(dir / "Serato/Orvale/crate_references.json")
+                .find("\"Music/House/a.mp3\",\n      \"House/..a.mp3\""),
+            std::string::npos);
 }
 
 TEST(PathArguments, UnsetPathSettingsStayAccepted) {

@@ -38,6 +38,8 @@ class LibraryUploadTest : public ::testing::Test {
   orvale_standin::StandinService standin_;
   std::shared_ptr<account::AccountState> state_;
   std::string a_, b_;
+  // Absolute paths, as of a library on the system's own file system.
+  const serato::crate_file::CratePaths paths_{"/", "/", {}};
 };
 
 TEST_F(LibraryUploadTest, SendsEveryTrackOfEveryCrateInOneRequest) {
@@ -47,7 +49,7 @@ TEST_F(LibraryUploadTest, SendsEveryTrackOfEveryCrateInOneRequest) {
       {{"Music", "Favoritas"}, {a_}},
       {{"Music", "Removed"}, {}},
   };
-  ASSERT_TRUE(push_after_sync(*state_, crates).ok());
+  ASSERT_TRUE(push_after_sync(*state_, crates, paths_).ok());
   const auto uploads = standin_.received().library_uploads;
   ASSERT_EQ(uploads.size(), 1u);
   const auto& tracks = uploads[0]["tracks"];
@@ -64,12 +66,12 @@ TEST_F(LibraryUploadTest, SendsEveryTrackOfEveryCrateInOneRequest) {
   EXPECT_EQ(tracks[2]["path"], a_);
   EXPECT_EQ(tracks[2]["sourcePath"], nlohmann::json::array({"Music", "Favoritas"}));
 
-  ASSERT_TRUE(push_after_sync(*state_, {}).ok());
+  ASSERT_TRUE(push_after_sync(*state_, {}, paths_).ok());
   EXPECT_EQ(standin_.received().library_uploads.at(1).dump(), R"({"tracks":[]})");
 }
 
 TEST_F(LibraryUploadTest, Failures) {
-  auto no_session = push_after_sync(*state_, {{{"m"}, {a_}}});
+  auto no_session = push_after_sync(*state_, {{{"m"}, {a_}}}, paths_);
   ASSERT_FALSE(no_session.ok());
   EXPECT_EQ(no_session.error().message, "Sessão não encontrada. Faça login novamente.");
   EXPECT_TRUE(standin_.received().library_uploads.empty());
@@ -78,7 +80,7 @@ TEST_F(LibraryUploadTest, Failures) {
   for (const auto& [status, text] :
        {std::pair{401, "401 Unauthorized"}, {500, "500 Internal Server Error"}}) {
     standin_.refuse("/api/library/tracks", status);
-    auto refused = push_after_sync(*state_, {});
+    auto refused = push_after_sync(*state_, {}, paths_);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message,
               std::string("O servidor recusou o envio da biblioteca (") + text + ").");
@@ -91,7 +93,7 @@ TEST_F(LibraryUploadTest, Failures) {
   login.access_token = "at";
   login.refresh_token = "rt";
   ASSERT_TRUE(unreachable.store_session(login).ok());
-  auto lost = push_after_sync(unreachable, {});
+  auto lost = push_after_sync(unreachable, {}, paths_);
   ASSERT_FALSE(lost.ok());
   EXPECT_EQ(lost.error().message.rfind("Falha ao enviar a biblioteca: ", 0), 0u)
       << lost.error().message;
@@ -102,7 +104,7 @@ TEST_F(LibraryUploadTest, Failures) {
 
 TEST_F(LibraryUploadTest, DetachedUploadReachesTheService) {
   sign_in();
-  start_upload_after_sync(state_, {{{"Music"}, {a_, b_}}});
+  start_upload_after_sync(state_, {{{"Music"}, {a_, b_}}}, paths_);
   // A guard against a hang, not a measurement.
   const auto give_up = std::chrono::steady_clock::now() + 60s;
   while (standin_.received().library_uploads.empty() &&
@@ -120,7 +122,7 @@ TEST_F(LibraryUploadTest, DetachedUploadThatThrowsWritesItsFailureLine) {
   const std::string not_utf8 = (dir_ / "\xFF.mp3").string();
   orvale_test::write_silent_mp3(not_utf8);
   orvale_test::StderrPipe err;
-  start_upload_after_sync(state_, {{{"Music"}, {not_utf8}}});
+  start_upload_after_sync(state_, {{{"Music"}, {not_utf8}}}, paths_);
   const std::string line = err.read_line();
   EXPECT_EQ(line.rfind("Falha ao enviar a biblioteca para o backend (melhor esforço, sync não "
                        "afetado): ",

@@ -22,7 +22,7 @@ TEST(TrackPayload, TagsSizeAndDuration) {
   orvale_test::write_text(not_audio, "these are not frames");
 
   const std::vector<std::string> source = {"House", "Clássicos"};
-  auto t = build_track_payload(tagged, source);
+  auto t = build_track_payload(tagged, tagged, source);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->path, tagged);
   EXPECT_EQ(t->title, "Noite em Lisboa");
@@ -32,23 +32,28 @@ TEST(TrackPayload, TagsSizeAndDuration) {
   EXPECT_EQ(t->source_path, source);
   EXPECT_EQ(t->file_size, std::filesystem::file_size(tagged));
 
-  auto b = build_track_payload(bare, {});
+  auto b = build_track_payload(bare, bare, {});
   ASSERT_TRUE(b);
   EXPECT_EQ(b->title, "Sem Tag");
   EXPECT_EQ(b->artist, "Desconhecido");
   EXPECT_EQ(b->album, std::nullopt);
   EXPECT_EQ(b->duration_secs, 5u);
 
-  auto n = build_track_payload(not_audio, {});
+  auto n = build_track_payload(not_audio, not_audio, {});
   ASSERT_TRUE(n);
   EXPECT_EQ(n->title, "notas");
   EXPECT_EQ(n->artist, "Desconhecido");
   EXPECT_EQ(n->duration_secs, std::nullopt);
   EXPECT_EQ(n->file_size, 20u);
 
-  EXPECT_FALSE(build_track_payload((dir / "gone.mp3").string(), {}));
-  EXPECT_FALSE(
-      build_track_payload("Volumes/Other/track.mp3", {}));  // Serato form of another volume
+  const auto gone = (dir / "gone.mp3").string();
+  EXPECT_FALSE(build_track_payload(gone, gone, {}));
+  // A track listed below its drive's top is read from its file and sent as listed.
+  auto listed = build_track_payload("Music/tagged.mp3", tagged, {});
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->path, "Music/tagged.mp3");
+  EXPECT_EQ(listed->title, "Noite em Lisboa");
+  EXPECT_EQ(listed->file_size, std::filesystem::file_size(tagged));
 }
 
 // An MP3 with a leading ID3v2.4 tag that holds only a tempo frame, and a
@@ -82,7 +87,7 @@ TEST(TrackPayload, TakesThePrimaryTagEvenWhenItLacksTheItems) {
     ASSERT_TRUE(file.hasID3v2Tag() && file.hasID3v1Tag());
     EXPECT_EQ(file.ID3v1Tag()->title(), "V1 Title");
   }
-  auto p = build_track_payload(path, {});
+  auto p = build_track_payload(path, path, {});
   ASSERT_TRUE(p);
   EXPECT_EQ(p->title, "Faixa");
   EXPECT_EQ(p->artist, "Desconhecido");

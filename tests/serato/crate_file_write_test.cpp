@@ -69,11 +69,11 @@ TEST(CrateFileWrite, ExplicitFieldsAreWrittenAndReadBack) {
 TEST(CrateFileWrite, WindowsPathIsStoredUniform) {
   TempDir dir;
   SeratoCrate crate;
-  crate.tracks = {"C:\\Music\\a.mp3", "/media/dj/USB/DJ/b.mp3"};
+  crate.tracks = {"C:\\Music\\a.mp3", "/home/dj/b.mp3"};
   ASSERT_TRUE(crate.write_to_file(dir / "a.crate").ok());
   auto back = SeratoCrate::read_from_file(dir / "a.crate");
   ASSERT_TRUE(back.ok()) << back.error().message;
-  EXPECT_EQ(back->tracks, (std::vector<std::string>{"Music/a.mp3", "DJ/b.mp3"}));
+  EXPECT_EQ(back->tracks, (std::vector<std::string>{"Music/a.mp3", "/home/dj/b.mp3"}));
 }
 
 TEST(CrateFileWrite, ManyTracksCrossTheBufferSize) {

@@ -43,36 +43,19 @@ TEST(UniformTrackName, MacosDrivesUnderVolumes) {
       crate_file::kMacosDriveRoots);
 }
 
-TEST(UniformTrackName, LinuxDrivesUnderMediaAndRunMedia) {
-  expect_cases(kCommon, crate_file::kLinuxDriveRoots);
-  expect_cases(
-      {
-          {"/media/dj/USB/DJ/a.mp3", "DJ/a.mp3"},
-          {"/run/media/dj/USB/DJ/a.mp3", "DJ/a.mp3"},
-          {"/media/dj/USB/", ""},
-          {"/media/dj/USB", "/media/dj/USB"},
-          {"/media/dj/", "/media/dj/"},
-          {"/media//USB/a.mp3", "/media//USB/a.mp3"},
-          {"/media/dj//a.mp3", "/media/dj//a.mp3"},
-          {"/Media/dj/USB/a.mp3", "/Media/dj/USB/a.mp3"},
-          {"/run/dj/USB/a.mp3", "/run/dj/USB/a.mp3"},
-          {"/home/dj/media/x/y/a.mp3", "/home/dj/media/x/y/a.mp3"},
-          {"\\media\\dj\\USB\\a.mp3", "a.mp3"},
-          {"/Volumes/USB/DJ/a.mp3", "/Volumes/USB/DJ/a.mp3"},
-      },
-      crate_file::kLinuxDriveRoots);
-}
-
 TEST(UniformTrackName, ThisBuildUsesItsPlatformsDrives) {
-  const char* drive_path =
 #if defined(__APPLE__)
-      "/Volumes/USB/DJ/a.mp3";
+  EXPECT_EQ(uniform_track_name("/Volumes/USB/DJ/a.mp3"), "DJ/a.mp3");
 #else
-      "/media/dj/USB/DJ/a.mp3";
+  // Drives mount anywhere here: the mount table finds them (CratePaths), not the text.
+  expect_cases(kCommon, crate_file::kDriveRoots);
+  for (const char* path : {"/media/dj/USB/DJ/a.mp3", "/run/media/dj/USB/DJ/a.mp3",
+                           "/Volumes/USB/DJ/a.mp3", "/mnt/USB/DJ/a.mp3"}) {
+    EXPECT_EQ(uniform_track_name(path), path);
+    std::string storage;
+    EXPECT_EQ(uniform_track_name(path, storage), path);
+  }
 #endif
-  EXPECT_EQ(uniform_track_name(drive_path), "DJ/a.mp3");
-  std::string storage;
-  EXPECT_EQ(uniform_track_name(drive_path, storage), "DJ/a.mp3");
 }
 
 TEST(Utf16Len, CountsCodeUnits) {

@@ -256,15 +256,22 @@ TEST(PlanSync, DiffTracksKeepsListOrderAndRepeats) {
 TEST(PlanSync, FolderTracksTakeTheirCrateFormInPlace) {
   // Each form the crate files store: kept whole, a drive's path dropped, a
   // drive letter dropped, backslashes made slashes.
+  const orvale_app_lib::serato::crate_file::CratePaths drive(
+      "/media/dj/USB/Sets", "/media/dj/USB/Sets",
+      {{"/", "ext4", "/dev/sda1"}, {"/media/dj/USB", "exfat", "/dev/sdb1"}});
   const std::vector<std::string> paths = {"/home/dj/Música/a.mp3",
                                           "/media/dj/USB/Sets/b.mp3",
                                           "C:\\Music\\c.mp3",
-                                          "/run/media/dj/Disk/d.mp3",
+                                          "/media/dj/USB/d.mp3",
                                           "/home/dj/back\\slash.mp3",
                                           "",
                                           "C:\\"};
-  std::vector<std::string> expected;
-  for (const auto& path : paths)
-    expected.push_back(orvale_app_lib::serato::crate_file::uniform_track_name(path));
-  EXPECT_EQ(engine::diff_planned_crate(paths, {}).folder_tracks, expected);
+  const std::vector<std::string> expected = {"/home/dj/Música/a.mp3",
+                                             "Sets/b.mp3",
+                                             "Music/c.mp3",
+                                             "d.mp3",
+                                             "/home/dj/back/slash.mp3",
+                                             "",
+                                             ""};
+  EXPECT_EQ(engine::diff_planned_crate(paths, {}, drive).folder_tracks, expected);
 }

@@ -307,15 +307,18 @@ TEST(Reorganize, CrateReferencesFollowFileAndFolderMoves) {
 TEST(Reorganize, ReferencePathsOnAMountedDriveFollowInBothForms) {
   // The page lists tracks on a mounted drive below the drive, as crate files do.
   const fs::path root = "/media/ana/Ext/Music";
+  const orvale_app_lib::serato::crate_file::CratePaths paths(
+      root.string(), root.string(),
+      {{"/", "ext4", "/dev/sda1"}, {"/media/ana/Ext", "exfat", "/dev/sdb1"}});
   crate_references::CrateReferences before;
   before.references["Other.crate"] = {"Music/House/x.mp3", "/media/ana/Ext/Music/House/y.mp3",
                                       "Music/Housework/z.mp3"};
   const reorganize::Move folder{root / "House", root / "Club/House"};
-  EXPECT_THAT(reorganize::followed(before, root, folder, true).references.at("Other.crate"),
+  EXPECT_THAT(reorganize::followed(before, root, folder, true, paths).references.at("Other.crate"),
               ElementsAre("Music/Club/House/x.mp3", "/media/ana/Ext/Music/Club/House/y.mp3",
                           "Music/Housework/z.mp3"));
   const reorganize::Move file{root / "House/x.mp3", root / "House/x2.mp3"};
-  EXPECT_THAT(reorganize::followed(before, root, file, false).references.at("Other.crate"),
+  EXPECT_THAT(reorganize::followed(before, root, file, false, paths).references.at("Other.crate"),
               ElementsAre("Music/House/x2.mp3", "/media/ana/Ext/Music/House/y.mp3",
                           "Music/Housework/z.mp3"));
 }

@@ -230,9 +230,12 @@ export async function startStandin(flags = [], port = 18443) {
 export const testAppBinary = path.join(root, "build", "test-app", "orvale");
 
 // Starts WebKitWebDriver and a session whose browser is our own program.
-export async function startApp({ env = {}, args = [], program = binary } = {}) {
+// `launcher` runs the driver, and so the program, through another command
+// (such as one entering a mount namespace).
+export async function startApp({ env = {}, args = [], program = binary, launcher = [] } = {}) {
   const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+  const command = [...launcher, "WebKitWebDriver", `--port=${port}`, "--host=127.0.0.1"];
+  const driver = spawn(command[0], command.slice(1), {
     // Not inherited: a program outliving the driver must not hold the runner's pipes.
     stdio: ["ignore", "ignore", "pipe"],
     env: { ...process.env, ...env },

@@ -73,10 +73,19 @@ describe("collectMoveOperations", () => {
     expect(operations(edit(steps))).toEqual(expected);
   });
 
-  it.each(["/Volumes/Ext/Music", "/media/ana/Ext/Music", "/run/media/ana/Ext/Music"])(
-    "gives the absolute path of a track the plan lists below the drive of %s",
-    (music) => {
-      const edits = edit([["rename", "House/x.mp3", "x2.mp3"]], [change(["House"], { tracks_after: ["Music/House/x.mp3"] })], music);
+  it.each([
+    ["/Volumes/Ext/Music", "Music/House/x.mp3"],
+    ["/media/ana/Ext/Music", "Music/House/x.mp3"],
+    ["/run/media/ana/Ext/Music", "Music/House/x.mp3"],
+    ["/media/Ext/Music", "Music/House/x.mp3"],
+    ["/mnt/Ext/DJ/Music", "DJ/Music/House/x.mp3"],
+    ["/mnt/Ext", "House/x.mp3"],
+    // A link to the music folder on the drive: the drive's own layout is listed.
+    ["/home/ana/Musica", "Music/House/x.mp3"],
+  ])(
+    "gives the absolute path of a track the plan lists below the drive, for %s",
+    (music, listed) => {
+      const edits = edit([["rename", "House/x.mp3", "x2.mp3"]], [change(["House"], { tracks_after: [listed] })], music);
       expect(collectMoveOperations(edits.tree, edits.changed, music)).toEqual([
         { from: `${music}/House/x.mp3`, to: `${music}/House/x2.mp3` },
       ]);

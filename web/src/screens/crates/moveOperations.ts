@@ -1,12 +1,12 @@
 import type { CrateFileOperation } from "../../core/types";
 import type { CrateTreeNode } from "./crateTree";
 import { joinPath, pathAfterMoves, segmentCount } from "./paths";
-import { absoluteTrackPath } from "./trackPaths";
+import { absoluteTrackPath, listedBase, type ListedBase } from "./trackPaths";
 import { locateNode } from "./treeWalk";
 
 /** Where the node's folder or file is on disk before any edit is applied. */
-function diskPath(node: CrateTreeNode, musicPath: string): string {
-  return node.isTrack ? absoluteTrackPath(node.originalPath, musicPath) : node.originalPath;
+function diskPath(node: CrateTreeNode, base: ListedBase | null): string {
+  return node.isTrack ? absoluteTrackPath(node.originalPath, base) : node.originalPath;
 }
 
 /**
@@ -23,11 +23,12 @@ export function collectMoveOperations(
   changed: string[],
   musicPath: string,
 ): CrateFileOperation[] {
+  const base = listedBase(tree, musicPath);
   const edited = changed
     .map((id) => locateNode(tree, id))
     .filter((found) => found !== null)
     .map(({ node, ancestors }) => ({ node, parent: ancestors[ancestors.length - 1] ?? null }))
-    .map((edit) => ({ ...edit, source: diskPath(edit.node, musicPath) }));
+    .map((edit) => ({ ...edit, source: diskPath(edit.node, base) }));
   const deepestFirst = edited
     .map((edit, order) => ({ ...edit, order, depth: segmentCount(edit.source) }))
     .sort((a, b) => b.depth - a.depth || a.order - b.order);

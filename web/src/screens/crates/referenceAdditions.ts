@@ -1,7 +1,7 @@
 import type { CrateReferenceAddition } from "../../core/types";
 import { joinPath, segmentsBelow } from "./paths";
 import type { PendingReference } from "./treeEdits";
-import { absoluteTrackPath, listedTrackPath } from "./trackPaths";
+import { absoluteTrackPath, listedBase, listedTrackPath, type ListedBase } from "./trackPaths";
 import { locateNode, type LocatedNode } from "./treeWalk";
 import type { CrateTreeNode } from "./crateTree";
 
@@ -18,12 +18,13 @@ export function referenceAdditions(
   changed: string[],
   musicPath: string,
 ): CrateReferenceAddition[] {
+  const base = listedBase(tree, musicPath);
   const additions: CrateReferenceAddition[] = [];
   for (const { trackPath, targetId } of pending) {
     const crate = locateNode(tree, targetId);
     if (!crate) continue;
     additions.push({
-      track_path: trackPathAfter(tree, trackPath, changed, musicPath),
+      track_path: trackPathAfter(tree, trackPath, changed, musicPath, base),
       crate_file_name: crateFileNameAfter(crate, changed, musicPath),
     });
   }
@@ -57,11 +58,17 @@ function findTrack(nodes: CrateTreeNode[], listed: string): CrateTreeNode | null
   return null;
 }
 
-function trackPathAfter(tree: CrateTreeNode[], listed: string, changed: string[], musicPath: string) {
+function trackPathAfter(
+  tree: CrateTreeNode[],
+  listed: string,
+  changed: string[],
+  musicPath: string,
+  base: ListedBase | null,
+) {
   const track = findTrack(tree, listed);
   const located = track && locateNode(tree, track.id);
   if (!located) return listed;
-  const before = absoluteTrackPath(listed, musicPath);
+  const before = absoluteTrackPath(listed, base);
   const after = placeAfter(located, changed, musicPath);
-  return after === before ? listed : listedTrackPath(after, listed, musicPath);
+  return after === before ? listed : listedTrackPath(after, listed, base);
 }

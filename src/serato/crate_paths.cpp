@@ -1,0 +1,86 @@
+#include "serato/crate_paths.h"
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "serato/crate_file.h"
+
+namespace orvale_app_lib::serato::crate_file {
+
+namespace {
+
+std::string without_final_slash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The bytes of `path` that lie past `folder` and its slash; npos when it does not lie below it.
+std::size_t past_folder(std::string_view path, std::string_view folder) {
+  if (folder == "/") return path.starts_with('/') ? 1 : std::string_view::npos;
+  if (path.size() <= folder.size() || !path.starts_with(folder) || path[folder.size()] != '/')
+    return std::string_view::npos;
+  return folder.size() + 1;
+}
+
+std::string joined(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.ends_with('/')) path.push_back('/');
+  path.append(name);
+  return path;
+}
+
+std::string real_path_of(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : path;
+}
+
+}  // namespace
+
+CratePaths CratePaths::of_library(const std::string& music_folder) {
+  return CratePaths(music_folder, real_path_of(music_folder), platform::mount_table());
+}
+
+CratePaths::CratePaths(const std::string& music_folder, const std::string& real_music_folder,
+                       std::vector<platform::MountEntry> mounts)
+    : given_(without_final_slash(music_folder)), mounts_(std::move(mounts)) {
+  const std::string real = without_final_slash(real_music_folder);
+  top_ = platform::drive_mount_point(real, mounts_);
+  if (!top_) return;
+  const std::size_t past = past_folder(real, *top_);
+  below_top_ = past == std::string::npos ? std::string() : real.substr(past);
+}
+
+std::string CratePaths::crate_form(std::string path) const {
+  if (const std::size_t past = past_folder(path, given_); past != std::string::npos) {
+    // Most tracks lie in the music folder: at most one edit in the path's own buffer.
+    if (top_ && below_top_.empty()) {
+      path.erase(0, past);
+    } else if (top_) {
+      path.replace(0, past - 1, below_top_);
+    }
+  } else if (path.starts_with('/')) {
+    if (const auto top = platform::drive_mount_point(path, mounts_)) {
+      const std::size_t below = past_folder(path, *top);
+      path.erase(0, below == std::string::npos ? path.size() : below);
+    }
+  }
+  std::string storage;
+  const std::string_view form = uniform_track_name(path, storage);
+  if (form.data() == storage.data()) return storage;
+  path.erase(0, static_cast<std::size_t>(form.data() - path.data()));
+  return path;
+}
+
+std::optional<std::string> CratePaths::file_of(std::string_view listed) const {
+  if (listed.starts_with('/')) return std::string(listed);
+  if (!top_) return std::nullopt;
+  // Below the music folder, the file is named through the folder as given,
+  // so that it stays inside it whatever links lead there.
+  if (below_top_.empty()) return joined(given_, listed);
+  if (const std::size_t past = past_folder(listed, below_top_); past != std::string::npos)
+    return joined(given_, listed.substr(past));
+  return joined(*top_, listed);
+}
+
+}  // namespace orvale_app_lib::serato::crate_file
