@@ -8,6 +8,7 @@
 
 #include "duplicates/unicode_text.h"
 #include "fs/apple_double.h"
+#include "fs/drive_system_folder.h"
 #include "fs/file_io.h"
 #include "text/utf8_lossy.h"
 
@@ -49,6 +50,8 @@ class Walk {
       struct stat st;
       if (::stat(child.c_str(), &st) != 0) continue;
       if (S_ISDIR(st.st_mode)) {
+        // The trash of the drive holds the copies this finder sent there.
+        if (fs::is_drive_system_folder(name)) continue;
         const FolderId child_id{st.st_dev, st.st_ino};
         if (!on_way_down(child_id)) folder(child, child_id);
       } else if (S_ISREG(st.st_mode)) {

@@ -63,6 +63,11 @@ Result<void> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+Result<void> copy_contents(const std::filesystem::path& from, const std::filesystem::path& to) {
+  ORVALE_ASSIGN(const std::string bytes, read_file(from));
+  return write_file(to, bytes);
+}
+
 Result<void> create_dir_all(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);

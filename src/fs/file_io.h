@@ -14,6 +14,9 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path);
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
 // Writes every byte to the open descriptor, past interruptions and short writes.
 Result<void> write_all(int fd, std::string_view bytes);
+// Copies the bytes only, into a new or emptied file: drives without Unix modes
+// (FAT through FUSE) refuse the mode a full copy would carry over.
+Result<void> copy_contents(const std::filesystem::path& from, const std::filesystem::path& to);
 Result<void> create_dir_all(const std::filesystem::path& path);
 bool is_valid_utf8(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "duplicates/unicode_text.h"
+#include "fs/drive_system_folder.h"
 #include "fs/file_io.h"
 #include "media_library/media_library.h"
 #include "text/utf8_lossy.h"
@@ -47,6 +48,7 @@ std::vector<Entry> list_folder(const std::string& folder) {
       struct stat st;
       if (::fstatat(::dirfd(dir), found->d_name, &st, 0) != 0) continue;
       if (S_ISDIR(st.st_mode)) {
+        if (fs::is_drive_system_folder(name)) continue;
         entry.is_folder = true;
         entry.id = {st.st_dev, st.st_ino};
       } else if (!S_ISREG(st.st_mode)) {

@@ -7,7 +7,8 @@ namespace orvale_app_lib::platform {
 
 // Renames `from` to `to` in one step, refusing with EEXIST when anything,
 // even a link to nothing, already has the name `to`. Where the file system
-// cannot refuse, the name is checked just before a plain rename.
+// cannot refuse, the name is checked just before a plain rename. On a drive
+// that ignores letter case, `to` found as `from` itself is no clash.
 std::error_code rename_no_replace(const std::filesystem::path& from,
                                   const std::filesystem::path& to);
 

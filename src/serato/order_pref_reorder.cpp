@@ -67,10 +67,7 @@ Result<ReorderResult> reorder_alphabetically(const std::filesystem::path& pref_p
         "neworder.pref: internal validation failed (re-parsed content did not match); refusing to "
         "write");
 
-  std::error_code ec;
-  std::filesystem::copy_file(pref_path, result.backup,
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) return AppError::from_io(ec);
+  ORVALE_TRY(fs::copy_contents(pref_path, result.backup));
   ORVALE_TRY(replace_through_temp_file(pref_path, out));
   result.changed = true;
   return result;

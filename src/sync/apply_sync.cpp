@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
+#include "duplicates/unicode_text.h"
 #include "fs/file_io.h"
 #include "fs/temporary_file.h"
 #include "serato/crate_references.h"
@@ -63,6 +66,19 @@ void remove_leftover_temporaries(const std::filesystem::path& serato_dir) {
       [&](std::string_view stem) { return stem == manifest || stem == references; });
   fs::remove_leftover_temporaries(serato_dir,
                                   [](std::string_view stem) { return stem == "neworder.pref"; });
+}
+
+// A crate renamed only in letter case is, on a drive that ignores case, the
+// very file the removal of its old name would delete: such removals go first.
+void remove_old_spellings_first(std::vector<const CrateChange*>& selected) {
+  std::unordered_set<std::string> written;
+  for (const CrateChange* change : selected)
+    if (change->kind != CrateChangeKind::removed)
+      written.insert(duplicates::unicode_lower(change->file_name));
+  std::stable_partition(selected.begin(), selected.end(), [&](const CrateChange* change) {
+    return change->kind == CrateChangeKind::removed &&
+           written.contains(duplicates::unicode_lower(change->file_name));
+  });
 }
 
 // The run's state between the first and the last change.
@@ -130,6 +146,7 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
   std::vector<const CrateChange*> selected;
   for (const auto& change : plan.changes)
     if (change.kind != CrateChangeKind::unchanged) selected.push_back(&change);
+  remove_old_spellings_first(selected);
 
   for (std::size_t i = 0; i < selected.size(); ++i) {
     const CrateChange& change = *selected[i];

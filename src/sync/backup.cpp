@@ -45,13 +45,13 @@ Result<void> backup_file(const std::filesystem::path& base, const std::string& n
   // A copy cut short (a kill, a full disk) stays in the temporary file and
   // never takes the place of a whole one.
   const std::filesystem::path temporary = fs::temporary_beside(destination);
+  auto copied = fs::copy_contents(source, temporary);
   std::error_code ec;
-  std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing,
-                             ec);
-  if (!ec) std::filesystem::rename(temporary, destination, ec);
-  if (ec) {
+  if (copied) std::filesystem::rename(temporary, destination, ec);
+  if (!copied || ec) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
+    if (!copied) return copied;
     return AppError::from_io(ec);
   }
   return {};

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "fs/other_spelling.h"
 #include "platform/rename.h"
 #include "serato/crate_references.h"
 #include "sync/reorganize_batch.h"
@@ -58,7 +59,8 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
                        const Move& move, const serato::crate_file::CratePaths& paths,
                        crate_references::CrateReferences& references, std::size_t done,
                        std::size_t total) {
-  if (something_at(move.to)) return already_taken(path_text(move.to), done, total);
+  if (something_at(move.to) && !fs::is_other_spelling_of(move.from, move.to))
+    return already_taken(path_text(move.to), done, total);
   auto after = followed(references, root, move, move.folder, paths);
   const bool follows = after != references;
   if (follows) ORVALE_TRY(crate_references::save(serato, both_sides(references, after)));

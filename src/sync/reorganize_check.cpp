@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "fs/other_spelling.h"
 #include "media_library/media_library.h"
 #include "serato/itch_library.h"
 #include "serato/manifest.h"
@@ -38,6 +39,11 @@ class NameWalk {
   }
   // Anything at the name, a link to nothing included.
   bool taken(const fs::path& path) const { return stat_of(path, ::lstat).has_value(); }
+  // Whether `to` names `from` itself, spelled in other letter case.
+  bool respells(const fs::path& from, const fs::path& to) const {
+    const auto was = origin(from), would_be = origin(to);
+    return was && would_be && orvale_app_lib::fs::is_other_spelling_of(*was, *would_be);
+  }
   void make(const Move& move) { made_.push_back(move); }
 
  private:
@@ -92,7 +98,8 @@ Result<std::vector<WalkedMove>> walk_names(const std::vector<Move>& moves, std::
     }
     const bool folder = walk.is_folder(move.from);
     ORVALE_TRY(check_new_name(move, folder));
-    if (walk.taken(move.to)) return already_taken(path_text(move.to), 0, total);
+    if (walk.taken(move.to) && !walk.respells(move.from, move.to))
+      return already_taken(path_text(move.to), 0, total);
     if (!walk.is_folder(move.to.parent_path())) {
       return AppError("A pasta de destino de '" + move.requested->to +
                       "' não existe — recarregue a árvore antes de aplicar (um nome não pode "
@@ -159,6 +166,7 @@ Result<void> check_batch(const fs::path& root, const fs::path& serato, std::vect
       final_place = moved_path(final_place, walked[later].move.from, walked[later].move.to);
     const auto base = relative_segments(below_root(final_place, root));
 
+    const auto old_base = relative_segments(below_root(walked[k].origin, root));
     std::vector<fs::path> below{fs::path()};
     const auto tree = media_library::scan(walked[k].origin, false, serato);
     kept_folders(tree, walked[k].origin, {}, moved_origins, below);
@@ -171,8 +179,14 @@ Result<void> check_batch(const fs::path& root, const fs::path& serato, std::vect
                         "': a playlist \"" + crate + "\" passaria de " +
                         std::to_string(kMaxCrateFileName) + " bytes.");
       }
+      // The crate found may be the folder's own under its old spelling, leaving with it.
+      auto old_segments = old_base;
+      for (auto& segment : relative_segments(relative)) old_segments.push_back(std::move(segment));
+      const std::string old_crate = serato::itch_library::crate_file_name(old_segments);
+      const bool own = vacated(old_crate) && orvale_app_lib::fs::is_other_spelling_of(
+                                                 subcrates / old_crate, subcrates / crate);
       struct stat st;
-      if (::lstat((subcrates / crate).c_str(), &st) == 0 && !vacated(crate))
+      if (::lstat((subcrates / crate).c_str(), &st) == 0 && !vacated(crate) && !own)
         return already_taken(path_text(subcrates / crate), 0, total);
     }
   }

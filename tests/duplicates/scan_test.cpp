@@ -8,6 +8,7 @@
 #include "duplicates/audio_fixture.h"
 #include "duplicates/audio_walk.h"
 #include "duplicates/duplicate_scan.h"
+#include "support/drive_system_folders.h"
 #include "support/test_support.h"
 
 namespace dups = orvale_app_lib::duplicates;
@@ -173,6 +174,23 @@ TEST(Walk, SymlinkCycleEndsAndBrokenLinksAreSkipped) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{(dir / "m/a/inner.mp3").string(),
                                              (dir / "m/top.mp3").string()}));
+}
+
+// The drive's trash holds the copies this finder sent there.
+TEST(Walk, DrivesOwnFoldersAreLeftOut) {
+  TempDir dir;
+  std::vector<std::string> kept;
+  for (std::string_view name : orvale_test::kDriveSystemFolders)
+    write_mp3(dir / "m" / std::string(name) / "files/a.mp3", std::nullopt, std::nullopt);
+  for (std::string_view name : orvale_test::kLookalikeFolders) {
+    write_mp3(dir / "m" / std::string(name) / "a.mp3", std::nullopt, std::nullopt);
+    kept.push_back((dir / "m" / std::string(name) / "a.mp3").string());
+  }
+  std::vector<std::string> files;
+  dups::collect_audio_files_into((dir / "m").string(), files, {});
+  std::sort(files.begin(), files.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(files, kept);
 }
 
 TEST(Scan, OneFileReachedByManyPathsIsNeverItsOwnDuplicate) {

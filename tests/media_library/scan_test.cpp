@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media_library/media_library.h"
+#include "support/drive_system_folders.h"
 #include "support/test_support.h"
 
 namespace {
@@ -33,6 +34,20 @@ const MediaLibrary* child(const MediaLibrary& node, const std::string& name) {
   for (const auto& c : node.children)
     if (c.name == name) return &c;
   return nullptr;
+}
+
+TEST(MediaScan, DrivesOwnFoldersAreLeftOut) {
+  TempDir dir;
+  std::vector<std::string> kept;
+  for (std::string_view name : orvale_test::kDriveSystemFolders)
+    touch(dir / std::string(name) / "files/trashed.mp3");
+  for (std::string_view name : orvale_test::kLookalikeFolders) {
+    touch(dir / std::string(name) / "kept.mp3");
+    kept.emplace_back(name);
+  }
+  const MediaLibrary tree = scan(dir.path(), true);
+  EXPECT_EQ(names_of(tree.children), kept);
+  EXPECT_EQ(tree.total_number_of_tracks(), kept.size());
 }
 
 TEST(MediaScan, SortsFoldersAndTracksByBytesOnlyWhenAsked) {

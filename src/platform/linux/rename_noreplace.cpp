@@ -4,9 +4,34 @@
 
 #include <cerrno>
 
+#include "fs/other_spelling.h"
+#include "fs/temporary_file.h"
 #include "platform/rename.h"
 
 namespace orvale_app_lib::platform {
+
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+// A rename that changes only letter case on a drive that ignores it: in place
+// where the file system takes it, else through a temporary name (FAT refuses
+// it for folders, and a rename onto the same file may change nothing).
+std::error_code respell(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const std::string& name = to.filename().native();
+  if (::rename(from.c_str(), to.c_str()) == 0 && fs::folder_lists(to.parent_path(), name))
+    return {};
+  const std::filesystem::path step = fs::temporary_beside(to);
+  if (::rename(from.c_str(), step.c_str()) != 0) return last_error();
+  if (::rename(step.c_str(), to.c_str()) != 0) {
+    const std::error_code failed = last_error();
+    (void)::rename(step.c_str(), from.c_str());
+    return failed;
+  }
+  return {};
+}
+
+}  // namespace
 
 std::error_code rename_no_replace(const std::filesystem::path& from,
                                   const std::filesystem::path& to) {
@@ -14,11 +39,15 @@ std::error_code rename_no_replace(const std::filesystem::path& from,
   const int err = errno;
   // EINVAL also answers a folder moved below itself; the plain rename then
   // reports that again.
-  if (err != EINVAL && err != ENOSYS) return {err, std::generic_category()};
+  if (err != EINVAL && err != ENOSYS && err != EEXIST) return {err, std::generic_category()};
   struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) return {EEXIST, std::generic_category()};
+  if (err == EEXIST || ::lstat(to.c_str(), &st) == 0) {
+    // The name found may be the source itself under another spelling: no clash.
+    if (fs::is_other_spelling_of(from, to)) return respell(from, to);
+    return {EEXIST, std::generic_category()};
+  }
   if (::rename(from.c_str(), to.c_str()) == 0) return {};
-  return {errno, std::generic_category()};
+  return last_error();
 }
 
 }  // namespace orvale_app_lib::platform
