@@ -19,11 +19,6 @@ constexpr double kScoreRounding = 1e-9;
 
 constexpr std::uint64_t kMaxTrackMs = std::uint64_t{1} << 31;
 
-void remove_tree(const std::filesystem::path& folder) {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-}
-
 struct RemovedAtEnd {
   explicit RemovedAtEnd(const slskd::CompletedDownload& download) : download(download) {}
   ~RemovedAtEnd() { slskd::remove_completed_download(download); }
@@ -51,7 +46,7 @@ std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& des
   auto downloaded = state.download(best.candidate.username, best.candidate.filename,
                                    best.candidate.size, *staging, timings);
   if (!downloaded) {
-    remove_tree(*staging);
+    slskd::remove_staging_folder(*staging);
     return std::nullopt;
   }
 
@@ -70,7 +65,7 @@ std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& des
         return finalize_downloaded_audio(done.file, destination_folder, artist, title, options);
       });
   auto finished = finishing.join();
-  remove_tree(*staging);
+  slskd::remove_staging_folder(*staging);
   // The file arrived: a failure from here on is the track's to report.
   if (!finished || !*finished) {
     return unfinished_result(track.title, artist, TrackSource::soulseek,

@@ -95,6 +95,13 @@ class HelperCommand {
   HelperLimits limits_;
 };
 
+// For the program's end: every program the runner follows is ended with
+// what it started, and waited for, at most `bound`; none starts after, its
+// start failing with kProgramEnding. True when none is left.
+bool end_running_helpers(std::chrono::milliseconds bound);
+
+inline constexpr const char* kProgramEnding = "O programa está sendo fechado.";
+
 // The companion program `name` in the folder of the program's own executable.
 Result<HelperCommand> companion_command(const shell::AppHandle& app, std::string_view name);
 

@@ -1,5 +1,7 @@
 #include "download/finishing/file_name.h"
 
+#include <algorithm>
+
 #include "download/finishing/white_space.h"
 
 namespace orvale_app_lib::download {
@@ -19,6 +21,35 @@ bool is_c1_pair(std::string_view text, std::size_t at) {
 bool breaks_text(unsigned char c, bool c1) { return c1 ? c == 0x85 : c >= 0x09 && c <= 0x0D; }
 
 bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Text cut to at most `bytes`, on a character boundary.
+std::string_view cut_to(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && continues_character(text[bytes])) --bytes;
+  return text.substr(0, bytes);
+}
+
+// Artist and title shortened so that both keep a part: each has half the
+// room, and what one leaves unused goes to the other. Room is left for a
+// number, so that a numbered name keeps its title.
+std::string shortened_stem(std::string_view artist, std::string_view title) {
+  constexpr std::string_view kSeparator = " - ";
+  constexpr std::size_t kNumberRoom = std::string_view(" (999)").size();
+  const std::size_t room =
+      kMaxFileNameBytes - kTemporarySuffix.size() - kNumberRoom - kSeparator.size();
+  const std::size_t artist_room = std::max(room / 2, room - std::min(room, title.size()));
+  const std::string_view artist_kept = trim_white_space(cut_to(artist, artist_room));
+  const std::string_view title_kept = cut_to(title, room - artist_kept.size());
+  return std::string(trim_white_space(std::string(artist_kept) + std::string(kSeparator) +
+                                      std::string(title_kept)));
+}
+
+std::string_view without_leading_dots(std::string_view name) {
+  // A leading dot would hide the file.
+  name = trim_white_space(name);
+  while (!name.empty() && name.front() == '.') name = trim_white_space(name.substr(1));
+  return name;
+}
 
 }  // namespace
 
@@ -42,22 +73,20 @@ std::string sanitize_file_name(const std::string& text) {
 std::string fit_stem(std::string_view stem, std::string_view suffix) {
   const std::size_t room =
       kMaxFileNameBytes > suffix.size() ? kMaxFileNameBytes - suffix.size() : 0;
-  if (stem.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && continues_character(stem[cut])) --cut;
-    stem = stem.substr(0, cut);
-  }
-  return std::string(trim_white_space(stem));
+  return std::string(trim_white_space(cut_to(stem, room)));
 }
 
 std::string build_file_name(const std::optional<std::string>& artist, const std::string& title) {
   std::string artist_part = "Artista desconhecido";
   if (artist && !is_blank(*artist)) artist_part = trim_white_space(*artist);
-  const std::string sanitized = sanitize_file_name(artist_part + " - " + title);
-  std::string_view name = trim_white_space(sanitized);
-  // A leading dot would hide the file.
-  while (!name.empty() && name.front() == '.') name = trim_white_space(name.substr(1));
-  return fit_stem(name, kTemporarySuffix) + ".mp3";
+  const std::string sanitized_artist = sanitize_file_name(artist_part);
+  const std::string sanitized_title = sanitize_file_name(title);
+  const std::string whole = sanitized_artist + " - " + sanitized_title;
+  const std::string_view name = without_leading_dots(whole);
+  const std::string_view artist_shown = without_leading_dots(sanitized_artist);
+  if (name.size() + kTemporarySuffix.size() <= kMaxFileNameBytes || artist_shown.empty())
+    return fit_stem(name, kTemporarySuffix) + ".mp3";
+  return shortened_stem(artist_shown, sanitized_title) + ".mp3";
 }
 
 }  // namespace orvale_app_lib::download

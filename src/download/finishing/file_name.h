@@ -14,7 +14,8 @@ inline constexpr std::string_view kTemporarySuffix = ".part.mp3";
 
 // "<artist> - <title>.mp3", "Artista desconhecido" standing in for a missing
 // or blank artist; never blank, never hidden, and short enough for its
-// temporary name.
+// temporary name. A name too long is shortened in both artist and title, so
+// that each keeps a part.
 std::string build_file_name(const std::optional<std::string>& artist, const std::string& title);
 
 // Replaces / \ : * ? " < > | by '_', line breaks and tabs by a blank, and

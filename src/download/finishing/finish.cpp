@@ -10,6 +10,7 @@
 #include "download/finishing/tags.h"
 #include "download/finishing/temporary_file.h"
 #include "fs/file_io.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
 
@@ -19,14 +20,21 @@ constexpr std::uint32_t kSoulseekBitrateKbps = 320;
 
 using FillTemporary = std::function<Result<void>(TemporaryFile&, const std::atomic<bool>& stop)>;
 
+std::string unplaced_message(const std::error_code& cause, const std::filesystem::path& kept) {
+  return AppError::from_io(cause).message + ". O MP3 completo ficou em " +
+         text::utf8_lossy(kept.string()) + ".";
+}
+
 FinishingControl& control_of(const FinishingOptions& options) {
   return options.control ? *options.control : FinishingControl::process();
 }
 
-// Claims the temporary file of the first free name (the next one while another
-// step holds it), fills it, tags it and moves it to a name nobody has taken
-// meanwhile, which may be a later number than the one first chosen. On every
-// failure the temporary file is removed.
+// Makes the temporary file of the first free name whose temporary name is
+// free too (the next number while anything has it), fills it, tags it and
+// moves it to a name nobody has taken meanwhile, which may be a later number
+// than the one first chosen. A failure before the file is whole removes it; a
+// whole, tagged file that cannot be moved into place is kept, and the message
+// says where.
 Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& folder,
                                                const std::optional<std::string>& artist,
                                                const std::string& title, const FillTemporary& fill,
@@ -53,7 +61,10 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
       temporary->placed();
       return candidate.path;
     }
-    if (renamed != std::errc::file_exists) return AppError::from_io(renamed);
+    if (renamed != std::errc::file_exists) {
+      temporary->placed();
+      return AppError(unplaced_message(renamed, temporary->path()));
+    }
     candidate = first_free_candidate(folder, file_name, candidate.number + 1);
   }
 }

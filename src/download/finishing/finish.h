@@ -24,7 +24,8 @@ struct FinishingOptions {
 // Decodes any audio file and writes it, encoded at the given bit rate and
 // tagged, under a free "<artist> - <title>.mp3" in the destination folder.
 // Blocking; answers the finished file's path. Nothing is left behind on a
-// failure.
+// failure, but for a whole MP3 that could not be given its name: it stays
+// under its temporary name, which the message gives.
 Result<std::filesystem::path> convert_to_mp3(const std::filesystem::path& source,
                                              const std::filesystem::path& destination_folder,
                                              const std::optional<std::string>& artist,

@@ -1,7 +1,6 @@
 #include "download/finishing/temporary_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,23 +26,12 @@ bool same_file(int fd, const std::filesystem::path& path) {
 
 Result<std::optional<TemporaryFile>> TemporaryFile::claim(const std::filesystem::path& path) {
   if (path.native().find('\0') != std::string::npos) return AppError::from_errno(EINVAL);
-  for (;;) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return AppError::from_errno(errno);
-    TemporaryFile file(path, fd);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) {
-        file.placed();  // another step's: never removed from here
-        return std::optional<TemporaryFile>();
-      }
-      // A file system without locks: go on unlocked rather than fail.
-    } else if (!same_file(fd, path)) {
-      // The holder renamed it into place between our open and our lock.
-      continue;
-    }
-    if (::ftruncate(fd, 0) != 0) return AppError::from_errno(errno);
-    return std::optional<TemporaryFile>(std::move(file));
-  }
+  // Exclusive and without following links: an entry of that name, even a
+  // dangling link, is left as it is and the caller takes another name.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) return std::optional<TemporaryFile>(TemporaryFile(path, fd));
+  if (errno == EEXIST) return std::optional<TemporaryFile>();
+  return AppError::from_errno(errno);
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept

@@ -8,13 +8,13 @@
 
 namespace orvale_app_lib::download {
 
-// The ".part.mp3" file of one finishing step, open and locked for as long as
-// the step runs, so that a second step aiming at the same name never writes
-// into it. A leftover from an earlier run is not locked and is reused. It is
-// removed when the step ends without having moved it into place.
+// The ".part.mp3" file of one finishing step, made new for it: whatever
+// already has the name (a user's file, an earlier download, a link, another
+// step's file) is never opened. It is removed when the step ends without
+// having moved it into place, unless it is kept.
 class TemporaryFile {
  public:
-  // The file, emptied and locked; nothing when another step holds it.
+  // A new, empty file; nothing when the name is taken.
   static Result<std::optional<TemporaryFile>> claim(const std::filesystem::path& path);
 
   TemporaryFile(TemporaryFile&& other) noexcept;
@@ -27,7 +27,8 @@ class TemporaryFile {
   Result<void> write_all(const void* data, std::size_t size);
   // Gives up, failing, once `stop` is set.
   Result<void> copy_from(const std::filesystem::path& source, const std::atomic<bool>& stop);
-  // It has been renamed into place: nothing is removed at the end.
+  // It has been renamed into place, or is kept where it is: nothing is
+  // removed at the end.
   void placed() { placed_ = true; }
 
  private:

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <string>
 
+#include "download/own_temp_folders.h"
+
 namespace orvale_app_lib::download::slskd {
 
 Result<std::filesystem::path> create_staging_folder() {
@@ -19,11 +21,17 @@ Result<std::filesystem::path> create_staging_folder() {
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
   const std::string base = "orvale-slskd-" + std::to_string(::getpid()) + "-" + std::to_string(ms);
-  for (int n = 1;; ++n) {
-    const std::filesystem::path folder = temp / (n == 1 ? base : base + "-" + std::to_string(n));
-    if (::mkdir(folder.c_str(), 0700) == 0) return folder;
-    if (errno != EEXIST) return AppError::from_errno(errno);
-  }
+  return OwnTempFolders::process().make([&]() -> Result<std::filesystem::path> {
+    for (int n = 1;; ++n) {
+      const std::filesystem::path folder = temp / (n == 1 ? base : base + "-" + std::to_string(n));
+      if (::mkdir(folder.c_str(), 0700) == 0) return folder;
+      if (errno != EEXIST) return AppError::from_errno(errno);
+    }
+  });
+}
+
+void remove_staging_folder(const std::filesystem::path& folder) {
+  OwnTempFolders::process().remove(folder);
 }
 
 }  // namespace orvale_app_lib::download::slskd

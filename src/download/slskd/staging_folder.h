@@ -11,4 +11,7 @@ namespace orvale_app_lib::download::slskd {
 // later one adds "-2", "-3", … to the name.
 Result<std::filesystem::path> create_staging_folder();
 
+// Removes it with everything in it; failures are ignored.
+void remove_staging_folder(const std::filesystem::path& folder);
+
 }  // namespace orvale_app_lib::download::slskd

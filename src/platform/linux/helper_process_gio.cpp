@@ -19,6 +19,7 @@
 #include "platform/linux/gerror_text.h"
 #include "platform/linux/lasting_spawner.h"
 #include "platform/linux/line_splitter.h"
+#include "platform/linux/running_helpers.h"
 
 namespace orvale_app_lib::platform {
 
@@ -67,7 +68,8 @@ int poll_timeout(std::chrono::steady_clock::duration left) {
 // Reads both pipes until each reports its end, or until the program crosses
 // one of its limits, then reaps the process. Runs on a thread of its own so
 // the program is drained even when nobody listens.
-void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueue> queue) {
+void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueue> queue,
+            std::uint64_t admitted) {
   Pipe pipes[2] = {
       {g_unix_input_stream_get_fd(G_UNIX_INPUT_STREAM(g_subprocess_get_stdout_pipe(process))),
        HelperEvent::Kind::stdout_line, LineSplitter(limits.line_bytes)},
@@ -144,6 +146,7 @@ void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueu
     queue->push({HelperEvent::Kind::error, take_error_text(error), std::nullopt});
   }
   g_object_unref(process);
+  RunningHelpers::process().ended(admitted);
   queue->end();
 }
 
@@ -173,6 +176,10 @@ class FollowedProcess final : public HelperStream {
 
 }  // namespace
 
+bool end_running_helpers(std::chrono::milliseconds bound) {
+  return RunningHelpers::process().end_all(bound);
+}
+
 Result<std::unique_ptr<HelperStream>> HelperCommand::spawn() const {
   std::vector<const char*> argv{program_.c_str()};
   for (const auto& a : args_) argv.push_back(a.c_str());
@@ -180,19 +187,30 @@ Result<std::unique_ptr<HelperStream>> HelperCommand::spawn() const {
   GSubprocessLauncher* launcher = g_subprocess_launcher_new(
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
                                     G_SUBPROCESS_FLAGS_STDERR_PIPE));
+  const auto admitted = RunningHelpers::process().admit();
+  if (!admitted) {
+    g_object_unref(launcher);
+    return AppError(kProgramEnding);
+  }
   GError* error = nullptr;
   GSubprocess* process = spawn_ending_with_program(launcher, argv.data(), true, &error);
   g_object_unref(launcher);
-  if (!process) return AppError(take_error_text(error));
+  if (!process) {
+    RunningHelpers::process().ended(*admitted);
+    return AppError(take_error_text(error));
+  }
+  if (const char* id = g_subprocess_get_identifier(process))
+    RunningHelpers::process().started(*admitted, static_cast<pid_t>(std::atoi(id)));
   // Nothing is ever written to the program: it reads end of file at once.
   g_output_stream_close(g_subprocess_get_stdin_pipe(process), nullptr, nullptr);
 
   auto queue = std::make_shared<EventQueue>();
   try {
-    std::thread(follow, process, limits_, queue).detach();
+    std::thread(follow, process, limits_, queue, *admitted).detach();
   } catch (const std::system_error& e) {
     g_subprocess_force_exit(process);
     g_object_unref(process);
+    RunningHelpers::process().ended(*admitted);
     return AppError(std::string("cannot follow the program: ") + e.what());
   }
   return std::unique_ptr<HelperStream>(std::make_unique<FollowedProcess>(std::move(queue)));

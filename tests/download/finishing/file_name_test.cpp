@@ -85,6 +85,44 @@ TEST(BuildFileName, LeavesRoomForTheTemporaryName) {
   }
 }
 
+// A name too long keeps a part of both artist and title, numbered or not.
+TEST(BuildFileName, ShortensArtistAndTitleBothWhenTooLong) {
+  std::string e300, ja200;
+  for (int i = 0; i < 300; ++i) e300 += "é";
+  for (int i = 0; i < 200; ++i) ja200 += "日";
+  struct Case {
+    std::string artist;
+    std::string title;
+    std::string kept_artist;  // the name starts with it…
+    std::string kept_title;   // …and its title part with this
+  } cases[] = {
+      {e300, "Colisao", "éééé", " - Colisao"},
+      {"Banda", e300, "Banda - ", "éééé"},
+      {e300, e300, "éééé", " - éééé"},
+      {ja200, "Faixa " + e300, "日日日", " - Faixa éé"},
+      {std::string(10, 'a') + std::string(200, ' ') + ja200, "Colisao", "aaaaaaaaaa", " - Colisao"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string name = dl::build_file_name(c.artist, c.title);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(orvale_app_lib::fs::is_valid_utf8(name));
+    EXPECT_EQ(name.rfind(c.kept_artist, 0), 0u);
+    const std::size_t dash = name.find(" - ");
+    ASSERT_NE(dash, std::string::npos);
+    EXPECT_GE(dash, c.kept_artist.size());
+    EXPECT_EQ(name.substr(dash, c.kept_title.size()), c.kept_title);
+    // Written, and again under numbers: each keeps its title's start.
+    for (int n = 1; n <= 3; ++n) {
+      const auto next = dl::unique_destination_path(dir.path(), name);
+      ASSERT_LE(dl::temporary_path_for(next).filename().string().size(), 255u);
+      const std::string numbered = next.filename().string();
+      EXPECT_NE(numbered.find(c.kept_title), std::string::npos) << numbered;
+      orvale_test::write_text(next, "taken");
+    }
+  }
+}
+
 TEST(UniqueDestinationPath, TakesTheFirstFreeNumber) {
   TempDir dir;
   EXPECT_EQ(dl::unique_destination_path(dir.path(), "Banda - Faixa.mp3"),

@@ -1,12 +1,20 @@
 #include "download/finishing/finish.h"
 
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -157,8 +165,6 @@ TEST(ConvertToMp3, TakesTheNextFreeNameThroughItsOwnTemporaryFile) {
   orvale_test::write_tone(downloads / "audio.wav", {"wav", "pcm_s16le", 2, 44100, 0.3});
   orvale_test::write_text(music / "Banda - Faixa.mp3", "first");
   orvale_test::write_text(music / "Banda - Faixa (2).mp3", "second");
-  // Left over from an interrupted run: overwritten, then renamed away.
-  orvale_test::write_text(music / "Banda - Faixa (3).part.mp3", "stale");
 
   auto done = dl::convert_to_mp3(downloads / "audio.wav", music.path(), "Banda", "Faixa", 320);
   ASSERT_TRUE(done.ok()) << done.error().message;
@@ -168,6 +174,142 @@ TEST(ConvertToMp3, TakesTheNextFreeNameThroughItsOwnTemporaryFile) {
                                    "Banda - Faixa (3).mp3"}));
   EXPECT_EQ(orvale_test::read_text(music / "Banda - Faixa.mp3"), "first");
   EXPECT_EQ(read_mp3(*done).title, "Faixa");
+}
+
+// Whatever already has a temporary name is never opened: the download takes
+// the next number whose temporary name is free too.
+TEST(Finishing, NeverWritesThroughAnEntryWithTheTemporaryName) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& music, const std::filesystem::path& elsewhere)>
+        place;
+    const char* title;
+    const char* expected;
+  } cases[] = {
+      {"a user's file",
+       [](const auto& music, const auto&) {
+         orvale_test::write_text(music / "Hostil - Colisao.part.mp3", "meu arquivo");
+       },
+       "Colisao", "Hostil - Colisao (2).mp3"},
+      {"an earlier download of the track \"Faixa.part\"",
+       [](const auto& music, const auto& elsewhere) {
+         orvale_test::write_silent_mp3((elsewhere / "antes.mp3").string(), "", "", "");
+         ASSERT_TRUE(
+             dl::finalize_downloaded_audio(elsewhere / "antes.mp3", music, "Hostil", "Faixa.part")
+                 .ok());
+       },
+       "Faixa", "Hostil - Faixa (2).mp3"},
+      {"a link to a user's file",
+       [](const auto& music, const auto& elsewhere) {
+         orvale_test::write_text(elsewhere / "alvo.mp3", "meu arquivo");
+         std::filesystem::create_symlink(elsewhere / "alvo.mp3",
+                                         music / "Hostil - Colisao.part.mp3");
+       },
+       "Colisao", "Hostil - Colisao (2).mp3"},
+      {"a dangling link",
+       [](const auto& music, const auto& elsewhere) {
+         std::filesystem::create_symlink(elsewhere / "nenhum.mp3",
+                                         music / "Hostil - Colisao.part.mp3");
+       },
+       "Colisao", "Hostil - Colisao (2).mp3"},
+      {"the numbered name's too",
+       [](const auto& music, const auto&) {
+         orvale_test::write_text(music / "Hostil - Colisao.part.mp3", "um");
+         orvale_test::write_text(music / "Hostil - Colisao (2).part.mp3", "dois");
+       },
+       "Colisao", "Hostil - Colisao (3).mp3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir downloads, music, elsewhere;
+    c.place(music.path(), elsewhere.path());
+    // Each entry as it was: its bytes, or where its link points.
+    std::map<std::string, std::string> before;
+    auto snapshot = [](const std::filesystem::path& folder) {
+      std::map<std::string, std::string> out;
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        out[entry.path().filename().string()] =
+            entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
+                               : orvale_test::read_text(entry.path());
+      return out;
+    };
+    before = snapshot(music.path());
+    const auto outside = snapshot(elsewhere.path());
+    orvale_test::write_silent_mp3((downloads / "nova.mp3").string(), "", "", "");
+
+    auto done =
+        dl::finalize_downloaded_audio(downloads / "nova.mp3", music.path(), "Hostil", c.title);
+    ASSERT_TRUE(done.ok()) << done.error().message;
+    EXPECT_EQ(*done, music / c.expected);
+    EXPECT_FALSE(std::filesystem::is_symlink(*done));
+    EXPECT_EQ(read_mp3(*done).title, c.title);
+    auto after = snapshot(music.path());
+    after.erase(c.expected);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(snapshot(elsewhere.path()), outside);
+  }
+}
+
+// From here on, this thread's renames and hard links fail with `error`, as
+// on a drive the system has just made read-only.
+bool fail_renames_on_this_thread(int error) {
+#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#else
+  constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#endif
+  std::vector<sock_filter> filter = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  const long calls[] = {
+#ifdef SYS_rename
+      SYS_rename,
+#endif
+#ifdef SYS_link
+      SYS_link,
+#endif
+      SYS_renameat, SYS_renameat2, SYS_linkat};
+  for (long call : calls) {
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
+    filter.push_back(
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)));
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  (void)error;
+  return false;
+#endif
+}
+
+TEST(Finishing, AFailedFinalRenameKeepsTheWholeMp3AndSaysWhere) {
+  TempDir downloads, music;
+  orvale_test::write_tone(downloads / "a.wav", {"wav", "pcm_s16le", 2, 44100, 0.3});
+  bool filtered = false;
+  std::optional<orvale_app_lib::Result<std::filesystem::path>> done;
+  std::thread([&] {
+    filtered = fail_renames_on_this_thread(EROFS);
+    if (filtered)
+      done = dl::convert_to_mp3(downloads / "a.wav", music.path(), "Banda", "Faixa", 192);
+  }).join();
+  if (!filtered) GTEST_SKIP() << "no seccomp filter here";
+
+  ASSERT_FALSE(done->ok());
+  const auto kept = music / "Banda - Faixa.part.mp3";
+  EXPECT_EQ(done->error().message,
+            "Read-only file system. O MP3 completo ficou em " + kept.string() + ".");
+  EXPECT_EQ(names_in(music.path()), std::set<std::string>{"Banda - Faixa.part.mp3"});
+  const Mp3 mp3 = read_mp3(kept);
+  EXPECT_EQ(mp3.title, "Faixa");
+  EXPECT_EQ(mp3.artist, "Banda");
+  EXPECT_NEAR(mp3.length_ms, 300, kFrameMs);
 }
 
 TEST(ConvertToMp3, AMissingDestinationFolderFailsAtTheWrite) {
