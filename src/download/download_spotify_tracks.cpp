@@ -22,6 +22,7 @@ Result<std::vector<ResolvedTrackResult>> download_spotify_tracks(
   batch->total = static_cast<std::uint32_t>(tracks.size());
   batch->send_progress = std::move(send_progress);
   batch->timings = options.soulseek;
+  batch->ytdlp = options.ytdlp;
 
   std::vector<async_runtime::JoinHandle<ResolvedTrackResult>> tasks;
   tasks.reserve(tracks.size());

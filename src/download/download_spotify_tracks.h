@@ -13,6 +13,7 @@
 #include "download/slskd/slskd_state.h"
 #include "download/slskd/soulseek_timings.h"
 #include "download/spotify/spotify_track.h"
+#include "download/youtube/ytdlp_limits.h"
 #include "error/result.h"
 #include "shell/app_handle.h"
 #include "shell/counting_permits.h"
@@ -28,10 +29,12 @@ struct SpotifyDownloadProgress {
 
 using SpotifyProgressSender = std::function<void(const SpotifyDownloadProgress&)>;
 
-// The waits of the Soulseek road and the automatic connect; tests shorten them.
+// The waits of the Soulseek road, the automatic connect and yt-dlp; tests
+// shorten them.
 struct BatchOptions {
   slskd::SoulseekTimings soulseek;
   slskd::ConnectOptions connect;
+  youtube::YtDlpLimits ytdlp;
 };
 
 // Tracks of one batch worked on at once.
@@ -47,6 +50,7 @@ struct BatchShared {
   std::uint32_t total = 0;
   SpotifyProgressSender send_progress;
   slskd::SoulseekTimings timings;
+  youtube::YtDlpLimits ytdlp;
 };
 
 // One track of a batch, started with its permit already held: tries

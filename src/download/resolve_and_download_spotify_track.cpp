@@ -13,7 +13,7 @@ ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, const 
   auto soulseek = try_soulseek(batch.destination, artist, *batch.state, track, batch.timings);
   if (soulseek && soulseek->file_path) return std::move(*soulseek);
   // YouTube's word comes last, so it is the row's when it found anything.
-  if (auto youtube = try_youtube_fallback(app, track, artist, batch.destination))
+  if (auto youtube = try_youtube_fallback(app, track, artist, batch.destination, batch.ytdlp))
     return std::move(*youtube);
   if (soulseek) return std::move(*soulseek);
   return not_found_result(track.title, artist);

@@ -1,5 +1,8 @@
 #include "download/try_youtube_fallback.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "download/convert_on_blocking_pool.h"
 #include "download/plan_mp3_bitrate.h"
 #include "download/youtube/download_best_audio.h"
@@ -15,17 +18,24 @@ std::string youtube_search_expression(const std::string& artist, const std::stri
 
 std::optional<ResolvedTrackResult> try_youtube_fallback(
     const shell::AppHandle& app, const spotify::SpotifyTrack& track, const std::string& artist,
-    const std::filesystem::path& destination_folder) {
+    const std::filesystem::path& destination_folder, const youtube::YtDlpLimits& limits) {
   const std::string search = youtube_search_expression(artist, track.title);
-  const auto metadata = youtube::fetch_metadata(app, search);
+  const auto metadata = youtube::fetch_metadata(app, search, limits);
   if (!metadata) return std::nullopt;
 
   auto folder = make_youtube_temp_folder(kYoutubeFallbackPrefix);
   if (!folder) return std::nullopt;
   TempFolderGuard guard(*folder);
   const auto audio = *folder / "audio.m4a";
+  // The video's own length bounds its download, else the track's.
+  auto length = metadata->duration;
+  if (!length && track.duration_ms > 0)
+    length = std::chrono::milliseconds(
+        static_cast<std::int64_t>(std::min<std::uint64_t>(track.duration_ms, 1ull << 40)));
   // The batch reports whole tracks, not percentages.
-  if (!youtube::download_best_audio(app, search, audio, [](double) {})) return std::nullopt;
+  if (!youtube::download_best_audio(
+          app, search, audio, [](double) {}, length, limits))
+    return std::nullopt;
 
   const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
   auto converted = convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps,

@@ -6,6 +6,7 @@
 
 #include "download/resolved_track_result.h"
 #include "download/spotify/spotify_track.h"
+#include "download/youtube/ytdlp_limits.h"
 #include "shell/app_handle.h"
 
 namespace orvale_app_lib::download {
@@ -20,6 +21,6 @@ std::string youtube_search_expression(const std::string& artist, const std::stri
 // made into the MP3. The attempt's temporary folder is gone either way.
 std::optional<ResolvedTrackResult> try_youtube_fallback(
     const shell::AppHandle& app, const spotify::SpotifyTrack& track, const std::string& artist,
-    const std::filesystem::path& destination_folder);
+    const std::filesystem::path& destination_folder, const youtube::YtDlpLimits& limits = {});
 
 }  // namespace orvale_app_lib::download

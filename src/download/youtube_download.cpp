@@ -27,21 +27,25 @@ Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& ap
                                                       const std::string& url,
                                                       const std::string& destination_folder,
                                                       const DownloadProgressSink& sink,
-                                                      const LengthMargin& margin) {
+                                                      const LengthMargin& margin,
+                                                      const youtube::YtDlpLimits& limits) {
   if (!youtube::is_youtube_url(url)) return AppError(kNotYoutubeLink);
   std::error_code ec;
   if (destination_folder.empty() || !std::filesystem::is_directory(destination_folder, ec))
     return AppError("Pasta de destino não encontrada: " + destination_folder);
 
   sink({DownloadPhase::resolving_info, 0, 0});
-  ORVALE_ASSIGN(const auto metadata, youtube::fetch_metadata(app, url));
+  ORVALE_ASSIGN(const auto metadata, youtube::fetch_metadata(app, url, limits));
 
   ORVALE_ASSIGN(const auto folder, make_youtube_temp_folder());
   TempFolderGuard guard(folder);
   const auto audio = folder / "audio.m4a";
-  ORVALE_TRY(youtube::download_best_audio(app, url, audio, [&sink](double p) {
-    sink({DownloadPhase::downloading, whole_percent(p), 100});
-  }));
+  ORVALE_TRY(youtube::download_best_audio(
+      app, url, audio,
+      [&sink](double p) {
+        sink({DownloadPhase::downloading, whole_percent(p), 100});
+      },
+      metadata.duration, limits));
 
   sink({DownloadPhase::converting, 0, 0});
   const std::uint32_t kbps = plan_mp3_bitrate(metadata.abr);

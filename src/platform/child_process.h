@@ -19,6 +19,9 @@ class ChildProcess {
   virtual Result<void> kill() = 0;
   // Blocks until the process has ended and is reaped.
   virtual Result<void> wait() = 0;
+  // True once the process has ended (killed, crashed or exited) and the
+  // system has told the program so; never blocks.
+  virtual bool has_ended() const = 0;
 };
 
 // Starts `argv` in `cwd` with standard input, output and error on the null

@@ -24,9 +24,14 @@ struct HelperLimits {
   // Most bytes of both outputs together over the whole run: a run to
   // completion holds all of them.
   std::size_t output_bytes = std::size_t{64} << 20;
+  // Longest time the whole run may take, however busy the program is; none
+  // when unset.
+  std::optional<std::chrono::milliseconds> run_time = std::nullopt;
 };
 
-enum class HelperLimit { silence, line, output };
+// Why the runner ended a program: a bound it crossed, or `asked` when the
+// reader of its stream called stop().
+enum class HelperLimit { silence, line, output, run_time, asked };
 
 // One report of a program the runner follows. Lines are raw bytes without
 // their line end ("\n", "\r\n" or a lone "\r").
@@ -49,6 +54,10 @@ class HelperStream {
   virtual ~HelperStream() = default;
   // Blocks for the next event; none once the stream has ended.
   virtual std::optional<HelperEvent> next() = 0;
+  // Ends the program and whatever it started, as a crossed bound does: the
+  // stream goes on to `stopped` (with HelperLimit::asked) and `terminated`,
+  // unless the program had already ended.
+  virtual void stop() = 0;
 };
 
 // Everything a program wrote, each line followed by a line feed; when it

@@ -118,6 +118,38 @@ TEST(HelperProcess, ASilentProgramIsEndedWithWhatItStarted) {
   EXPECT_FALSE(pf::running_process(sleeper).has_value());
 }
 
+TEST(HelperProcess, ABusyProgramIsEndedPastItsWholeTimeOrWhenItsReaderAsks) {
+  using namespace std::chrono_literals;
+  for (const auto crossed : {pf::HelperLimit::run_time, pf::HelperLimit::asked}) {
+    SCOPED_TRACE(static_cast<int>(crossed));
+    orvale_test::TempDir dir;
+    const auto pid_file = dir / "sleeper";
+    pf::HelperLimits limits;
+    if (crossed == pf::HelperLimit::run_time) limits.run_time = 300ms;
+    // Never silent: it writes on and on, and a child of its own waits.
+    auto stream = shell_script("sleep 600 & echo $! > \"$1\"; while :; do echo busy; done",
+                               {pid_file.string()})
+                      .limits(limits)
+                      .spawn();
+    ASSERT_TRUE(stream.ok()) << stream.error().message;
+    std::optional<pf::HelperEvent> stopped;
+    bool wrote = false;
+    while (auto e = (*stream)->next()) {
+      if (e->kind == Kind::stdout_line && crossed == pf::HelperLimit::asked) (*stream)->stop();
+      if (e->kind == Kind::stdout_line) wrote = true;
+      if (e->kind == Kind::stopped) stopped = e;
+    }
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_EQ(stopped->crossed, crossed);
+    // Ended before it wrote a line, it had started nothing yet either.
+    if (!wrote) continue;
+    const int sleeper = std::stoi(orvale_test::read_text(pid_file));
+    for (int i = 0; i < 3000 && pf::running_process(sleeper); ++i)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(pf::running_process(sleeper).has_value());
+  }
+}
+
 TEST(HelperProcess, OutputPastItsBoundsEndsTheProgram) {
   struct Case {
     const char* script;

@@ -1,7 +1,8 @@
 // The Soulseek connection on the integrations screen, as a new user makes it:
 // the slskd stand-in is installed from the release host stand-in, started and
-// logged in; the connection is tested; disconnecting ends the daemon; and a
-// daemon still running when the window closes does not outlive the program.
+// logged in; the connection is tested; disconnecting ends the daemon; a
+// daemon that was killed shows as not connected; and a daemon still running
+// when the window closes does not outlive the program.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -95,6 +96,23 @@ test("disconnect ends the daemon and asks for the password again", async () => {
   assert.equal((await app.bodyText()).includes("Conexão com o Soulseek está ativa."), false);
   assert.deepEqual(daemonPids(), []);
   await app.saveScreenshot("integrations-soulseek-disconnected");
+});
+
+test("a daemon that has ended shows as not connected", async () => {
+  await connect(app);
+  const [pid] = daemonPids();
+  assert.ok(pid, "the daemon runs");
+  process.kill(pid, "SIGKILL");
+  await app.waitFor(async () => !fs.existsSync(`/proc/${pid}`), { what: "the daemon's end" });
+  await app.clickButton("Testar conexão");
+  await app.waitForText("O slskd ainda não foi conectado.");
+  assert.equal((await app.bodyText()).includes("Conexão com o Soulseek está ativa."), false);
+  await app.saveScreenshot("integrations-soulseek-daemon-ended");
+  // As the next user finds it: disconnected, the password asked for again.
+  await app.clickButton("Desconectar");
+  await app.waitFor(async () => (await app.find("xpath", "//input[@type='password']")).length === 1, {
+    what: "the password field",
+  });
 });
 
 test("closing the window ends a running daemon", async () => {

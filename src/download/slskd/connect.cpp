@@ -60,7 +60,7 @@ Result<Connection> SlskdState::connect_local(const shell::AppHandle& app,
 Result<void> SlskdState::ensure_connected(const shell::AppHandle& app,
                                           const ConnectOptions& options) {
   ORVALE_ASSIGN(auto config, commands::build_slskd_connect_config(app, options.keys));
-  if (has_session()) return {};
+  if (session_serves()) return {};
   return connect(app, std::move(config), nullptr, options);
 }
 

@@ -12,7 +12,7 @@ http::PooledRequest request_to(const Connection& c, http::Method method, std::st
   r.method = method;
   r.url = c.base_url + std::string(path);
   r.headers.push_back(api_key_header(c.api_key));
-  r.timeout = kRequestTimeout;
+  r.timeout = c.request_timeout;
   r.max_body_bytes = c.max_answer_bytes;
   return r;
 }

@@ -36,6 +36,8 @@ struct Connection {
   std::filesystem::path downloads_dir = {};
   // Largest answer read from the daemon; a longer one fails that request.
   std::size_t max_answer_bytes = http::kMaxAnswerBytes;
+  // Limit on each request.
+  std::chrono::milliseconds request_timeout = kRequestTimeout;
 
   // base_url + path, where path begins with "/api/v0/".
   http::Exchange get(std::string_view path) const;

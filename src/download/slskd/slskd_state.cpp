@@ -1,13 +1,31 @@
 #include "download/slskd/slskd_state.h"
 
-#include "http/reason_phrase.h"
+#include "download/slskd/status_answer.h"
 
 namespace orvale_app_lib::download::slskd {
 
+std::optional<SlskdSession> SlskdState::take_ended_session() const {
+  if (!session_ || !session_->child || !session_->child->has_ended()) return std::nullopt;
+  return std::exchange(session_, std::nullopt);
+}
+
 Result<Connection> SlskdState::connection() const {
+  std::optional<SlskdSession> ended;
   std::lock_guard lock(session_mu_);
+  ended = take_ended_session();
   if (!session_) return AppError("O slskd ainda não foi conectado.");
   return session_->connection;
+}
+
+bool SlskdState::session_serves() const {
+  auto c = connection();
+  if (!c) return false;
+  {
+    std::lock_guard lock(session_mu_);
+    if (!session_ || !session_->child) return true;
+  }
+  // Any answer at all: a daemon that is not logged in still serves as it is.
+  return !c->get("/api/v0/application").no_answer;
 }
 
 void SlskdState::stop() {
@@ -20,18 +38,9 @@ void SlskdState::stop() {
 
 Result<void> SlskdState::test_connection() const {
   ORVALE_ASSIGN(auto c, connection());
-  const auto answer = c.get("/api/v0/application");
-  if (answer.no_answer || answer.body_error) {
-    return AppError("Não foi possível acessar a API do slskd: " +
-                    answer.no_answer.value_or(answer.body_error.value_or("")));
-  }
-  if (!answer.success()) {
-    return AppError("A API do slskd respondeu com erro (" + http::status_text(answer.status) +
-                    ").");
-  }
-  const auto body = parse_body(answer.body);
-  if (!body.parsed) return AppError("Resposta inesperada do slskd: " + body.error);
-  if (!is_true(member(member(body.value, "server"), "isLoggedIn"))) {
+  const auto status = read_status_answer(c.get("/api/v0/application"));
+  if (!status.server) return AppError(status.failure);
+  if (!is_true(member(*status.server, "isLoggedIn"))) {
     return AppError("O slskd está rodando, mas não está conectado à rede Soulseek.");
   }
   return {};

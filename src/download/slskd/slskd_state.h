@@ -25,7 +25,8 @@ struct SlskdSession {
 // while it kills and reaps a local daemon; never across a request.
 class SlskdState {
  public:
-  // A copy of the stored session's connection, sharing its client.
+  // A copy of the stored session's connection, sharing its client. A local
+  // daemon that has ended (killed, crashed) leaves no session behind.
   Result<Connection> connection() const;
   // Takes the session out; kills and reaps a local daemon while holding the
   // lock. Never fails; a second call finds nothing.
@@ -42,13 +43,17 @@ class SlskdState {
   // Installs, starts or attaches a daemon and waits until it is logged in.
   Result<void> connect(const shell::AppHandle& app, SlskdConnectConfig config,
                        const ProgressReporter& on_progress, const ConnectOptions& options = {});
-  // Connects without reports unless a session (in whatever state) is stored.
+  // Connects without reports unless a session is stored whose daemon is
+  // remote (in whatever state) or still running and answering on its port.
   Result<void> ensure_connected(const shell::AppHandle& app, const ConnectOptions& options = {});
 
   // Stores a session; a replaced session's daemon is killed as its handle
   // goes, without waiting for it.
   void replace(SlskdSession session);
   bool has_session() const;
+  // False when no session is stored, or its local daemon has ended or gives
+  // no answer on its port; a remote daemon's session always serves.
+  bool session_serves() const;
   // The pid of the stored session's local daemon, if it has one.
   std::optional<int> daemon_pid() const;
 
@@ -59,8 +64,13 @@ class SlskdState {
                                    const ProgressReporter& on_progress,
                                    const ConnectOptions& options);
 
+  // Takes out a stored session whose local daemon has ended; called with the
+  // lock held, the ended process is reaped by the caller outside it.
+  std::optional<SlskdSession> take_ended_session() const;
+
   mutable std::mutex session_mu_;
-  std::optional<SlskdSession> session_;
+  // Lookups drop an ended daemon's session, so they change it too.
+  mutable std::optional<SlskdSession> session_;
 };
 
 }  // namespace orvale_app_lib::download::slskd

@@ -1,5 +1,6 @@
 #include "download/youtube/ytdlp_limits.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace orvale_app_lib::download::youtube {
@@ -31,8 +32,21 @@ platform::HelperLimits metadata_run_limits(const YtDlpLimits& limits) {
   return {limits.silence, limits.metadata_bytes, limits.metadata_bytes};
 }
 
-platform::HelperLimits download_run_limits(const YtDlpLimits& limits) {
-  return {limits.silence, limits.line_bytes, std::numeric_limits<std::size_t>::max()};
+std::chrono::milliseconds download_time_limit(std::optional<std::chrono::milliseconds> length,
+                                              const DownloadTime& time) {
+  if (!length) return time.unknown;
+  // Lengths are announced in milliseconds of a few hours at most; the cap
+  // only keeps a hostile one from overflowing.
+  const auto announced = std::min<std::chrono::milliseconds>(*length, std::chrono::hours(24 * 30));
+  const auto total = time.base + announced * time.times;
+  if (total < std::chrono::minutes(1)) return total;
+  return std::chrono::ceil<std::chrono::minutes>(total);
+}
+
+platform::HelperLimits download_run_limits(const YtDlpLimits& limits,
+                                           std::optional<std::chrono::milliseconds> length) {
+  return {limits.silence, limits.line_bytes, std::numeric_limits<std::size_t>::max(),
+          download_time_limit(length, limits.download_time)};
 }
 
 std::string crossing_text(platform::HelperLimit crossed, const platform::HelperLimits& limits) {
@@ -42,10 +56,19 @@ std::string crossing_text(platform::HelperLimit crossed, const platform::HelperL
     case platform::HelperLimit::line:
       return "o yt-dlp escreveu uma linha de mais de " + size_text(limits.line_bytes) +
              " e foi encerrado.";
+    case platform::HelperLimit::run_time:
+      return "o yt-dlp passou de " + duration_text(limits.run_time.value_or(limits.silence)) +
+             " sem terminar e foi encerrado.";
+    case platform::HelperLimit::asked:
+      return "o yt-dlp foi encerrado.";
     case platform::HelperLimit::output:
       break;
   }
   return "a resposta passou de " + size_text(limits.output_bytes) + " e o yt-dlp foi encerrado.";
+}
+
+std::string stall_text(std::chrono::milliseconds stall) {
+  return "o yt-dlp ficou " + duration_text(stall) + " sem avançar o download e foi encerrado.";
 }
 
 }  // namespace orvale_app_lib::download::youtube

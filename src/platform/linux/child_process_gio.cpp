@@ -28,6 +28,11 @@ class GioChildProcess final : public ChildProcess {
     g_subprocess_send_signal(process_, SIGKILL);
     return {};
   }
+  // GIO reaps its children on a thread of its own and forgets the
+  // identifier then.
+  bool has_ended() const override {
+    return waited_ || g_subprocess_get_identifier(process_) == nullptr;
+  }
   Result<void> wait() override {
     GError* error = nullptr;
     if (!g_subprocess_wait(process_, nullptr, &error)) return AppError(take_error_text(error));

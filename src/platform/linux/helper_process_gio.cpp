@@ -2,6 +2,7 @@
 #include <gio/gunixinputstream.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,12 @@ struct EventQueue {
   std::size_t queued_bytes = 0;
   bool ended = false;
   bool abandoned = false;
+  // Readable once the reader has asked for the program to end.
+  int stop_fd = -1;
+
+  ~EventQueue() {
+    if (stop_fd >= 0) ::close(stop_fd);
+  }
 
   void push(HelperEvent event) {
     std::unique_lock lock(mu);
@@ -65,6 +72,11 @@ int poll_timeout(std::chrono::steady_clock::duration left) {
   return static_cast<int>(std::clamp<long long>(ms, 0, std::numeric_limits<int>::max()));
 }
 
+// A limit kept within a range the clock can add to now.
+std::chrono::milliseconds capped(std::chrono::milliseconds limit, std::chrono::hours most) {
+  return std::min<std::chrono::milliseconds>(limit, most);
+}
+
 // Reads both pipes until each reports its end, or until the program crosses
 // one of its limits, then reaps the process. Runs on a thread of its own so
 // the program is drained even when nobody listens.
@@ -79,11 +91,13 @@ void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueu
   std::string buffer(64 * 1024, '\0');
   std::size_t total = 0;
   std::optional<HelperLimit> crossed;
-  // Capped at a day so that the deadline stays within the clock's range.
-  const auto silence = std::min<std::chrono::milliseconds>(limits.silence, std::chrono::hours(24));
-  auto heard = std::chrono::steady_clock::now();
+  const auto silence = capped(limits.silence, std::chrono::hours(24));
+  const auto started = std::chrono::steady_clock::now();
+  const auto run_until = started + capped(limits.run_time.value_or(std::chrono::hours(24 * 365)),
+                                          std::chrono::hours(24 * 365));
+  auto heard = started;
   while (!crossed) {
-    pollfd fds[2];
+    pollfd fds[3];
     nfds_t count = 0;
     Pipe* polled[2];
     for (auto& p : pipes) {
@@ -92,19 +106,31 @@ void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueu
       polled[count++] = &p;
     }
     if (count == 0) break;
+    const nfds_t pipe_count = count;
+    fds[count++] = {queue->stop_fd, POLLIN, 0};
+    const auto now = std::chrono::steady_clock::now();
+    // Checked on every round: a program that never stops writing never lets
+    // the poll time out.
+    if (now >= run_until) {
+      crossed = HelperLimit::run_time;
+      break;
+    }
     const auto quiet_until = heard + silence;
-    const int ready =
-        ::poll(fds, count, poll_timeout(quiet_until - std::chrono::steady_clock::now()));
+    const int ready = ::poll(fds, count, poll_timeout(std::min(quiet_until, run_until) - now));
     if (ready < 0) {
       if (errno == EINTR) continue;
       queue->push({HelperEvent::Kind::error, errno_text(errno), std::nullopt});
+      break;
+    }
+    if (fds[pipe_count].revents != 0) {
+      crossed = HelperLimit::asked;
       break;
     }
     if (ready == 0) {
       if (std::chrono::steady_clock::now() >= quiet_until) crossed = HelperLimit::silence;
       continue;
     }
-    for (nfds_t i = 0; i < count && !crossed; ++i) {
+    for (nfds_t i = 0; i < pipe_count && !crossed; ++i) {
       if (fds[i].revents == 0) continue;
       Pipe& p = *polled[i];
       auto emit = [&](std::string line) { queue->push({p.kind, std::move(line), std::nullopt}); };
@@ -169,6 +195,7 @@ class FollowedProcess final : public HelperStream {
     queue_->cv.notify_all();
     return event;
   }
+  void stop() override { (void)::eventfd_write(queue_->stop_fd, 1); }
 
  private:
   std::shared_ptr<EventQueue> queue_;
@@ -181,6 +208,11 @@ bool end_running_helpers(std::chrono::milliseconds bound) {
 }
 
 Result<std::unique_ptr<HelperStream>> HelperCommand::spawn() const {
+  auto queue = std::make_shared<EventQueue>();
+  queue->stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (queue->stop_fd < 0) {
+    return AppError(std::string("cannot follow the program: ") + std::strerror(errno));
+  }
   std::vector<const char*> argv{program_.c_str()};
   for (const auto& a : args_) argv.push_back(a.c_str());
   argv.push_back(nullptr);
@@ -204,7 +236,6 @@ Result<std::unique_ptr<HelperStream>> HelperCommand::spawn() const {
   // Nothing is ever written to the program: it reads end of file at once.
   g_output_stream_close(g_subprocess_get_stdin_pipe(process), nullptr, nullptr);
 
-  auto queue = std::make_shared<EventQueue>();
   try {
     std::thread(follow, process, limits_, queue, *admitted).detach();
   } catch (const std::system_error& e) {

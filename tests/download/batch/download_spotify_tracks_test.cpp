@@ -3,6 +3,7 @@
 #include "download/download_spotify_tracks.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "commands/slskd_connect_config.h"
 #include "devservice/slskd/dotnet_json.h"
 #include "download/batch/ytdlp_standin_fixture.h"
 #include "download/slskd/slskd_fixture.h"
@@ -320,6 +322,37 @@ TEST_F(BatchDownload, TheAutomaticConnectRunsFirstEvenForNoTracksOrAMissingFolde
   EXPECT_EQ(reports_->count(), 0u);
 }
 
+TEST_F(BatchDownload, ALocalDaemonThatEndedIsStartedAgainBeforeTheTracks) {
+  orvale_test::SlskdFixture f;
+  f.configure();
+  f.install_standin();
+  auto options = fast_options(f.secrets.keys);
+  options.connect = f.options();
+  auto state = std::make_shared<sl::SlskdState>();
+  auto config = orvale_app_lib::commands::build_slskd_connect_config(f.app, f.secrets.keys);
+  ASSERT_TRUE(config.ok()) << config.error().message;
+  ASSERT_TRUE(state->connect(f.app, *config, nullptr, f.options()).ok());
+  const int killed = *state->daemon_pid();
+  ASSERT_EQ(::kill(killed, SIGKILL), 0);
+  // A guard against a hang, not a measurement.
+  for (int i = 0; i < 6000 && !orvale_test::process_gone(killed); ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(orvale_test::process_gone(killed));
+  // Seen as it is: nothing connected.
+  EXPECT_EQ(state->test_connection().error().message, "O slskd ainda não foi conectado.");
+
+  const auto results = dl::download_spotify_tracks(
+      f.app, state, {kOnSoulseek}, destination_.path().string(), recorder(reports_), options);
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  ASSERT_TRUE(state->daemon_pid().has_value());
+  EXPECT_NE(*state->daemon_pid(), killed);
+  ASSERT_EQ(results->size(), 1u);
+  EXPECT_EQ(results->front().source, dl::TrackSource::soulseek) << results->front().status;
+  EXPECT_EQ(files_in(destination_.path()),
+            std::vector<std::string>{"Maré Alta - Noite em Lisboa.mp3"});
+  state->stop();
+}
+
 TEST_F(BatchDownload, TheDestinationMustBeAFolder) {
   auto state = std::make_shared<sl::SlskdState>();
   orvale_test::write_text(destination_ / "a-file", "x");
@@ -347,6 +380,31 @@ TEST_F(BatchDownload, AFailedConnectIsDroppedAndTheTracksGoToYoutube) {
   ASSERT_EQ(results->size(), 1u);
   EXPECT_EQ(results->front().source, dl::TrackSource::youtube);
   EXPECT_FALSE(state->has_session());
+  EXPECT_EQ(files_in(destination_.path()),
+            std::vector<std::string>{"Vila Neon, Coro Sul - Sem Fim.mp3"});
+}
+
+TEST_F(BatchDownload, ADownloadThatNeverAdvancesGivesItsPermitBack) {
+  // Two such tracks would hold both permits for ever; the third still runs.
+  auto state = std::make_shared<sl::SlskdState>();
+  const SpotifyTrack stuck[] = {track("Sempre 37", {"Eco"}, "", 200000),
+                                track("Ainda 37", {"Eco"}, "", 200000)};
+  for (const auto& t : stuck)
+    ytdlp_.teach("ytsearch1:Eco " + t.title, R"({"title": "x", "duration": 200})",
+                 YtDlpStandin::Audio::endless);
+  ytdlp_.teach("ytsearch1:Vila Neon, Coro Sul Sem Fim", kSemFimVideo);
+  auto options = fast_options(secrets_.keys);
+  options.ytdlp.stall = 300ms;
+
+  const auto results =
+      dl::download_spotify_tracks(app_, state, {stuck[0], stuck[1], kOnYoutube},
+                                  destination_.path().string(), recorder(reports_), options);
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  ASSERT_EQ(results->size(), 3u);
+  EXPECT_EQ((*results)[0].source, dl::TrackSource::not_found);
+  EXPECT_EQ((*results)[1].source, dl::TrackSource::not_found);
+  EXPECT_EQ((*results)[2].source, dl::TrackSource::youtube);
+  EXPECT_EQ(reports_->count(), 3u);
   EXPECT_EQ(files_in(destination_.path()),
             std::vector<std::string>{"Vila Neon, Coro Sul - Sem Fim.mp3"});
 }

@@ -30,6 +30,10 @@ void YtDlpStandin::teach(const std::string& search, const std::string& metadata,
       write_text(own / "download.stderr", "ERROR: unable to download video data: HTTP Error 403\n");
       write_text(own / "download.code", "1");
       break;
+    case Audio::endless:
+      write_text(own / "download.stdout", "[download]  37.5% of 3.05MiB at 12.0KiB/s ETA 02:50\n");
+      write_text(own / "download.endless", "");
+      break;
   }
 }
 

@@ -16,7 +16,8 @@ class YtDlpStandin {
   explicit YtDlpStandin(FakeAppHandle& app);
 
   // How a taught search's download run goes.
-  enum class Audio { aac, not_audio, fails };
+  // `endless`: the same progress line for ever, never advancing.
+  enum class Audio { aac, not_audio, fails, endless };
   // The first result of `search`: a video with this metadata JSON.
   void teach(const std::string& search, const std::string& metadata, Audio audio = Audio::aac);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "commands/slskd_connect_config.h"
@@ -13,9 +14,11 @@
 #include "download/slskd/launch.h"
 #include "download/slskd/local_host.h"
 #include "download/slskd/port_check.h"
+#include "download/slskd/readiness.h"
 #include "download/slskd/slskd_state.h"
 #include "platform/process_info.h"
 #include "slskd_fixture.h"
+#include "slskd_standin_fixture.h"
 #include "support/http_double.h"
 
 namespace slskd = orvale_app_lib::download::slskd;
@@ -327,10 +330,8 @@ TEST(SlskdConnect, RemoteReadinessFailuresKeepTheSession) {
     std::string message;
   } cases[] = {
       {0, "", unreachable},
-      {401, "", unreachable},
       {200, R"({"server":{"isConnected":true,"isLoggedIn":false}})",
        "Credenciais do Soulseek inválidas. Confira o usuário e a senha."},
-      {200, "not json", network},  // reached, nothing more learned
       {200, R"({"server":{"isConnected":"true","isLoggedIn":"true"}})", network},
   };
   for (const auto& c : cases) {
@@ -348,6 +349,86 @@ TEST(SlskdConnect, RemoteReadinessFailuresKeepTheSession) {
     EXPECT_EQ(r.error().message, c.message);
     EXPECT_TRUE(state.has_session());
     EXPECT_FALSE(state.daemon_pid());
+  }
+}
+
+TEST(SlskdConnect, AnAnswerThatIsNotTheDaemonsStateIsNamedAsTheConnectionTestNamesIt) {
+  using namespace std::chrono_literals;
+  const std::string access = "Não foi possível acessar a API do slskd: ";
+  const std::string refused_key = "A API do slskd respondeu com erro (401 Unauthorized).";
+  orvale_test::SlskdStandin standin;
+  struct Case {
+    const char* what;
+    std::function<void(httplib::Server&)> serve;  // none: the slskd stand-in
+    std::string message;                          // the whole text, or with `prefix` its start
+    bool prefix = false;
+  } cases[] = {
+      {"a refused key",
+       [](httplib::Server& s) {
+         s.Get("/api/v0/application",
+               [](const httplib::Request&, httplib::Response& res) { res.status = 401; });
+       },
+       refused_key},
+      {"the stand-in refusing a wrong key", nullptr, refused_key},
+      {"a web page",
+       [](httplib::Server& s) {
+         s.Get("/api/v0/application", [](const httplib::Request&, httplib::Response& res) {
+           res.set_content("<!DOCTYPE html><html><body>Entrar</body></html>", "text/html");
+         });
+       },
+       "Resposta inesperada do slskd: [json.exception.parse_error.101]", true},
+      {"an answer past its bound",
+       [](httplib::Server& s) {
+         s.Get("/api/v0/application", [](const httplib::Request&, httplib::Response& res) {
+           res.set_content(R"({"server":{},"pad":")" + std::string(4096, 'x') + R"("})",
+                           "application/json");
+         });
+       },
+       access + "a resposta passou do limite de 1 KiB"},
+      {"an answer that trickles past its time",
+       [](httplib::Server& s) {
+         s.Get("/api/v0/application", [](const httplib::Request&, httplib::Response& res) {
+           res.set_chunked_content_provider("application/json",
+                                            [](std::size_t, httplib::DataSink& sink) {
+                                              // One byte at a time, until the client gives up (or a
+                                              // guard's worth).
+                                              for (int i = 0; i < 100; ++i) {
+                                                if (!sink.write("{", 1)) return false;
+                                                std::this_thread::sleep_for(100ms);
+                                              }
+                                              sink.done();
+                                              return true;
+                                            });
+         });
+       },
+       access + "Operation timed out", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoteDaemon remote;
+    slskd::Connection connection = standin.local_connection();
+    if (c.serve) {
+      c.serve(remote.server());
+      connection = slskd::make_connection(RemoteDaemon::kHost, remote.start(), "");
+    } else {
+      connection.api_key = "not-the-daemons-key";
+    }
+    connection.max_answer_bytes = 1024;
+    connection.request_timeout = 300ms;
+    // One attempt: the deadline has passed once it is made.
+    auto ready = slskd::wait_until_ready(connection, nullptr, {0ms, 0ms});
+    slskd::SlskdState state;
+    state.replace({nullptr, connection});
+    auto tested = state.test_connection();
+    ASSERT_FALSE(ready.ok());
+    ASSERT_FALSE(tested.ok());
+    for (const auto& message : {ready.error().message, tested.error().message}) {
+      if (c.prefix) {
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+      } else {
+        EXPECT_EQ(message, c.message);
+      }
+    }
   }
 }
 

@@ -7,8 +7,10 @@
 #include <taglib/tag.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "commands/command.h"
@@ -327,12 +329,13 @@ TEST_F(YoutubeCommands, AStuckOrEndlessYtDlpIsEndedWithAClearMessage) {
     answer(c.run, c.out);
     orvale_test::write_text(scenario_ / (std::string(c.run) + "." + c.behaviour), "");
     const std::size_t before = calls().size();
-    const auto message = std::string(c.run) == "metadata"
-                             ? yt::fetch_metadata(app_, kLink, limits).error().message
-                             : yt::download_best_audio(
-                                   app_, kLink, dest_ / "a.m4a", [](double) {}, limits)
-                                   .error()
-                                   .message;
+    const auto message =
+        std::string(c.run) == "metadata"
+            ? yt::fetch_metadata(app_, kLink, limits).error().message
+            : yt::download_best_audio(
+                  app_, kLink, dest_ / "a.m4a", [](double) {}, std::nullopt, limits)
+                  .error()
+                  .message;
     EXPECT_EQ(message, c.message);
     ASSERT_EQ(calls().size(), before + 1);
     const int pid =
@@ -341,6 +344,97 @@ TEST_F(YoutubeCommands, AStuckOrEndlessYtDlpIsEndedWithAClearMessage) {
       std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(orvale_app_lib::platform::running_process(pid).has_value());
   }
+}
+
+// True while a process of the group led by `leader` has not ended.
+bool group_alive(int leader) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "pid (name) state ppid pgrp …"; the name may hold anything.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    int parent = 0, group = 0;
+    if (rest >> state >> parent >> group && group == leader && state != 'Z') return true;
+  }
+  return false;
+}
+
+TEST_F(YoutubeCommands, ADownloadThatStopsAdvancingOrOutrunsItsLengthIsEndedWithItsGroup) {
+  using namespace std::chrono_literals;
+  yt::YtDlpLimits limits;
+  limits.silence = 1h;  // never the bound that ends these
+  limits.stall = 500ms;
+  limits.download_time = {600ms, 2, 1h};
+  const std::string failed = "Não foi possível baixar o áudio desse vídeo: ";
+  struct Case {
+    std::string out;
+    const char* behaviour;
+    std::optional<std::chrono::milliseconds> length;
+    std::string cause;
+  } cases[] = {
+      // The same progress line for ever.
+      {"[download]  10.0% of 1MiB at 1.00MiB/s ETA 00:01\n", "endless", 1h,
+       "o yt-dlp ficou 1 segundo sem avançar o download e foi encerrado."},
+      // Lines, but never a percentage.
+      {"[download] Destination: x\n[youtube] Retrying (1/10)...\n", "endless", 1h,
+       "o yt-dlp ficou 1 segundo sem avançar o download e foi encerrado."},
+      // Advancing for ever: 600 ms plus twice 200 ms in all.
+      {"[download]  10.0% of 1MiB\n[download]  10.1% of 1MiB\n", "endless", 200ms,
+       "o yt-dlp passou de 1 segundo sem terminar e foi encerrado."},
+      // Quiet after one line: the whole time bounds it all the same.
+      {"[download]   5.0% of 1MiB\n", "hang", 200ms,
+       "o yt-dlp passou de 1 segundo sem terminar e foi encerrado."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    for (const char* b : {"hang", "endless"})
+      fs::remove(scenario_ / (std::string("download.") + b));
+    answer("download", c.out);
+    orvale_test::write_text(scenario_ / (std::string("download.") + c.behaviour), "");
+    orvale_test::write_text(scenario_ / "download.child", "");
+    const std::size_t before = calls().size();
+    auto r = yt::download_best_audio(
+        app_, kLink, dest_ / "a.m4a", [](double) {}, c.length, limits);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, failed + c.cause);
+    ASSERT_EQ(calls().size(), before + 1);
+    const auto n = std::to_string(before + 1);
+    const int pid = std::stoi(orvale_test::read_text(scenario_ / ("pid-" + n)));
+    const int child = std::stoi(orvale_test::read_text(scenario_ / ("child-" + n)));
+    // Killed with its group; only the reaping by the system may still be due.
+    for (int i = 0; i < 3000 && group_alive(pid); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(group_alive(pid));
+    EXPECT_FALSE(orvale_app_lib::platform::running_process(child).has_value());
+  }
+}
+
+TEST_F(YoutubeCommands, ASlowDownloadThatKeepsAdvancingIsNotCut) {
+  using namespace std::chrono_literals;
+  yt::YtDlpLimits limits;
+  limits.stall = 3s;
+  std::string out;
+  for (int i = 1; i <= 40; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "[download] %5.1f%% of 1MiB\n", i * 2.5);
+    out += line;
+  }
+  answer("download", out);
+  orvale_test::write_text(scenario_ / "download.pace", "0.1");
+  audio(true);
+  std::vector<double> percents;
+  const auto started = std::chrono::steady_clock::now();
+  auto r = yt::download_best_audio(
+      app_, kLink, dest_ / "a.m4a", [&](double p) { percents.push_back(p); }, 1s, limits);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  // Longer in all than the stall bound.
+  EXPECT_GT(std::chrono::steady_clock::now() - started, limits.stall);
+  EXPECT_EQ(percents.size(), 40u);
+  EXPECT_TRUE(fs::exists(dest_ / "a.m4a"));
 }
 
 TEST_F(YoutubeCommands, RequestIsAnObjectOrATwoStringArray) {

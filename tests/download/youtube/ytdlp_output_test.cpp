@@ -6,6 +6,7 @@
 #include "download/youtube/error_line.h"
 #include "download/youtube/progress_line.h"
 #include "download/youtube/video_metadata.h"
+#include "download/youtube/ytdlp_limits.h"
 
 namespace dl = orvale_app_lib::download;
 namespace yt = orvale_app_lib::download::youtube;
@@ -101,6 +102,27 @@ TEST(ProgressLine, ReadsThePercentageOfDownloadLinesOnly) {
       {"[dashsegments] Total fragments: 4", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(progress.percentage(c.line), c.percent) << c.line;
+}
+
+TEST(DownloadTimeLimit, IsAFewMinutesPlusAMultipleOfTheAnnouncedLength) {
+  using namespace std::chrono_literals;
+  using std::chrono::milliseconds;
+  const yt::DownloadTime standard;
+  struct Case {
+    std::optional<milliseconds> length;
+    yt::DownloadTime time;
+    milliseconds limit;
+  } cases[] = {
+      {std::nullopt, standard, 1h},
+      {214s, standard, 16min},  // 5 min + 3 × 3 min 34 s, up to the minute
+      {1h, standard, 185min},
+      {200ms, {600ms, 2, 1h}, 1000ms},  // under a minute: as it is
+      // A length no video has does not overflow.
+      {milliseconds::max(), standard, milliseconds(5min + 3 * 24h * 30)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(yt::download_time_limit(c.length, c.time), c.limit);
+  }
 }
 
 }  // namespace
