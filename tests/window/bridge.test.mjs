@@ -81,7 +81,8 @@ test("the same previews driven by the page alone, the automation session idle", 
          await new Promise((r) => requestAnimationFrame(r));
        }
        const config = (await post({ cmd: "get_config", args: {} })).value;
-       config.soulseek_share_path = JSON.stringify(seen);
+       // A path, as the setting must be: one step per preview's crate count.
+       config.soulseek_share_path = "/" + seen.join("/");
        await post({ cmd: "save_config", args: { config } });
      })();`,
     [request],
@@ -95,8 +96,8 @@ test("the same previews driven by the page alone, the automation session idle", 
     },
     { what: "the page's ten previews", intervalMs: 500, timeoutMs: 300000 },
   );
-  const seen = JSON.parse(saved.soulseek_share_path);
-  assert.equal(seen.length, 10);
-  assert.ok(seen.every((n) => typeof n === "number" && n > 0 && n === seen[0]), seen.join(", "));
+  const seen = saved.soulseek_share_path.split("/").slice(1);
+  assert.equal(seen.length, 10, saved.soulseek_share_path);
+  assert.ok(seen.every((n) => /^\d+$/.test(n) && n !== "0" && n === seen[0]), saved.soulseek_share_path);
   assert.equal(await app.title(), "Orvale");
 });

@@ -162,7 +162,8 @@ test("the resource protocol answers ranges from the file itself, however large i
     [big, "bytes=0-10", 206, "RIFF-inicio", `bytes 0-10/${size}`],
     [small, "bytes=2-5", 206, "sibl", "bytes 2-5/13"],
     [small, null, 200, "visible bytes", null],
-    [small, "bytes=100-200", 200, "visible bytes", null],
+    // Past the end: nothing to send, and the size for a new try.
+    [small, "bytes=100-200", 416, "", "bytes */13"],
   ];
   for (const [file, range, status, body, contentRange] of cases) {
     const got = await load(file, range);

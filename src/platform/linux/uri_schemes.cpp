@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -93,6 +94,7 @@ struct ResourceFound {
   goffset end = 0;
   goffset total = 0;
   bool partial = false;
+  bool unsatisfiable = false;
 
   ~ResourceFound() {
     if (stream) g_object_unref(stream);
@@ -123,11 +125,17 @@ void open_resource(GTask* task, gpointer, gpointer data, GCancellable* cancellab
     SoupRange* ranges = nullptr;
     int count = 0;
     if (soup_message_headers_get_ranges(asked, found->total, &ranges, &count) && count >= 1) {
-      found->partial = true;
       found->start = ranges[0].start;
-      found->end = ranges[0].end;
-      found->length = found->end - found->start + 1;
+      found->end = std::min(ranges[0].end, found->total - 1);
       soup_message_headers_free_ranges(asked, ranges);
+      // A range that starts past the end has no bytes to send.
+      if (found->start > found->end) {
+        found->unsatisfiable = true;
+        found->length = 0;
+      } else {
+        found->partial = true;
+        found->length = found->end - found->start + 1;
+      }
     }
     soup_message_headers_unref(asked);
   }
@@ -158,9 +166,13 @@ void finish_resource(GObject*, GAsyncResult* result, gpointer data) {
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   if (found->partial)
     soup_message_headers_set_content_range(headers, found->start, found->end, found->total);
+  if (found->unsatisfiable)
+    soup_message_headers_append(headers, "Content-Range",
+                                ("bytes */" + std::to_string(found->total)).c_str());
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(found->stream, found->length);
   webkit_uri_scheme_response_set_content_type(response, audio_mime(ask->path));
-  webkit_uri_scheme_response_set_status(response, found->partial ? 206 : 200, nullptr);
+  const int status = found->unsatisfiable ? 416 : found->partial ? 206 : 200;
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
