@@ -76,6 +76,10 @@ export function useVirtualRows<T extends HTMLElement>({
     },
   });
 
+  // The list's own record of the scroll position lags a scroll made by
+  // scrollIntoView; correcting from it would scroll the new rows away again.
+  virtualizer.shouldAdjustScrollPositionOnItemSizeChange = () => false;
+
   // Where the list starts within what scrolls; whatever sits above it may
   // have changed with this render.
   useLayoutEffect(() => {
