@@ -100,19 +100,20 @@ TEST(DriveLibrary, TheCrateEditorAddsDriveRelativeReferencesThatFollowMoves) {
   ASSERT_TRUE(added.ok()) << added.error().message;
   EXPECT_THAT(crate_tracks(serato, "Tekno.crate"), ElementsAre("Music/Tekno/t.mp3", xote));
 
-  // The folder that holds the track moves, then the track itself: the reference follows both.
+  // The folder that holds the track moves into the crate, then the track itself is
+  // renamed: the reference follows both.
   const auto moved =
       run_command("apply_crate_changes",
                   {{"request", edit_request(music, serato,
                                             {{{"from", (music / "Brasileiras").string()},
-                                              {"to", (music / "Club/Brasileiras").string()}}},
+                                              {"to", (music / "Tekno/Brasileiras").string()}}},
                                             commands::Json::array())}},
                   app);
   ASSERT_TRUE(moved.ok()) << moved.error().message;
   EXPECT_THAT(
       crate_tracks(serato, "Tekno.crate"),
-      ElementsAre("Music/Tekno/t.mp3", "Music/Club/Brasileiras/Forró/Xote dos Milagres.mp3"));
-  const fs::path forro = music / "Club/Brasileiras/Forró";
+      ElementsAre("Music/Tekno/t.mp3", "Music/Tekno/Brasileiras/Forró/Xote dos Milagres.mp3"));
+  const fs::path forro = music / "Tekno/Brasileiras/Forró";
   const auto renamed =
       run_command("apply_crate_changes",
                   {{"request", edit_request(music, serato,
@@ -122,11 +123,11 @@ TEST(DriveLibrary, TheCrateEditorAddsDriveRelativeReferencesThatFollowMoves) {
                   app);
   ASSERT_TRUE(renamed.ok()) << renamed.error().message;
   EXPECT_THAT(crate_tracks(serato, "Tekno.crate"),
-              ElementsAre("Music/Tekno/t.mp3", "Music/Club/Brasileiras/Forró/Xote.mp3"));
+              ElementsAre("Music/Tekno/t.mp3", "Music/Tekno/Brasileiras/Forró/Xote.mp3"));
   EXPECT_THAT(orvale_app_lib::serato::crate_references::load(serato.string())
                   .value()
                   .references.at("Tekno.crate"),
-              ElementsAre("Music/Club/Brasileiras/Forró/Xote.mp3"));
+              ElementsAre("Music/Tekno/Brasileiras/Forró/Xote.mp3"));
 }
 
 }  // namespace
