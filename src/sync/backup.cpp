@@ -1,6 +1,8 @@
 #include "sync/backup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -16,9 +18,13 @@ namespace {
 constexpr const char* kBackupsFolder = "Orvale/backups";
 constexpr int kMaxSuffix = 1000;
 
+// Opened, not only looked up: a FUSE drive that ignores letter case may still
+// answer a lookup of a spelling whose file was just removed.
 bool has_metadata(const std::filesystem::path& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno != ENOENT && errno != ENOTDIR;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(MediaScan, DrivesOwnFoldersAreLeftOut) {
     kept.emplace_back(name);
   }
   const MediaLibrary tree = scan(dir.path(), true);
-  EXPECT_EQ(names_of(tree.children), kept);
+  EXPECT_THAT(names_of(tree.children), ::testing::UnorderedElementsAreArray(kept));
   EXPECT_EQ(tree.total_number_of_tracks(), kept.size());
 }
 

@@ -18,7 +18,7 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 // where the file system takes it, else through a temporary name (FAT refuses
 // it for folders, and a rename onto the same file may change nothing).
 std::error_code respell(const std::filesystem::path& from, const std::filesystem::path& to) {
-  const std::string& name = to.filename().native();
+  const std::string name = to.filename().native();
   if (::rename(from.c_str(), to.c_str()) == 0 && fs::folder_lists(to.parent_path(), name))
     return {};
   const std::filesystem::path step = fs::temporary_beside(to);
