@@ -46,7 +46,15 @@ Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& ap
   ORVALE_TRY(sync::reorganize::apply_reorganization(request.sync.music_library_path,
                                                     request.sync.serato_library_path,
                                                     request.operations, request.references));
-  return plan_and_apply(app, request.sync);
+  auto summary = plan_and_apply(app, request.sync);
+  // The moves stay made whatever stops the sync after them.
+  const std::size_t total = request.operations.size();
+  if (!summary && total > 0) {
+    std::string message = summary.error().message;
+    if (!message.ends_with('.')) message += '.';
+    return AppError(message + sync::reorganize::changes_made(total, total));
+  }
+  return summary;
 }
 
 void start_library_upload(const shell::AppHandle& app, const sync::engine::SyncPlan& plan,

@@ -1,10 +1,14 @@
 #include "duplicates/trash_deletion.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <variant>
 
 #include "duplicates/audio_walk.h"
 #include "platform/trash.h"
@@ -24,11 +28,72 @@ bool has_dot_component(std::string_view path) {
   return false;
 }
 
+// Whether a link can only have been made or changed by the administrator:
+// it and the folder holding it are root's, and no one else may write there
+// (/home -> /data/home). Any other may have replaced a folder since the scan.
+bool set_by_administrator(const struct stat& link, const struct stat& holder) {
+  return link.st_uid == 0 && holder.st_uid == 0 && (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// An open folder, closed when it goes.
+class Folder {
+ public:
+  explicit Folder(int fd) : fd_(fd) {}
+  ~Folder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  int fd() const { return fd_; }
+  void replace(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The last component's metadata, reached folder by folder from "/" without
+// following a link that anyone but the administrator can have placed; else
+// why not. The path is absolute, without "." or ".." or a trailing "/".
+std::variant<struct stat, std::string> walk_to(const std::string& path) {
+  Folder folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd() < 0) return AppError::from_errno(errno).message;
+  std::string_view rest(path);
+  std::string walked;
+  for (;;) {
+    while (rest.starts_with('/')) rest.remove_prefix(1);
+    const auto slash = rest.find('/');
+    const std::string name(rest.substr(0, slash));
+    struct stat st;
+    if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return AppError::from_errno(errno).message;
+    if (slash == std::string_view::npos) return st;
+    rest.remove_prefix(slash);
+    walked += "/" + name;
+    int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    if (S_ISLNK(st.st_mode)) {
+      struct stat holder;
+      if (::fstat(folder.fd(), &holder) != 0 || !set_by_administrator(st, holder)) {
+        return "Caminho inválido: '" + path + "' passa pelo link '" + walked +
+               "'; a pasta pode ter mudado desde a busca.";
+      }
+    } else {
+      flags |= O_NOFOLLOW;
+    }
+    const int next = ::openat(folder.fd(), name.c_str(), flags);
+    if (next < 0) return AppError::from_errno(errno).message;
+    folder.replace(next);
+  }
+}
+
 // Why the path is not sent to the Trash; nothing when it names a regular
 // audio file as it stands. The Trash service resolves "." and ".." as text,
 // so "Link/../x.mp3" would trash a file other than the one the link leads
 // to, and a trailing "/" or "/." would trash the file before it; a link is
-// looked at itself, not followed, so what is checked is what is moved.
+// looked at itself, not followed, so what is checked is what is moved, and a
+// folder on the way that became a link since the scan is not gone through.
 std::optional<std::string> refusal_of(const std::string& path) {
   const std::string quoted = "'" + path + "'";
   if (!std::filesystem::path(path).is_absolute())
@@ -36,8 +101,9 @@ std::optional<std::string> refusal_of(const std::string& path) {
   if (has_dot_component(path))
     return "Caminho inválido: " + quoted + " tem um componente '.' ou '..'.";
   if (path.ends_with('/')) return "Caminho inválido: " + quoted + " termina em '/'.";
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return AppError::from_errno(errno).message;
+  auto walked = walk_to(path);
+  if (auto* refused = std::get_if<std::string>(&walked)) return std::move(*refused);
+  const struct stat& st = std::get<struct stat>(walked);
   if (!S_ISREG(st.st_mode))
     return quoted + " não é um arquivo comum; só arquivos de áudio vão para a Lixeira.";
   if (!is_audio_file(path))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "json/json_read.h"
+#include "serato/pending_move.h"
 #include "serato/state_file.h"
 
 namespace orvale_app_lib::serato::crate_references {
@@ -107,11 +108,14 @@ std::string serialize(const CrateReferences& refs) {
 }
 
 Result<CrateReferences> load(const std::filesystem::path& serato_dir) {
+  ORVALE_ASSIGN(auto pending, load_pending_move(serato_dir));
+  if (pending && move_made(*pending)) return std::move(pending->after);
   return state_file::load<CrateReferences>(references_path(serato_dir), crate_references_from_json);
 }
 
 Result<void> save(const std::filesystem::path& serato_dir, const CrateReferences& refs) {
-  return state_file::save(serato_dir, references_path(serato_dir), serialize(refs));
+  ORVALE_TRY(state_file::save(serato_dir, references_path(serato_dir), serialize(refs)));
+  return drop_pending_move(serato_dir);
 }
 
 }  // namespace orvale_app_lib::serato::crate_references

@@ -33,12 +33,33 @@ struct CrateReferences {
   bool operator==(const CrateReferences&) const = default;
 };
 
+// A move of a file or folder of the music folder under way: the references
+// as they are once it is made, saved beside the record before the move.
+// Until the record is saved again, loading answers this side when the disk
+// shows the move made, and the record as it stands otherwise.
+struct PendingMove {
+  std::string from;
+  std::string to;
+  CrateReferences after;
+};
+
 // <Serato folder>/Orvale/crate_references.json.
 std::filesystem::path references_path(const std::filesystem::path& serato_dir);
-// Loads the references; a missing file is an empty record.
+// <Serato folder>/Orvale/crate_references.pending.json.
+std::filesystem::path pending_move_path(const std::filesystem::path& serato_dir);
+// Loads the references, the side of a pending move that the disk shows; a
+// missing file is an empty record.
 Result<CrateReferences> load(const std::filesystem::path& serato_dir);
-// Creates the Orvale folder and overwrites the file with the whole record.
+// Creates the Orvale folder and overwrites the file with the whole record,
+// which then stands alone: a pending move is dropped.
 Result<void> save(const std::filesystem::path& serato_dir, const CrateReferences& references);
+// Records the move about to be made, whole or not at all.
+Result<void> save_pending_move(const std::filesystem::path& serato_dir, const PendingMove& move);
+// Forgets a pending move (after a rename that failed); none is no error.
+Result<void> drop_pending_move(const std::filesystem::path& serato_dir);
+// Saves the side of a pending move that the disk shows as the record, so
+// that later moves on disk cannot turn the choice; nothing without one.
+Result<void> settle_pending_move(const std::filesystem::path& serato_dir);
 
 // Throws on a wrong type or an out-of-range schema_version, and on a key given
 // twice when the value comes from `doc`.

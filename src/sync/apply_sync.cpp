@@ -61,9 +61,12 @@ void remove_leftover_temporaries(const std::filesystem::path& serato_dir) {
   const std::string manifest = serato::manifest::manifest_path(serato_dir).filename().string();
   const std::string references =
       serato::crate_references::references_path(serato_dir).filename().string();
+  const std::string pending =
+      serato::crate_references::pending_move_path(serato_dir).filename().string();
   fs::remove_leftover_temporaries(
-      serato::manifest::manifest_path(serato_dir).parent_path(),
-      [&](std::string_view stem) { return stem == manifest || stem == references; });
+      serato::manifest::manifest_path(serato_dir).parent_path(), [&](std::string_view stem) {
+        return stem == manifest || stem == references || stem == pending;
+      });
   fs::remove_leftover_temporaries(serato_dir,
                                   [](std::string_view stem) { return stem == "neworder.pref"; });
 }
@@ -139,6 +142,7 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
   const std::filesystem::path serato_dir = options.serato_library_path;
   ORVALE_TRY(fs::create_dir_all(serato_dir / "Subcrates"));
   remove_leftover_temporaries(serato_dir);
+  ORVALE_TRY(serato::crate_references::settle_pending_move(serato_dir));
   ORVALE_ASSIGN(auto manifest, serato::manifest::load(serato_dir));
   ORVALE_ASSIGN(auto references, serato::crate_references::load(serato_dir));
   Run run(serato_dir, std::move(manifest), std::move(references));

@@ -26,9 +26,10 @@ bool is_folder(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string counted(std::size_t done, std::size_t total) {
-  return " " + std::to_string(done) + " de " + std::to_string(total) +
-         " mudanças já tinham sido aplicadas antes deste erro.";
+// A failure to save the references, with the count of moves made.
+AppError not_saved(const AppError& error, std::size_t done, std::size_t total) {
+  return AppError("Falha ao salvar as referências das playlists: " + error.message + "." +
+                  changes_made(done, total));
 }
 
 Result<std::vector<Move>> validate(const std::filesystem::path& root,
@@ -38,23 +39,23 @@ Result<std::vector<Move>> validate(const std::filesystem::path& root,
   for (const auto& operation : operations) {
     ORVALE_ASSIGN(auto from, ensure_within_root(root, operation.from));
     ORVALE_ASSIGN(auto to, ensure_within_root(root, operation.to));
-    if (!something_at(from)) {
-      return AppError("'" + operation.from +
-                      "' não existe mais — recarregue a árvore antes de aplicar.");
-    }
     if (!sources.insert(from).second)
       return AppError("Mais de uma mudança pendente move '" + operation.from + "'.");
     if (!destinations.insert(to).second) {
       return AppError("Mais de uma mudança pendente aponta para o mesmo destino: '" + operation.to +
                       "'.");
     }
-    moves.push_back({std::move(from), std::move(to), &operation});
+    // Whether the source is there is judged by the batch's own walk: an
+    // earlier move may bring it, as in a swap through a temporary name.
+    const bool present = something_at(from);
+    moves.push_back({std::move(from), std::move(to), &operation, false, present});
   }
   return moves;
 }
 
-// One move with the references kept in step: both names are saved before the
-// rename and the new ones after it, so a kill at any moment loses none.
+// One move with the references kept in step: the references of after the
+// move are saved beside the record before the rename and as the record after
+// it, so that a kill at any moment leaves one side that the disk bears out.
 Result<void> make_move(const std::filesystem::path& root, const std::string& serato,
                        const Move& move, const serato::crate_file::CratePaths& paths,
                        crate_references::CrateReferences& references, std::size_t done,
@@ -63,17 +64,24 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
     return already_taken(path_text(move.to), done, total);
   auto after = followed(references, root, move, move.folder, paths);
   const bool follows = after != references;
-  if (follows) ORVALE_TRY(crate_references::save(serato, both_sides(references, after)));
+  if (follows) {
+    const auto pending = crate_references::save_pending_move(
+        serato, {path_text(move.from), path_text(move.to), after});
+    if (!pending) return not_saved(pending.error(), done, total);
+  }
   // The rename itself refuses a name taken since the check, never replacing it.
   const std::error_code ec = platform::rename_no_replace(move.from, move.to);
   if (ec) {
-    // Both sides are kept already; putting the old record back is only tidier.
-    if (follows) (void)crate_references::save(serato, references);
+    // The pending move reads as not made; dropping it is only tidier.
+    if (follows) (void)crate_references::drop_pending_move(serato);
     if (ec == std::errc::file_exists) return already_taken(path_text(move.to), done, total);
     return AppError("Falha ao mover '" + path_text(move.from) + "' para '" + path_text(move.to) +
-                    "': " + system_error_text(ec) + "." + counted(done, total));
+                    "': " + system_error_text(ec) + "." + changes_made(done, total));
   }
-  if (follows) ORVALE_TRY(crate_references::save(serato, after));
+  if (follows) {
+    const auto saved = crate_references::save(serato, after);
+    if (!saved) return not_saved(saved.error(), done + 1, total);
+  }
   references = std::move(after);
   return {};
 }
@@ -85,6 +93,8 @@ Result<void> apply_reorganization(const std::string& music_folder, const std::st
                                   const std::vector<CrateReferenceAddition>& additions) {
   if (!is_folder(music_folder))
     return AppError("Não foi possível acessar a pasta de músicas configurada.");
+  // A move an earlier run left half-recorded is settled by what the disk shows.
+  ORVALE_TRY(crate_references::settle_pending_move(serato_folder));
   const std::filesystem::path root = normalize_lexically(music_folder);
   ORVALE_ASSIGN(auto validated, validate(root, operations));
   auto moves = workable_order(std::move(validated));
@@ -97,10 +107,13 @@ Result<void> apply_reorganization(const std::string& music_folder, const std::st
   const auto placed = before_the_moves(additions, root, moves, paths);
   for (const auto& addition : placed)
     if (addition) references.add(addition->crate_file_name, addition->track_path);
-  if (!additions.empty()) ORVALE_TRY(crate_references::save(serato_folder, references));
+  const std::size_t total = operations.size();
+  if (!additions.empty()) {
+    const auto saved = crate_references::save(serato_folder, references);
+    if (!saved) return not_saved(saved.error(), 0, total);
+  }
   for (std::size_t done = 0; done < moves.size(); ++done)
-    ORVALE_TRY(
-        make_move(root, serato_folder, moves[done], paths, references, done, operations.size()));
+    ORVALE_TRY(make_move(root, serato_folder, moves[done], paths, references, done, total));
 
   bool late = false;
   for (std::size_t at = 0; at < additions.size(); ++at) {
@@ -108,8 +121,16 @@ Result<void> apply_reorganization(const std::string& music_folder, const std::st
     references.add(additions[at].crate_file_name, additions[at].track_path);
     late = true;
   }
-  if (late) ORVALE_TRY(crate_references::save(serato_folder, references));
+  if (late) {
+    const auto saved = crate_references::save(serato_folder, references);
+    if (!saved) return not_saved(saved.error(), moves.size(), total);
+  }
   return {};
+}
+
+std::string changes_made(std::size_t done, std::size_t total) {
+  return " " + std::to_string(done) + " de " + std::to_string(total) +
+         " mudanças já tinham sido aplicadas antes deste erro.";
 }
 
 }  // namespace orvale_app_lib::sync::reorganize

@@ -34,6 +34,9 @@ Result<std::filesystem::path> ensure_within_root(const std::filesystem::path& ro
                                                  const std::string& requested);
 // "." and ".." resolved without touching the disk.
 std::filesystem::path normalize_lexically(const std::filesystem::path& path);
+// The closing sentence of a failure part-way through a batch, with a
+// leading space: how many of its changes were made.
+std::string changes_made(std::size_t done, std::size_t total);
 // The components of a relative path as texts (invalid UTF-8 replaced).
 std::vector<std::string> relative_segments(const std::filesystem::path& relative);
 

@@ -21,6 +21,7 @@ struct Move {
   std::filesystem::path to;
   const CrateFileOperation* requested = nullptr;
   bool folder = false;  // known once the batch is checked
+  bool present = true;  // something is at `from` before the batch
 };
 
 // Whether the path is the base or lies below it, compared component by component.
@@ -52,12 +53,6 @@ Result<void> check_batch(const std::filesystem::path& root, const std::filesyste
 serato::crate_references::CrateReferences followed(
     const serato::crate_references::CrateReferences& before, const std::filesystem::path& root,
     const Move& move, bool moves_folder, const serato::crate_file::CratePaths& paths);
-// The references of both sides of a move, kept while it is made: whether or
-// not the rename happened, every reference is under the name its crate has.
-serato::crate_references::CrateReferences both_sides(
-    const serato::crate_references::CrateReferences& before,
-    const serato::crate_references::CrateReferences& after);
-
 // Each addition under the names it has before the batch, when the moves carry
 // those names to the ones it was given; nothing for an addition naming a place
 // the batch empties, which only the finished batch can record.

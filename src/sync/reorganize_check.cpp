@@ -84,14 +84,11 @@ struct WalkedMove {
 Result<std::vector<WalkedMove>> walk_names(const std::vector<Move>& moves, std::size_t total) {
   NameWalk walk;
   std::vector<WalkedMove> walked;
-  std::set<fs::path> nodes;
   for (const Move& move : moves) {
     const std::string& from = move.requested->from;
     const auto origin = walk.origin(move.from);
     if (!origin || !walk.exists(move.from))
       return AppError("'" + from + "' não existe mais — recarregue a árvore antes de aplicar.");
-    if (!nodes.insert(*origin).second)
-      return AppError("Mais de uma mudança pendente move '" + from + "'.");
     if (move.to != move.from && is_within(move.to, move.from)) {
       return AppError("Não é possível mover '" + from + "' para dentro de si mesmo: '" +
                       move.requested->to + "'.");

@@ -12,16 +12,20 @@ bool strictly_within(const std::filesystem::path& path, const std::filesystem::p
 
 // Whether `later` (sent after `earlier`) has to be made first.
 bool goes_first(const Move& earlier, const Move& later) {
-  // It frees the earlier move's destination.
-  if (earlier.to == later.from) return true;
+  // It frees the earlier move's destination, when something is there now;
+  // otherwise it moves on what the earlier move puts there.
+  if (earlier.to == later.from) return later.present;
+  // It brings the earlier move's source, which is not there yet.
+  if (later.to == earlier.from && !earlier.present) return true;
   // It moves something out of the folder that the earlier move takes away.
   return strictly_within(later.from, earlier.from);
 }
 
-// Whether `later` has to stay after `earlier`.
+// Whether `later` has to stay after `earlier`, when it need not go first.
 bool stays_after(const Move& earlier, const Move& later) {
-  return later.to == earlier.from || strictly_within(earlier.from, later.from) ||
-         strictly_within(later.from, earlier.to) || strictly_within(earlier.to, later.from);
+  return later.to == earlier.from || later.from == earlier.to ||
+         strictly_within(earlier.from, later.from) || strictly_within(later.from, earlier.to) ||
+         strictly_within(earlier.to, later.from);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <unordered_set>
-
 #include "serato/crate_file.h"
 #include "sync/reorganize_batch.h"
 
@@ -27,17 +25,6 @@ CrateReferences followed(const CrateReferences& before, const std::filesystem::p
     if (old_listed != old_text) after.rename_track_path(old_listed, new_listed);
   }
   return after;
-}
-
-CrateReferences both_sides(const CrateReferences& before, const CrateReferences& after) {
-  CrateReferences out = after;
-  for (const auto& [crate, list] : before.references) {
-    std::vector<std::string>& kept = out.references[crate];
-    std::unordered_set<std::string> listed(kept.begin(), kept.end());
-    for (const std::string& path : list)
-      if (listed.insert(path).second) kept.push_back(path);
-  }
-  return out;
 }
 
 std::vector<std::optional<CrateReferenceAddition>> before_the_moves(

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -159,6 +160,73 @@ TEST_F(TrashTest, OnlyARegularAudioFileNamedPlainlyIsMoved) {
   EXPECT_TRUE(fs::is_directory(elsewhere / "deeper"));
   EXPECT_FALSE(fs::exists(trash() / "files" / "x.mp3"));
   EXPECT_FALSE(fs::exists(trash() / "files" / "a.mp3"));
+}
+
+// Makes the folder one that a user other than the administrator may change,
+// as the user's own folders are; a test run as root owns all it makes.
+void hand_to_a_user(const fs::path& folder) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  }
+}
+
+TEST_F(TrashTest, FolderReplacedByALinkSinceTheScanIsNotGoneThrough) {
+  const fs::path user = home() / "user";
+  const fs::path music = user / "linked";
+  const fs::path elsewhere = user / "else";
+  orvale_test::write_text(music / "sub/e.mp3", "scanned");
+  orvale_test::write_text(elsewhere / "sub/e.mp3", "other");
+  orvale_test::write_text(elsewhere / "Music/sub/e.mp3", "other too");
+  hand_to_a_user(music);
+  hand_to_a_user(user);
+  const std::string scanned = (music / "sub/e.mp3").string();
+  const std::string through_music = (user / "Music Link/sub/e.mp3").string();
+  // Between the scan and the deletion, sub became a link to else/sub; and a
+  // music folder reached through a link of the user's own.
+  fs::rename(music / "sub", music / "sub.old");
+  fs::create_directory_symlink(elsewhere / "sub", music / "sub");
+  fs::create_directory_symlink(elsewhere / "Music", user / "Music Link");
+
+  const std::string reason = "'; a pasta pode ter mudado desde a busca.";
+  const std::pair<std::string, std::string> cases[] = {
+      {scanned,
+       "Caminho inválido: '" + scanned + "' passa pelo link '" + (music / "sub").string() + reason},
+      {through_music, "Caminho inválido: '" + through_music + "' passa pelo link '" +
+                          (user / "Music Link").string() + reason},
+  };
+  for (const auto& [path, refusal] : cases) {
+    const auto outcomes = dups::delete_tracks_to_trash({path});
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].deleted) << path;
+    EXPECT_EQ(outcomes[0].error, refusal);
+  }
+  EXPECT_EQ(orvale_test::read_text(elsewhere / "sub/e.mp3"), "other");
+  EXPECT_EQ(orvale_test::read_text(elsewhere / "Music/sub/e.mp3"), "other too");
+  EXPECT_EQ(orvale_test::read_text(music / "sub.old/e.mp3"), "scanned");
+  EXPECT_FALSE(fs::exists(trash() / "files" / "e.mp3"));
+}
+
+TEST_F(TrashTest, LinkOnlyTheAdministratorCanHaveMadeIsFollowed) {
+  // Debian keeps /bin as root's link to usr/bin: the path is looked up
+  // through it, and the file is then simply not there.
+  if (!fs::is_symlink("/bin")) GTEST_SKIP() << "/bin is no link here";
+  const auto outcomes = dups::delete_tracks_to_trash({"/bin/orvale-no-such-track.mp3"});
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_FALSE(outcomes[0].deleted);
+  EXPECT_EQ(outcomes[0].error, "No such file or directory");
+  if (::geteuid() != 0) return;
+
+  // A home below a system folder that root linked elsewhere.
+  const fs::path system = home() / "system";
+  orvale_test::write_text(home() / "disk/home/ana/Music/a.mp3", "a");
+  fs::create_directories(system);
+  ASSERT_EQ(::chmod(system.c_str(), 0755), 0);
+  fs::create_directory_symlink(home() / "disk/home", system / "home");
+  const std::string path = (system / "home/ana/Music/a.mp3").string();
+  const auto moved = dups::delete_tracks_to_trash({path});
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_TRUE(moved[0].deleted) << moved[0].error.value_or("");
+  EXPECT_FALSE(fs::exists(home() / "disk/home/ana/Music/a.mp3"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,10 +126,13 @@ struct Victim {
   int output = -1;
 };
 
-// The moves, when given, are made before the sync as apply_crate_changes makes them.
+// The moves, when given, are made before the sync as apply_crate_changes
+// makes them; `options` go before them.
 Victim start_victim(const fs::path& music, const fs::path& serato,
-                    const std::vector<std::pair<fs::path, fs::path>>& moves = {}) {
+                    const std::vector<std::pair<fs::path, fs::path>>& moves = {},
+                    const std::vector<std::string>& options = {}) {
   std::vector<std::string> args{ORVALE_SYNC_VICTIM, music.string(), serato.string()};
+  args.insert(args.end(), options.begin(), options.end());
   for (const auto& [from, to] : moves) {
     args.push_back(from.string());
     args.push_back(to.string());
@@ -171,6 +175,18 @@ int wait_victim(const Victim& victim) {
   if (WIFSIGNALED(status)) return WTERMSIG(status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sync itself failed";
   return 0;
+}
+
+// Waits for the victim's end, its marks read and let be; 0 when it finished
+// its sync, the signal number when it was killed.
+int wait_unmarked(Victim& victim) {
+  char mark[64];
+  ssize_t n;
+  do n = ::read(victim.output, mark, sizeof mark);
+  while (n > 0 || (n < 0 && errno == EINTR));
+  ::close(victim.output);
+  victim.output = -1;
+  return wait_victim(victim);
 }
 
 // Whether some backup folder of the run holds a copy of the crate with those bytes.
@@ -467,6 +483,183 @@ TEST(KilledCrateEdit, KeepsEveryReferenceUnderItsCratesNameNow) {
   }
   std::printf("%d kills, %d among the moves (edit and sync %.0f ms)\n", s.rounds, among_moves,
               lengths[1].count() * 1000);
+}
+
+// A crate edit stopped just before each rename it makes, the folder moves
+// and every state file's included, then synced again: each reference names
+// its track once, at the path where the file is, and no crate lists a track
+// that is not there.
+struct Addition {
+  // Crate and track as the page names them: as the whole batch leaves them.
+  std::string crate;
+  std::string track;
+  // The contents of a file of the crate's folder and of the track.
+  std::string crate_anchor;
+  std::string track_content;
+};
+
+struct EditBatch {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> moves;
+  std::vector<Addition> additions;
+  // Where tracks are once the batch is made, by content.
+  std::vector<std::pair<std::string, std::string>> made;
+};
+
+// Where the file of that content lies below the music folder now.
+std::string where_is(const fs::path& music, const std::string& content) {
+  std::string found;
+  for (const auto& entry : fs::recursive_directory_iterator(music)) {
+    if (!entry.is_regular_file() || orvale_test::read_text(entry.path()) != content) continue;
+    EXPECT_TRUE(found.empty()) << content << " twice";
+    found = entry.path().string();
+  }
+  EXPECT_FALSE(found.empty()) << content << " is gone";
+  return found;
+}
+
+// The crate file name of the folder holding the file of that content now.
+std::string crate_of(const fs::path& music, const std::string& content) {
+  std::string name;
+  for (const auto& part : fs::relative(where_is(music, content), music).parent_path()) {
+    if (!name.empty()) name += "%%";
+    name += part.string();
+  }
+  return name + ".crate";
+}
+
+// Each pair: the content of a file of the crate's folder, and the track's.
+using Listed = std::vector<std::pair<std::string, std::string>>;
+
+void expect_every_reference_once_where_its_file_is(const fs::path& music, const fs::path& serato,
+                                                   const Listed& expected) {
+  const auto loaded = crate_references::load(serato);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+  EXPECT_FALSE(fs::exists(crate_references::pending_move_path(serato)));
+  for (const auto& [crate, list] : loaded->references) {
+    EXPECT_TRUE(fs::exists(serato / "Subcrates" / crate)) << "references of no crate: " << crate;
+    std::set<std::string> listed;
+    for (const auto& track : list) {
+      EXPECT_TRUE(fs::exists(track)) << crate << " names a track that is not there: " << track;
+      EXPECT_TRUE(listed.insert(track).second) << crate << " names " << track << " twice";
+    }
+  }
+  for (const auto& [anchor, track] : expected) {
+    const auto list = loaded->references.find(crate_of(music, anchor));
+    ASSERT_NE(list, loaded->references.end()) << crate_of(music, anchor) << " lost its references";
+    EXPECT_NE(std::find(list->second.begin(), list->second.end(), where_is(music, track)),
+              list->second.end())
+        << crate_of(music, anchor) << " lost " << where_is(music, track);
+  }
+
+  for (const auto& [name, bytes] : crate_files(serato / "Subcrates")) {
+    const auto crate = SeratoCrate::read_from_file(serato / "Subcrates" / name);
+    ASSERT_TRUE(crate.ok()) << name;
+    std::set<std::string> listed;
+    for (const auto& track : crate->tracks) {
+      if (track.starts_with("elsewhere/")) continue;
+      EXPECT_TRUE(fs::exists("/" + track)) << name << " lists a track that is not there: " << track;
+      EXPECT_TRUE(listed.insert(track).second) << name << " lists " << track << " twice";
+    }
+  }
+}
+
+TEST(KilledCrateEdit, AtEveryRenameLeavesEachReferenceOnceWhereItsFileIs) {
+  const EditBatch batches[] = {
+      {"two folders renamed, two tracks added",
+       {{"House/Deep", "House/Deep Cuts"}, {"Trance", "Trance Classics"}},
+       {{"Techno.crate", "Trance Classics/tr.mp3", "t", "tr"},
+        {"House%%Deep Cuts.crate", "Techno/t.mp3", "d", "t"}},
+       {{"d", "House/Deep Cuts/d.mp3"}, {"tr", "Trance Classics/tr.mp3"}}},
+      {"a swap through a temporary name",
+       {{"House", "tmp"}, {"Techno", "House"}, {"tmp", "Techno"}},
+       {{"House.crate", "Techno/Deep/d.mp3", "t", "d"}},
+       {{"h", "Techno/h.mp3"}, {"d", "Techno/Deep/d.mp3"}, {"t", "House/t.mp3"}}},
+  };
+  for (const auto& batch : batches) {
+    SCOPED_TRACE(batch.name);
+    orvale_test::TempDir dir;
+    const fs::path start_music = dir / "start-music";
+    const fs::path start = dir / "start";
+    // Each file holds its own name, so the checks find it wherever it went.
+    const char* const tracks[] = {"House/h", "House/Deep/d", "Trance/tr", "Techno/t"};
+    for (const char* track : tracks) {
+      orvale_test::write_text(start_music / (std::string(track) + ".mp3"),
+                              fs::path(track).filename().string());
+    }
+    fs::create_directories(start);
+    const fs::path music = dir / "Music";
+    fs::copy(start_music, music, fs::copy_options::recursive);
+    const engine::SyncOptions first{music.string(), start.string(), true};
+    const auto plan = engine::plan_sync(first);
+    ASSERT_TRUE(plan.ok()) << plan.error().message;
+    ASSERT_TRUE(engine::apply_sync(first, *plan, {}).ok());
+    crate_references::CrateReferences references;
+    references.add("House%%Deep.crate", (music / "Trance/tr.mp3").string());
+    references.add("Trance.crate", (music / "House/h.mp3").string());
+    ASSERT_TRUE(crate_references::save(start, references).ok());
+
+    std::vector<std::pair<fs::path, fs::path>> moves;
+    for (const auto& [from, to] : batch.moves) moves.push_back({music / from, music / to});
+    std::vector<std::string> additions;
+    // Kept from before the edit, and added by it.
+    const Listed kept{{"d", "tr"}, {"tr", "h"}};
+    Listed all = kept;
+    for (const auto& addition : batch.additions) {
+      additions.insert(additions.end(),
+                       {"--add", addition.crate, (music / addition.track).string()});
+      all.push_back({addition.crate_anchor, addition.track_content});
+    }
+
+    const fs::path serato = dir / "round";
+    const fs::path settled = dir / "settled";
+    bool finished = false;
+    for (int rename = 1; !finished; ++rename) {
+      SCOPED_TRACE("killed before rename " + std::to_string(rename));
+      ASSERT_LT(rename, 100) << "the victim never finishes";
+      fs::remove_all(music);
+      fs::remove_all(serato);
+      fs::copy(start_music, music, fs::copy_options::recursive);
+      fs::copy(start, serato, fs::copy_options::recursive);
+      auto options = additions;
+      options.insert(options.begin(), {"--die-before-rename", std::to_string(rename)});
+      Victim victim = start_victim(music, serato, moves, options);
+      ASSERT_GT(victim.pid, 0);
+      const int signal = wait_unmarked(victim);
+      ASSERT_TRUE(signal == 0 || signal == SIGKILL) << "ended by signal " << signal;
+      finished = signal == 0;
+      bool moved_any = false;
+      for (const char* track : tracks)
+        moved_any |= !fs::exists(music / (std::string(track) + ".mp3"));
+      // A kill before anything was saved loses the additions along with the moves.
+      const auto made = crate_references::load(serato);
+      ASSERT_TRUE(made.ok()) << made.error().message;
+      std::size_t paths = 0;
+      for (const auto& [crate, list] : made->references) paths += list.size();
+      const bool recorded = paths > kept.size();
+      EXPECT_TRUE(recorded || !moved_any) << "a move made before the additions were saved";
+
+      // The next edit settles what the kill left before it moves anything;
+      // the next sync does so too.
+      fs::remove_all(settled);
+      fs::copy(serato, settled, fs::copy_options::recursive);
+      ASSERT_TRUE(
+          orvale_app_lib::sync::reorganize::apply_reorganization(music, settled.string(), {}).ok());
+      EXPECT_FALSE(fs::exists(crate_references::pending_move_path(settled)));
+      for (const fs::path& folder : {serato, settled}) {
+        const engine::SyncOptions next{music.string(), folder.string(), true};
+        const auto replan = engine::plan_sync(next);
+        ASSERT_TRUE(replan.ok()) << replan.error().message;
+        ASSERT_TRUE(engine::apply_sync(next, *replan, {}).ok());
+        expect_every_reference_once_where_its_file_is(music, folder, recorded ? all : kept);
+      }
+      if (finished) {
+        for (const auto& [content, place] : batch.made)
+          EXPECT_EQ(where_is(music, content), (music / place).string());
+        std::printf("%s: killed before each of %d renames\n", batch.name, rename - 1);
+      }
+    }
+  }
 }
 
 }  // namespace

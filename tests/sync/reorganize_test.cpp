@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 #include "serato/crate_references.h"
@@ -72,9 +73,9 @@ TEST(Reorganize, RefusedOperationsMoveNothing) {
        "Caminho inválido: 'Music/House/x.mp3' não é absoluto."},
       {{f.m + "/House/none.mp3", f.m + "/y.mp3"},
        "'" + f.m + "/House/none.mp3' não existe mais — recarregue a árvore antes de aplicar."},
-      // Only the first operation would create this source: validation sees the disk as it was.
-      {{f.m + "/b.mp3", f.m + "/c.mp3"},
-       "'" + f.m + "/b.mp3' não existe mais — recarregue a árvore antes de aplicar."},
+      // Neither there nor brought by the move before it.
+      {{f.m + "/c.mp3", f.m + "/d.mp3"},
+       "'" + f.m + "/c.mp3' não existe mais — recarregue a árvore antes de aplicar."},
       {{f.m + "/House/x.mp3", f.m + "/House/../b.mp3"},
        "Mais de uma mudança pendente aponta para o mesmo destino: '" + f.m + "/House/../b.mp3'."},
   };
@@ -179,6 +180,11 @@ TEST(Reorganize, BatchesRunInAnOrderThatLetsEachMoveBeMade) {
       {"into a folder renamed afterwards",
        {{"Techno", "House/Techno Top"}, {"House", "Casa"}},
        {"Casa/Techno Top/t.mp3", "Casa/x.mp3", "Casa/Techno/ht.mp3"}},
+      // The source of the second move is what the first one brings.
+      {"renamed twice", {{"Techno", "T1"}, {"T1", "T2"}}, {"T2/t.mp3", "House/x.mp3"}},
+      {"renamed twice, sent the other way round",
+       {{"T1", "T2"}, {"Techno", "T1"}},
+       {"T2/t.mp3", "House/x.mp3"}},
   };
   for (const auto& c : cases) {
     ReorganizeFixture f;
@@ -193,6 +199,38 @@ TEST(Reorganize, BatchesRunInAnOrderThatLetsEachMoveBeMade) {
     for (const auto& track : c.after)
       EXPECT_TRUE(fs::exists(f.music / track)) << c.name << " " << track;
   }
+}
+
+TEST(Reorganize, SwapThroughATemporaryNameInAnyOrder) {
+  const std::pair<const char*, const char*> swap[] = {
+      {"House", "tmp"}, {"Techno", "House"}, {"tmp", "Techno"}};
+  std::vector<int> order{0, 1, 2};
+  do {
+    const std::string sent =
+        std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]);
+    ReorganizeFixture f;
+    f.track("House/x.mp3");
+    f.track("House/Deep/y.mp3");
+    const std::string t = f.track("Techno/t.mp3");
+    f.sync();
+    auto refs = crate_references::load(f.serato).value();
+    refs.add("House.crate", t);
+    ASSERT_TRUE(crate_references::save(f.serato, refs).ok());
+    std::vector<CrateFileOperation> operations;
+    for (int at : order)
+      operations.push_back({f.m + "/" + swap[at].first, f.m + "/" + swap[at].second});
+
+    const auto result = f.apply(operations);
+    ASSERT_TRUE(result.ok()) << sent << ": " << result.error().message;
+    EXPECT_EQ(f.listing(), (std::set<std::string>{"House", "House/t.mp3", "Techno", "Techno/x.mp3",
+                                                  "Techno/Deep", "Techno/Deep/y.mp3"}))
+        << sent;
+    // House's crate is Techno's now, and lists Techno's track where it went.
+    EXPECT_THAT(crate_references::load(f.serato).value().references,
+                ElementsAre(std::pair{std::string("Techno.crate"),
+                                      std::vector<std::string>{f.m + "/House/t.mp3"}}))
+        << sent;
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 // Additions as the page sends them: crates and tracks named as the whole batch leaves them.

@@ -1,7 +1,15 @@
 #include "commands/sync_commands.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
 
 #include "commands/command.h"
 #include "commands/sync_json.h"
@@ -227,6 +235,111 @@ TEST(SyncCommands, RenameOntoANameAnotherMoveFreesApplies) {
   EXPECT_THAT(SeratoCrate::read_from_file(f.serato / "Subcrates/Techno.crate")->tracks,
               ElementsAre((f.music / "Techno/ht.mp3").string(), old_t));
   EXPECT_FALSE(fs::exists(f.serato / "Subcrates/House%%Techno.crate"));
+}
+
+// Runs `body` in a child process with a private mount namespace, with a
+// small tmpfs mounted at `at`; answers the child's complaint, empty when it
+// had none, or nothing when no namespace can be made here.
+std::optional<std::string> on_small_disk(const fs::path& at,
+                                         const std::function<std::string()>& body) {
+  int report[2];
+  if (::pipe(report) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    std::string complaint;
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=512k") != 0) {
+      ::_exit(77);
+    }
+    complaint = body();
+    (void)!::write(report[1], complaint.data(), complaint.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string complaint;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) complaint.append(buffer, n);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed: " + complaint;
+  return complaint;
+}
+
+// Fills the file system holding the folder to its last byte.
+void fill(const fs::path& folder) {
+  const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const std::string block(4096, 'x');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  while (::write(fd, "x", 1) > 0) {
+  }
+  ::close(fd);
+}
+
+TEST(SyncCommands, DiskFilledPartWaySaysHowManyChangesWereMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  SyncFixture f;
+  const fs::path disk = f.dir / "disk";
+  fs::create_directories(disk);
+  const auto complaint = on_small_disk(disk, [&]() -> std::string {
+    const fs::path music = disk / "Music";
+    const fs::path serato = disk / "_Serato_";
+    for (const char* track : {"A/a.mp3", "B/b.mp3", "C/c.mp3"})
+      orvale_test::write_text(music / track, "");
+    fs::create_directories(serato);
+    FakeAppHandle app;
+    auto request = commands::Json{{"music_library_path", music.string()},
+                                  {"serato_library_path", serato.string()},
+                                  {"sort_alphabetically", false},
+                                  {"references", commands::Json::array()}};
+    request["operations"] = commands::Json::array();
+    if (!command("apply_crate_changes").run({{"request", request}}, app).ok())
+      return "the first sync failed";
+    auto refs = crate_references::load(serato).value();
+    refs.add("C.crate", (music / "B/b.mp3").string());
+    if (!crate_references::save(serato, refs).ok()) return "no references";
+    fill(disk);
+
+    std::string out;
+    const auto expect = [&](bool ok, const std::string& what) {
+      if (!ok) out += what + "\n";
+    };
+    // A's move needs nothing saved; B's references take room that is not there.
+    request["operations"] = {{{"from", (music / "A").string()}, {"to", (music / "A2").string()}},
+                             {{"from", (music / "B").string()}, {"to", (music / "B2").string()}}};
+    const auto stopped = command("apply_crate_changes").run({{"request", request}}, app);
+    expect(!stopped.ok(), "the batch went through a full disk");
+    if (!stopped.ok()) {
+      expect(stopped.error().message ==
+                 "Falha ao salvar as referências das playlists: No space left on device. 1 de 2 "
+                 "mudanças já tinham sido aplicadas antes deste erro.",
+             "told: " + stopped.error().message);
+    }
+    expect(fs::exists(music / "A2") && fs::exists(music / "B"), "not one of two moves made");
+    const auto kept = crate_references::load(serato);
+    expect(kept.ok() && kept->references.at("C.crate").front() == (music / "B/b.mp3").string(),
+           "the references do not match the disk");
+
+    // All moves made, the sync after them stopped by the full disk.
+    request["operations"] = {{{"from", (music / "A2").string()}, {"to", (music / "A3").string()}}};
+    const auto unsynced = command("apply_crate_changes").run({{"request", request}}, app);
+    expect(!unsynced.ok(), "the sync went through a full disk");
+    if (!unsynced.ok()) {
+      const std::string& told = unsynced.error().message;
+      expect(told.find("No space left on device") != std::string::npos &&
+                 told.ends_with(". 1 de 1 mudanças já tinham sido aplicadas antes deste erro."),
+             "told: " + told);
+    }
+    expect(fs::exists(music / "A3"), "the move before the sync was not made");
+    return out;
+  });
+  if (!complaint) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(*complaint, "");
 }
 
 TEST(SyncCommands, SeratoFolderInsideTheMusicFolderIsNoCrate) {
