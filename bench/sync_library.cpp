@@ -4,6 +4,7 @@
 // as large, each beside `find` over its own tree, so that the two can be
 // compared at every size.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -97,6 +98,10 @@ const Library& library(std::size_t folders = kFolders) {
 
 void count_items(benchmark::State& state, std::size_t tracks = kTracks) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tracks));
+  // The process's peak so far: run one benchmark per process for its own.
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // Over the library of state.range(0) folders.
@@ -147,7 +152,8 @@ void BM_PreviewSync(benchmark::State& state) {
   count_items(state);
 }
 
-// A first sync into an empty Serato folder: 5,000 crates written.
+// A first sync into an empty Serato folder: 5,000 crates written, and on the
+// drive before the answer.
 void BM_RunSyncFirst(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -164,8 +170,8 @@ void BM_RunSyncFirst(benchmark::State& state) {
 }
 
 // A second sync with nothing to change over the library of state.range(0)
-// folders: every crate read and found unchanged, both state files read and
-// written whole.
+// folders: every crate read and found unchanged, both state files read once
+// and written not at all.
 void BM_RunSyncNoOp(benchmark::State& state) {
   const Library& lib = library(static_cast<std::size_t>(state.range(0)));
   const auto request = lib.request("serato-noop", /*fresh=*/true);

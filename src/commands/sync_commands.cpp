@@ -2,6 +2,7 @@
 
 #include "commands/command.h"
 #include "commands/sync_json.h"
+#include "fs/drive_flush.h"
 #include "library/library_upload.h"
 #include "sync/engine.h"
 
@@ -18,13 +19,15 @@ sync::engine::SyncOptions options_of(const SyncRequest& request) {
 Result<sync::engine::SyncSummary> plan_and_apply(const shell::AppHandle& app,
                                                  const SyncRequest& request) {
   const sync::engine::SyncOptions options = options_of(request);
-  ORVALE_ASSIGN(const auto plan, sync::engine::plan_sync(options));
+  // Each state file is read once per run, by the plan, and handed on.
+  sync::engine::StateFiles state;
+  ORVALE_ASSIGN(const auto plan, sync::engine::plan_sync(options, state));
   const sync::engine::SyncProgress progress = [&app](std::size_t current, std::size_t total,
                                                      const std::string& message,
                                                      const std::string& file_name) {
     app.emit("sync-progress", sync_progress_payload_to_json({current, total, message, file_name}));
   };
-  ORVALE_ASSIGN(auto summary, sync::engine::apply_sync(options, plan, progress));
+  ORVALE_ASSIGN(auto summary, sync::engine::apply_sync(options, plan, progress, std::move(state)));
   start_library_upload(app, plan, options.music_library_path);
   return summary;
 }
@@ -37,15 +40,22 @@ Result<sync::engine::SyncPlan> preview_sync(const SyncRequest& request) {
 
 Result<sync::engine::SyncSummary> run_sync(const shell::AppHandle& app,
                                            const SyncRequest& request) {
-  return plan_and_apply(app, request);
+  // The drive may be unplugged as soon as the page reads "done".
+  fs::DriveFlush flush;
+  ORVALE_ASSIGN(auto summary, plan_and_apply(app, request));
+  ORVALE_TRY(flush.flush());
+  return summary;
 }
 
 Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& app,
                                                       const ApplyCrateChangesRequest& request) {
+  fs::DriveFlush flush;
   // The additions are recorded with the moves, so those of moves made survive a later failure.
   ORVALE_TRY(sync::reorganize::apply_reorganization(request.sync.music_library_path,
                                                     request.sync.serato_library_path,
                                                     request.operations, request.references));
+  // The moved folders and files: their names in the music folder's tree.
+  if (!request.operations.empty()) ORVALE_TRY(fs::rearranged(request.sync.music_library_path));
   auto summary = plan_and_apply(app, request.sync);
   // The moves stay made whatever stops the sync after them.
   const std::size_t total = request.operations.size();
@@ -54,6 +64,8 @@ Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& ap
     if (!message.ends_with('.')) message += '.';
     return AppError(message + sync::reorganize::changes_made(total, total));
   }
+  if (!summary) return summary.error();
+  ORVALE_TRY(flush.flush());
   return summary;
 }
 

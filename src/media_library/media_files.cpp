@@ -1,5 +1,6 @@
 #include <array>
 
+#include "duplicates/unicode_text.h"
 #include "fs/apple_double.h"
 #include "media_library/media_library.h"
 #include "text/utf8_lossy.h"
@@ -27,6 +28,26 @@ bool is_media(std::string_view lower_case_name) {
   for (std::string_view ext : kVideoExtensions)
     if (has_extension(lower_case_name, ext)) return true;
   return false;
+}
+
+bool is_track_name(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view extension = name.substr(dot + 1);
+  constexpr std::size_t kLongest = 4;
+  char lowered[kLongest + 1] = {'.'};
+  bool ascii = true;
+  for (char c : extension) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!ascii) return is_media(duplicates::unicode_lower(text::utf8_lossy(name)));
+  // The Unicode rules turn no other character into an ASCII letter but the
+  // Kelvin sign, into a "k" that no extension holds: an ASCII extension
+  // decides alone, lower-cased as ASCII, with no copy of the name.
+  if (extension.size() > kLongest || fs::is_apple_double_name(name)) return false;
+  for (std::size_t i = 0; i < extension.size(); ++i) {
+    const char c = extension[i];
+    lowered[i + 1] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return is_media(std::string_view(lowered, extension.size() + 1));
 }
 
 std::string file_name_of(const std::filesystem::path& path) {

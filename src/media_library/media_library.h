@@ -35,5 +35,8 @@ std::string file_name_of(const std::filesystem::path& path);
 // Whether a lower-cased file name ends in one of the audio or video extensions
 // and is no AppleDouble companion.
 bool is_media(std::string_view lower_case_name);
+// is_media of the name lower-cased by the Unicode rules; the name's bytes may
+// be any, as listed.
+bool is_track_name(std::string_view name);
 
 }  // namespace orvale_app_lib::media_library

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "duplicates/unicode_text.h"
 #include "fs/drive_system_folder.h"
 #include "fs/file_io.h"
 #include "media_library/media_library.h"
@@ -26,8 +25,10 @@ struct Entry {
   FolderId id{};
 };
 
-std::string join(const std::string& folder, const char* name) {
-  std::string text = folder;
+std::string join(const std::string& folder, std::string_view name) {
+  std::string text;
+  text.reserve(folder.size() + 1 + name.size());
+  text = folder;
   if (!text.empty() && text.back() != '/') text.push_back('/');
   text.append(name);
   return text;
@@ -41,8 +42,9 @@ std::vector<Entry> list_folder(const std::string& folder) {
   while (const dirent* found = ::readdir(dir)) {
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
-    // An entry's own name is its path's last component.
-    Entry entry{join(folder, found->d_name), text::utf8_lossy(name)};
+    // Only tracks and folders are kept, and only folders need their name.
+    Entry entry;
+    if (found->d_type == DT_REG && !is_track_name(name)) continue;
     if (found->d_type != DT_REG) {
       // Looked up from the open folder: the kernel need not walk the whole path again.
       struct stat st;
@@ -51,10 +53,13 @@ std::vector<Entry> list_folder(const std::string& folder) {
         if (fs::is_drive_system_folder(name)) continue;
         entry.is_folder = true;
         entry.id = {st.st_dev, st.st_ino};
-      } else if (!S_ISREG(st.st_mode)) {
+        // An entry's own name is its path's last component.
+        entry.name = text::utf8_lossy(name);
+      } else if (!S_ISREG(st.st_mode) || !is_track_name(name)) {
         continue;
       }
     }
+    entry.path = join(folder, name);
     entries.push_back(std::move(entry));
   }
   ::closedir(dir);
@@ -78,11 +83,8 @@ class Walk {
   void fill(MediaLibrary& node, const std::string& folder, std::optional<FolderId> id) {
     if (id) way_down_.push_back(*id);
     std::vector<Entry> entries = list_folder(folder);
-    for (Entry& entry : entries) {
-      if (entry.is_folder) continue;
-      if (is_media(duplicates::unicode_lower(entry.name)))
-        node.tracks.push_back(track_text(std::move(entry.path)));
-    }
+    for (Entry& entry : entries)
+      if (!entry.is_folder) node.tracks.push_back(track_text(std::move(entry.path)));
     if (sort_) std::stable_sort(node.tracks.begin(), node.tracks.end());
     for (const Entry& entry : entries) {
       if (!entry.is_folder || on_way_down(entry.id) || entry.id == leave_out_) continue;

@@ -11,6 +11,10 @@
 
 #include "error/result.h"
 
+namespace orvale_app_lib::serato::io {
+class CrateReader;
+}
+
 namespace orvale_app_lib::serato::crate_file {
 
 inline constexpr std::string_view kDefaultVersion = "81.0";
@@ -30,6 +34,8 @@ struct SeratoCrate {
   Result<void> write_to_file(const std::filesystem::path& path) const;
   // Reads a crate file; tracks come back exactly as stored.
   static Result<SeratoCrate> read_from_file(const std::filesystem::path& path);
+  // The same from a reader already open on the file.
+  static Result<SeratoCrate> read_from(io::CrateReader& reader);
   // Sets the header version, which must be exactly 4 UTF-16 code units.
   Result<void> set_version(std::string_view text);
   // The column names, or the four default ones when there are none.

@@ -115,6 +115,10 @@ Result<bool> read_block(CrateReader& r, const std::string& tag, SeratoCrate& cra
 
 Result<SeratoCrate> SeratoCrate::read_from_file(const std::filesystem::path& path) {
   ORVALE_ASSIGN(CrateReader r, CrateReader::open(path));
+  return read_from(r);
+}
+
+Result<SeratoCrate> SeratoCrate::read_from(CrateReader& r) {
   SeratoCrate crate;
   ORVALE_TRY(read_header(r, crate));
   for (;;) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "fs/drive_flush.h"
 #include "fs/file_io.h"
 #include "fs/temporary_file.h"
 #include "serato/order_pref.h"
@@ -31,7 +32,7 @@ Result<void> replace_through_temp_file(const std::filesystem::path& pref_path,
   std::error_code ec;
   std::filesystem::rename(temp, pref_path, ec);
   if (ec) return AppError::from_io(ec);
-  return {};
+  return fs::written(pref_path);
 }
 
 }  // namespace

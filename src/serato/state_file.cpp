@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "fs/drive_flush.h"
 #include "fs/file_io.h"
 #include "fs/temporary_file.h"
 #include "json/json_read.h"
@@ -10,6 +11,35 @@ namespace orvale_app_lib::serato::state_file {
 
 std::filesystem::path orvale_dir(const std::filesystem::path& serato_dir) {
   return serato_dir / "Orvale";
+}
+
+namespace {
+
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// A byte-equal rewrite gains nothing and costs the drive a write and a rename.
+bool holds_exactly(const std::filesystem::path& path, const std::string& text) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) != text.size())
+    return false;
+  const auto held = fs::read_file(path);
+  return held.ok() && *held == text;
+}
+
+}  // namespace
+
+Stamp stamp_of(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true,
+          static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size),
+          nanoseconds(st.st_mtim),
+          nanoseconds(st.st_ctim)};
 }
 
 Result<std::optional<json_read::StrictDocument>> read_json(const std::filesystem::path& path) {
@@ -25,6 +55,7 @@ Result<std::optional<json_read::StrictDocument>> read_json(const std::filesystem
 
 Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem::path& path,
                   const std::string& text) {
+  if (holds_exactly(path, text)) return {};
   ORVALE_TRY(fs::create_dir_all(orvale_dir(serato_dir)));
   // Written beside the file and renamed over it: a run killed part-way leaves
   // the old record whole, never a truncated one that fails every later load.
@@ -33,7 +64,7 @@ Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem
   std::error_code ec;
   std::filesystem::rename(temp, path, ec);
   if (ec) return AppError::from_io(ec);
-  return {};
+  return fs::written(path);
 }
 
 bool is_plain_file_name(std::string_view name) {

@@ -13,11 +13,23 @@
 
 namespace orvale_app_lib::serato::state_file {
 
+// What a state file was on disk when it was read: a later look that finds the
+// same file, size and times finds the same record.
+struct Stamp {
+  bool exists = false;
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modified_ns = 0, changed_ns = 0;
+
+  bool operator==(const Stamp&) const = default;
+};
+Stamp stamp_of(const std::filesystem::path& path);
+
 // The program's own folder inside the Serato folder.
 std::filesystem::path orvale_dir(const std::filesystem::path& serato_dir);
 // The parsed JSON of a state file; no value when its metadata cannot be read.
 Result<std::optional<json_read::StrictDocument>> read_json(const std::filesystem::path& path);
-// Creates the Orvale folder and overwrites the file with the text.
+// Creates the Orvale folder and replaces the file with the text, unless it
+// holds that text already.
 Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem::path& path,
                   const std::string& text);
 // The written form: two-space pretty JSON without a final line feed.

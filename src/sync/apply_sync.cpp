@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "duplicates/unicode_text.h"
+#include "fs/drive_flush.h"
 #include "fs/file_io.h"
 #include "fs/temporary_file.h"
 #include "serato/crate_references.h"
@@ -117,6 +118,7 @@ struct Run {
         std::error_code ec;
         std::filesystem::remove(target, ec);
         if (ec) return AppError::from_io(ec);
+        ORVALE_TRY(fs::written(target));
       }
       manifest.unregister(change.file_name);
       references.remove_crate(change.file_name);
@@ -138,14 +140,25 @@ struct Run {
 
 Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
                                const SyncProgress& progress) {
+  ORVALE_ASSIGN(auto state, load_state_files(options.serato_library_path));
+  return apply_sync(options, plan, progress, std::move(state));
+}
+
+Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
+                               const SyncProgress& progress, StateFiles state) {
   ORVALE_TRY(validate_paths(options));
   const std::filesystem::path serato_dir = options.serato_library_path;
   ORVALE_TRY(fs::create_dir_all(serato_dir / "Subcrates"));
   remove_leftover_temporaries(serato_dir);
   ORVALE_TRY(serato::crate_references::settle_pending_move(serato_dir));
-  ORVALE_ASSIGN(auto manifest, serato::manifest::load(serato_dir));
-  ORVALE_ASSIGN(auto references, serato::crate_references::load(serato_dir));
-  Run run(serato_dir, std::move(manifest), std::move(references));
+  // Another window on the same library may have saved since the plan read them.
+  if (serato::state_file::stamp_of(serato::manifest::manifest_path(serato_dir)) !=
+          state.manifest_stamp ||
+      serato::state_file::stamp_of(serato::crate_references::references_path(serato_dir)) !=
+          state.references_stamp) {
+    ORVALE_ASSIGN(state, load_state_files(serato_dir));
+  }
+  Run run(serato_dir, std::move(state.manifest), std::move(state.references));
 
   std::vector<const CrateChange*> selected;
   for (const auto& change : plan.changes)

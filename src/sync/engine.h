@@ -9,14 +9,28 @@
 #include "error/result.h"
 #include "serato/crate_file.h"
 #include "serato/crate_paths.h"
+#include "serato/crate_references.h"
 #include "serato/itch_library.h"
+#include "serato/manifest.h"
+#include "serato/state_file.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_summary.h"
 
 namespace orvale_app_lib::sync::engine {
 
+// The two state files as one run read them, each with its stamp of that moment.
+struct StateFiles {
+  serato::manifest::Manifest manifest;
+  serato::crate_references::CrateReferences references;
+  serato::state_file::Stamp manifest_stamp;
+  serato::state_file::Stamp references_stamp;
+};
+Result<StateFiles> load_state_files(const std::filesystem::path& serato_dir);
+
 // Plans one change per planned crate and per managed crate no longer planned.
 Result<SyncPlan> plan_sync(const SyncOptions& options);
+// The same, keeping the state files it read for the apply step of the same run.
+Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state);
 // The music folder, then the Serato folder, must each be a folder.
 Result<void> validate_paths(const SyncOptions& options);
 // The crate file of that name in `Subcrates`; nothing when it is absent or unreadable.
@@ -40,6 +54,10 @@ std::vector<std::string> diff_tracks(const std::vector<std::string>& list,
 // Carries the plan out: backups, safe crate writes, removals, state files, sidebar.
 Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
                                const SyncProgress& progress);
+// The same with the state files the plan read: read again only when either
+// file changed on disk since.
+Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
+                               const SyncProgress& progress, StateFiles state);
 // Writes the crate beside the target, reads it back, and renames it into place.
 Result<void> write_crate_safely(const std::filesystem::path& target,
                                 const std::vector<std::string>& tracks);

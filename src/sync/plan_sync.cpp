@@ -67,7 +67,23 @@ CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
 
 }  // namespace
 
+Result<StateFiles> load_state_files(const std::filesystem::path& serato_dir) {
+  StateFiles state;
+  // Stamped before reading: a change made meanwhile shows as a changed stamp.
+  state.manifest_stamp = serato::state_file::stamp_of(serato::manifest::manifest_path(serato_dir));
+  state.references_stamp =
+      serato::state_file::stamp_of(serato::crate_references::references_path(serato_dir));
+  ORVALE_ASSIGN(state.manifest, serato::manifest::load(serato_dir));
+  ORVALE_ASSIGN(state.references, serato::crate_references::load(serato_dir));
+  return state;
+}
+
 Result<SyncPlan> plan_sync(const SyncOptions& options) {
+  StateFiles state;
+  return plan_sync(options, state);
+}
+
+Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
   ORVALE_TRY(validate_paths(options));
   // Serato's folder often lies inside the music folder; its crates, state
   // and backups are no music.
@@ -77,8 +93,9 @@ Result<SyncPlan> plan_sync(const SyncOptions& options) {
   if (total_tracks == 0)
     return AppError("Unable to find any supported files in your media library directory.");
 
-  ORVALE_ASSIGN(const auto manifest, serato::manifest::load(options.serato_library_path));
-  ORVALE_ASSIGN(const auto references, serato::crate_references::load(options.serato_library_path));
+  ORVALE_ASSIGN(state, load_state_files(options.serato_library_path));
+  const auto& manifest = state.manifest;
+  const auto& references = state.references;
 
   SyncPlan plan;
   plan.total_tracks_scanned = total_tracks;

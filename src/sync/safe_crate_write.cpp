@@ -1,3 +1,4 @@
+#include "fs/drive_flush.h"
 #include "fs/file_io.h"
 #include "fs/temporary_file.h"
 #include "sync/engine.h"
@@ -37,7 +38,7 @@ Result<void> write_crate_safely(const std::filesystem::path& target,
   std::error_code ec;
   std::filesystem::rename(temporary, target, ec);
   if (ec) return AppError::from_io(ec);
-  return {};
+  return fs::written(target);
 }
 
 }  // namespace orvale_app_lib::sync::engine

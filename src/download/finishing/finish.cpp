@@ -9,6 +9,7 @@
 #include "download/finishing/stream_encode.h"
 #include "download/finishing/tags.h"
 #include "download/finishing/temporary_file.h"
+#include "fs/drive_flush.h"
 #include "fs/file_io.h"
 #include "text/utf8_lossy.h"
 
@@ -59,6 +60,8 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
     const std::error_code renamed = rename_no_replace(temporary->path(), candidate.path);
     if (!renamed) {
       temporary->placed();
+      // On the drive before the track is reported finished.
+      ORVALE_TRY(fs::written(candidate.path));
       return candidate.path;
     }
     if (renamed != std::errc::file_exists) {

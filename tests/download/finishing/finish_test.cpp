@@ -23,6 +23,7 @@
 #include "download/audio/encode.h"
 #include "download/finishing/temporary_file.h"
 #include "download/media_fixture.h"
+#include "fs/drive_flush.h"
 #include "support/mp3_fixture.h"
 #include "support/test_support.h"
 
@@ -115,10 +116,18 @@ TEST(FinalizeDownloadedAudio, CopiesAnMp3AndKeepsItsOtherTags) {
   const std::string original = orvale_test::read_text(source);
   const long audio_start = TagLib::MPEG::File(source.c_str()).firstFrameOffset();
 
+  std::vector<std::pair<orvale_app_lib::fs::FlushStep, std::filesystem::path>> flushed;
+  orvale_app_lib::fs::observe_flushes(
+      [&flushed](auto step, const auto& path) { flushed.emplace_back(step, path); });
   // Surrounding blanks: trimmed in the name, kept in the tag.
   auto done = dl::finalize_downloaded_audio(source, music.path(), " Banda ", "Faixa");
+  orvale_app_lib::fs::observe_flushes(nullptr);
   ASSERT_TRUE(done.ok()) << done.error().message;
   EXPECT_EQ(*done, music / "Banda - Faixa.mp3");
+  // On the drive, file then folder, before the step answers.
+  const decltype(flushed) expected = {{orvale_app_lib::fs::FlushStep::file, *done},
+                                      {orvale_app_lib::fs::FlushStep::folder, music.path()}};
+  EXPECT_EQ(flushed, expected);
   Mp3 mp3 = read_mp3(*done);
   EXPECT_EQ(mp3.title, "Faixa");
   EXPECT_EQ(mp3.artist, " Banda ");

@@ -1,0 +1,169 @@
+#include "fs/drive_flush.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace orvale_app_lib::fs {
+
+namespace {
+
+constexpr long kFuseMagic = 0x65735546;
+
+thread_local DriveFlush* active = nullptr;
+
+std::mutex observer_mutex;
+FlushObserver observer;
+
+void observed(FlushStep step, const std::filesystem::path& path) {
+  std::lock_guard lock(observer_mutex);
+  if (observer) observer(step, path);
+}
+
+// A file system that keeps nothing to flush answers one of these.
+bool nothing_to_flush(int error) {
+  return error == EINVAL || error == EROFS || error == ENOTSUP || error == ENOSYS;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// fsync of a file or folder; one that is gone has nothing left to flush.
+Result<void> fsync_path(const std::filesystem::path& path, FlushStep step) {
+  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW |
+                                       (step == FlushStep::folder ? O_DIRECTORY : 0)));
+  if (fd.get() < 0) {
+    if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return {};
+    return AppError::from_errno(errno);
+  }
+  if (::fsync(fd.get()) != 0 && !nothing_to_flush(errno)) return AppError::from_errno(errno);
+  observed(step, path);
+  return {};
+}
+
+Result<void> syncfs_of(const std::filesystem::path& folder) {
+  const Fd fd(::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+  if (fd.get() < 0) return AppError::from_errno(errno);
+  if (::syncfs(fd.get()) != 0 && !nothing_to_flush(errno)) return AppError::from_errno(errno);
+  observed(FlushStep::drive, folder);
+  return {};
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// A few files are cheaper flushed one by one than the whole drive, which
+// waits for everything anyone wrote to it.
+constexpr std::size_t kFewFiles = 16;
+
+struct Drive {
+  bool fuse = false;
+  bool whole = false;
+  std::filesystem::path a_folder;
+  std::vector<std::filesystem::path> files;
+};
+
+Result<void> flush_drive(const Drive& drive) {
+  if (!drive.fuse && (drive.whole || drive.files.size() > kFewFiles))
+    return syncfs_of(drive.a_folder);
+  Result<void> outcome;
+  const auto keep_first_error = [&outcome](Result<void> step) {
+    if (outcome.ok() && !step.ok()) outcome = std::move(step);
+  };
+  std::set<std::filesystem::path> folders;
+  for (const auto& file : drive.files) {
+    keep_first_error(fsync_path(file, FlushStep::file));
+    folders.insert(folder_of(file));
+  }
+  // After the files: a name on the drive then leads to whole content.
+  for (const auto& folder : folders) keep_first_error(fsync_path(folder, FlushStep::folder));
+  return outcome;
+}
+
+template <typename Written>
+Result<void> flush_all(const std::vector<Written>& written) {
+  std::map<dev_t, Drive> drives;
+  std::set<std::filesystem::path> seen;
+  for (const auto& [path, whole_drive] : written) {
+    if (!seen.insert(path).second) continue;
+    const std::filesystem::path folder = whole_drive ? path : folder_of(path);
+    struct statfs fs_info {};
+    struct stat st {};
+    if (::statfs(folder.c_str(), &fs_info) != 0 || ::stat(folder.c_str(), &st) != 0) continue;
+    Drive& drive = drives[st.st_dev];
+    drive.fuse = fs_info.f_type == kFuseMagic;
+    if (drive.a_folder.empty()) drive.a_folder = folder;
+    if (whole_drive) {
+      drive.whole = true;
+      // On FUSE the folder, flushed as the folder of the files.
+      drive.files.push_back(folder / ".");
+    } else {
+      drive.files.push_back(path);
+    }
+  }
+  Result<void> outcome;
+  for (const auto& [device, drive] : drives) {
+    Result<void> flushed = flush_drive(drive);
+    if (outcome.ok() && !flushed.ok()) outcome = std::move(flushed);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+Result<void> note(const std::filesystem::path& path, bool whole_drive) {
+  if (active) {
+    active->written_.push_back({path, whole_drive});
+    return {};
+  }
+  const std::vector<DriveFlush::Written> one{{path, whole_drive}};
+  return flush_all(one);
+}
+
+Result<void> written(const std::filesystem::path& path) { return note(path, false); }
+
+Result<void> rearranged(const std::filesystem::path& folder) { return note(folder, true); }
+
+DriveFlush::DriveFlush() : outer_(active) {
+  if (!outer_) active = this;
+}
+
+DriveFlush::~DriveFlush() {
+  if (outer_) return;
+  (void)flush();
+  active = nullptr;
+}
+
+Result<void> DriveFlush::flush() {
+  if (outer_) return {};
+  std::vector<Written> written = std::move(written_);
+  written_.clear();
+  return flush_all(written);
+}
+
+void observe_flushes(FlushObserver new_observer) {
+  std::lock_guard lock(observer_mutex);
+  observer = std::move(new_observer);
+}
+
+}  // namespace orvale_app_lib::fs
