@@ -25,7 +25,8 @@ struct Turn {
 // The window closes in the same main-loop turn as a paced delivery of
 // events and an answer: both come after the view is gone and are dropped.
 TEST(WindowEnd, WhatComesInTheTurnOfTheCloseIsDropped) {
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+  // The window needs a display: tools/with-session.sh --x11 gives one.
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
   g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
   pl::GtkDesktopApp app(
       context(), {}, [](auto, const auto&) { return false; }, false, std::chrono::milliseconds(0));
