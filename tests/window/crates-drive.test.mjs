@@ -80,8 +80,11 @@ test("a reference added and a track renamed on a drive", { skip: !canMount && "n
   await app.saveScreenshot("crates-drive");
 
   await app.clickButton("Aplicar (2)");
-  await app.waitForText("Aplicado:");
-  assert.equal(await app.execute("return !!document.querySelector('.banner-error')"), false);
+  const banner = await app.waitFor(
+    () => app.execute("return document.querySelector('.banner-success, .banner-error')?.innerText"),
+    { what: "the apply's answer" },
+  );
+  assert.match(banner, /^Aplicado:/);
   assert.ok(fs.existsSync(seen(path.join(music, "Techno", "t2.mp3"))));
   assert.deepEqual(crateTracks("Techno.crate"), ["Music/Techno/t2.mp3", "Music/Brasileiras/Forró/Xote dos Milagres.mp3"]);
   await app.waitFor(async () => (await rowsOf(app)).includes("2 t2.mp3"), { what: "the reloaded tree" });
