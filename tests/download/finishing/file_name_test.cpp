@@ -97,7 +97,7 @@ TEST(BuildFileName, ShortensArtistAndTitleBothWhenTooLong) {
     std::string kept_title;   // …and its title part with this
   } cases[] = {
       {e300, "Colisao", "éééé", " - Colisao"},
-      {"Banda", e300, "Banda - ", "éééé"},
+      {"Banda", e300, "Banda", " - éééé"},
       {e300, e300, "éééé", " - éééé"},
       {ja200, "Faixa " + e300, "日日日", " - Faixa éé"},
       {std::string(10, 'a') + std::string(200, ' ') + ja200, "Colisao", "aaaaaaaaaa", " - Colisao"},
