@@ -107,7 +107,7 @@ std::string message_of(const Result<T>& r) {
 }
 
 TEST_F(ServiceMessagesTest, Bootstrap) {
-  const std::string unexpected = "Resposta inesperada do servidor: error decoding response body: ";
+  const std::string unexpected = "Resposta inesperada do servidor: ";
   struct Case {
     const char* what;
     int status;
@@ -134,7 +134,8 @@ TEST_F(ServiceMessagesTest, Bootstrap) {
       // Parsing it whole would be fine; copying or walking it would overflow the stack.
       {"nested a million levels deep", 200,
        R"({"data":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}",
-       unexpected + "o JSON passa do limite de 256 níveis de aninhamento"},
+       unexpected +
+           "A resposta não pôde ser lida: o JSON passa do limite de 256 níveis de aninhamento"},
   };
   auto state = signed_in(service_.base_url());
   for (const auto& c : cases) {
@@ -201,7 +202,7 @@ TEST_F(ServiceMessagesTest, UnreadableRefreshAnswerKeepsTheToken) {
   EXPECT_EQ(
       message_of(state.access_token())
           .rfind(
-              "Resposta inesperada do servidor ao renovar a sessão: error decoding response body: ",
+              "Resposta inesperada do servidor ao renovar a sessão: Campo inesperado na resposta: ",
               0),
       0u);
   EXPECT_EQ(*secrets::load(key_.key()), "rt-stays");

@@ -213,7 +213,7 @@ TEST_F(TrashTest, LinkOnlyTheAdministratorCanHaveMadeIsFollowed) {
   const auto outcomes = dups::delete_tracks_to_trash({"/bin/orvale-no-such-track.mp3"});
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_FALSE(outcomes[0].deleted);
-  EXPECT_EQ(outcomes[0].error, "No such file or directory");
+  EXPECT_EQ(outcomes[0].error, "O arquivo ou a pasta não existe");
   if (::geteuid() != 0) return;
 
   // A home below a system folder that root linked elsewhere.

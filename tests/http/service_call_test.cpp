@@ -215,7 +215,7 @@ TEST_F(ServiceCallTest, DecodeFailureIsUnexpectedAnswer) {
   });
   ASSERT_FALSE(decoded.ok());
   EXPECT_EQ(decoded.failure().kind, FailureKind::unexpected_answer);
-  EXPECT_EQ(decoded.failure().detail.rfind("error decoding response body: ", 0), 0u);
+  EXPECT_EQ(decoded.failure().detail.rfind("Campo inesperado na resposta: ", 0), 0u);
 }
 
 TEST_F(ServiceCallTest, SendsOnlyItsOwnHeaders) {

@@ -316,7 +316,7 @@ TEST(SyncCommands, DiskFilledPartWaySaysHowManyChangesWereMade) {
     expect(!stopped.ok(), "the batch went through a full disk");
     if (!stopped.ok()) {
       expect(stopped.error().message ==
-                 "Falha ao salvar as referências das playlists: No space left on device. 1 de 2 "
+                 "Falha ao salvar as referências das playlists: Não há espaço livre no disco. 1 de 2 "
                  "mudanças já tinham sido aplicadas antes deste erro.",
              "told: " + stopped.error().message);
     }
@@ -331,7 +331,7 @@ TEST(SyncCommands, DiskFilledPartWaySaysHowManyChangesWereMade) {
     expect(!unsynced.ok(), "the sync went through a full disk");
     if (!unsynced.ok()) {
       const std::string& told = unsynced.error().message;
-      expect(told.find("No space left on device") != std::string::npos &&
+      expect(told.find("Não há espaço livre no disco") != std::string::npos &&
                  told.ends_with(". 1 de 1 mudanças já tinham sido aplicadas antes deste erro."),
              "told: " + told);
     }

@@ -313,7 +313,7 @@ TEST(Finishing, AFailedFinalRenameKeepsTheWholeMp3AndSaysWhere) {
   ASSERT_FALSE(done->ok());
   const auto kept = music / "Banda - Faixa.part.mp3";
   EXPECT_EQ(done->error().message,
-            "Read-only file system. O MP3 completo ficou em " + kept.string() + ".");
+            "O disco é somente leitura. O MP3 completo ficou em " + kept.string() + ".");
   EXPECT_EQ(names_in(music.path()), std::set<std::string>{"Banda - Faixa.part.mp3"});
   const Mp3 mp3 = read_mp3(kept);
   EXPECT_EQ(mp3.title, "Faixa");

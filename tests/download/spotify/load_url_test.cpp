@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kUnexpected = "Resposta inesperada do servidor: error decoding response body: ";
+const std::string kUnexpected = "Resposta inesperada do servidor: Campo inesperado na resposta: ";
 const std::string kLink = "https://open.spotify.com/";
 
 std::string answer(const std::string& kind, const std::string& tracks) {
@@ -115,7 +115,8 @@ TEST_F(LoadUrlTest, AnswersAndRefusals) {
            R"(unknown variant "Track", expected one of `track`, `album`, `playlist` at key `kind`)"},
       {"repeated key", "x", Canned{200, answer("album", track(R"("title":"Zero",)"))},
        kUnexpected + "duplicate field `title`"},
-      {"text after the value", "x", Canned{200, answer("album", track()) + " {}"}, kUnexpected},
+      {"text after the value", "x", Canned{200, answer("album", track()) + " {}"},
+       "Resposta inesperada do servidor: A resposta não pôde ser lida: "},
       {"data null", "x", Canned{200, R"({"data":null})"},
        kUnexpected + "invalid type: null, expected struct SpotifyLoadResultApiResponse"},
       {"refusal with the service's text",
