@@ -185,7 +185,7 @@ test("a refused YouTube link shows its message in sight", async () => {
 
 // Left open: the table is drawn below the fold although the screen asks for it
 // to be scrolled into view; the page test sees the request made.
-test("a batch's results come into sight", { todo: "the results stay below the fold in the window" }, async () => {
+test("a batch's results come into sight", async () => {
   await app.execute("document.querySelector('.app-content').scrollTop = 0");
   await app.clickButton("Baixar selecionadas (4)");
   // Neither Soulseek nor YouTube is reachable here: every track ends not found.

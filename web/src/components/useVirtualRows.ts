@@ -16,6 +16,8 @@ interface Options {
   getItemKey?: (index: number) => Key;
   /** "own": the list scrolls in its own box; "page": it scrolls with the screen. */
   scroller?: "own" | "page";
+  /** False: the list draws every row itself and nothing follows the scroll. */
+  enabled?: boolean;
 }
 
 export interface VirtualRows<T extends HTMLElement> {
@@ -43,6 +45,7 @@ export function useVirtualRows<T extends HTMLElement>({
   estimateSize,
   getItemKey,
   scroller = "page",
+  enabled = true,
 }: Options): VirtualRows<T> {
   const area = useScrollArea();
   const [container, setContainer] = useState<T | null>(null);
@@ -53,6 +56,7 @@ export function useVirtualRows<T extends HTMLElement>({
 
   const virtualizer = useVirtualizer<Element, Element>({
     count,
+    enabled,
     estimateSize: () => estimateSize,
     getItemKey,
     overscan: OVERSCAN,

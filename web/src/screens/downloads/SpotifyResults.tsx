@@ -7,6 +7,9 @@ import { TRACK_SOURCE_LABELS } from "./labels";
 // One table row of one line of text.
 const ROW_HEIGHT = 37;
 const COLUMNS = 5;
+// Up to this many rows the table draws them all: a virtual list following the
+// page's scroll would take back the scroll that brings a short table into view.
+const DRAWN_WHOLE = 200;
 
 /**
  * A row without a file did not download, whatever its source says: a track
@@ -27,7 +30,13 @@ interface Props {
 }
 
 export function SpotifyResults({ results, ref }: Props) {
-  const rows = useVirtualRows<HTMLTableSectionElement>({ count: results.length, estimateSize: ROW_HEIGHT });
+  const whole = results.length <= DRAWN_WHOLE;
+  const rows = useVirtualRows<HTMLTableSectionElement>({
+    count: results.length,
+    estimateSize: ROW_HEIGHT,
+    enabled: !whole,
+  });
+  const drawn = whole ? results.map((_, index) => ({ index })) : rows.items;
   return (
     <section className="results-section" ref={ref}>
       <table className="results-table">
@@ -41,14 +50,14 @@ export function SpotifyResults({ results, ref }: Props) {
           </tr>
         </thead>
         <tbody ref={rows.containerRef}>
-          {rows.items.map(({ index }, k) => {
+          {drawn.map(({ index }, k) => {
             const result = results[index];
             const failed = resultFailed(result);
             return (
               <Fragment key={index}>
-              <TableSpacer height={rows.spaceBefore(k)} columns={COLUMNS} />
+              {!whole && <TableSpacer height={rows.spaceBefore(k)} columns={COLUMNS} />}
               <tr
-                ref={rows.measure}
+                ref={whole ? undefined : rows.measure}
                 data-index={index}
                 className={failed ? "result-failed" : undefined}
               >
@@ -61,7 +70,7 @@ export function SpotifyResults({ results, ref }: Props) {
               </Fragment>
             );
           })}
-          <TableSpacer height={rows.after} columns={COLUMNS} />
+          {!whole && <TableSpacer height={rows.after} columns={COLUMNS} />}
         </tbody>
       </table>
     </section>
