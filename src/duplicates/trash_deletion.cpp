@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "duplicates/audio_walk.h"
+#include "fs/unique_fd.h"
 #include "platform/trash.h"
 
 namespace orvale_app_lib::duplicates {
@@ -35,31 +36,12 @@ bool set_by_administrator(const struct stat& link, const struct stat& holder) {
   return link.st_uid == 0 && holder.st_uid == 0 && (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// An open folder, closed when it goes.
-class Folder {
- public:
-  explicit Folder(int fd) : fd_(fd) {}
-  ~Folder() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  int fd() const { return fd_; }
-  void replace(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
 // The last component's metadata, reached folder by folder from "/" without
 // following a link that anyone but the administrator can have placed; else
 // why not. The path is absolute, without "." or ".." or a trailing "/".
 std::variant<struct stat, std::string> walk_to(const std::string& path) {
-  Folder folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd() < 0) return AppError::from_errno(errno).message;
+  fs::UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return AppError::from_errno(errno).message;
   std::string_view rest(path);
   std::string walked;
   for (;;) {
@@ -67,7 +49,7 @@ std::variant<struct stat, std::string> walk_to(const std::string& path) {
     const auto slash = rest.find('/');
     const std::string name(rest.substr(0, slash));
     struct stat st;
-    if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
       return AppError::from_errno(errno).message;
     if (slash == std::string_view::npos) return st;
     rest.remove_prefix(slash);
@@ -75,16 +57,16 @@ std::variant<struct stat, std::string> walk_to(const std::string& path) {
     int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     if (S_ISLNK(st.st_mode)) {
       struct stat holder;
-      if (::fstat(folder.fd(), &holder) != 0 || !set_by_administrator(st, holder)) {
+      if (::fstat(folder.get(), &holder) != 0 || !set_by_administrator(st, holder)) {
         return "Caminho inválido: '" + path + "' passa pelo link '" + walked +
                "'; a pasta pode ter mudado desde a busca.";
       }
     } else {
       flags |= O_NOFOLLOW;
     }
-    const int next = ::openat(folder.fd(), name.c_str(), flags);
+    const int next = ::openat(folder.get(), name.c_str(), flags);
     if (next < 0) return AppError::from_errno(errno).message;
-    folder.replace(next);
+    folder = fs::UniqueFd(next);
   }
 }
 

@@ -11,6 +11,8 @@
 #include <set>
 #include <utility>
 
+#include "fs/unique_fd.h"
+
 namespace orvale_app_lib::fs {
 
 namespace {
@@ -32,24 +34,10 @@ bool nothing_to_flush(int error) {
   return error == EINVAL || error == EROFS || error == ENOTSUP || error == ENOSYS;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // fsync of a file or folder; one that is gone has nothing left to flush.
 Result<void> fsync_path(const std::filesystem::path& path, FlushStep step) {
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW |
-                                       (step == FlushStep::folder ? O_DIRECTORY : 0)));
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW |
+                                             (step == FlushStep::folder ? O_DIRECTORY : 0)));
   if (fd.get() < 0) {
     if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return {};
     return AppError::from_errno(errno);
@@ -60,7 +48,7 @@ Result<void> fsync_path(const std::filesystem::path& path, FlushStep step) {
 }
 
 Result<void> syncfs_of(const std::filesystem::path& folder) {
-  const Fd fd(::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
   if (fd.get() < 0) return AppError::from_errno(errno);
   if (::syncfs(fd.get()) != 0 && !nothing_to_flush(errno)) return AppError::from_errno(errno);
   observed(FlushStep::drive, folder);

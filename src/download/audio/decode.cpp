@@ -13,6 +13,7 @@
 #include "download/audio/ffmpeg_error.h"
 #include "download/audio/s16_converter.h"
 #include "fs/file_io.h"
+#include "fs/unique_fd.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -24,20 +25,6 @@ namespace orvale_app_lib::download::audio {
 namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 int read_from_fd(void* opaque, std::uint8_t* buf, int size) {
   const int fd = *static_cast<int*>(opaque);
@@ -206,7 +193,7 @@ class BlockFeed {
 
 Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
                                std::optional<std::chrono::milliseconds> max_length) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  fs::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return AppError::from_errno(errno);
   int fd = file.get();
 
