@@ -73,12 +73,20 @@ function typeText(text) {
   }
 }
 
-// Answers the real GTK folder chooser by typing the path into its location field.
-export function answerFolderDialog(title, folder) {
-  const [win] = execFileSync("xdotool", ["search", "--sync", "--name", title], { encoding: "utf8" })
+// The X window of the dialog titled `title`, once it is on screen and has the
+// focus. GTK names a window before it maps it, and X refuses the focus to a
+// window not yet mapped, so only a viewable one will do.
+export function focusDialog(title) {
+  const [win] = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", title], { encoding: "utf8" })
     .trim()
     .split("\n");
   execFileSync("xdotool", ["windowfocus", "--sync", win]);
+  return win;
+}
+
+// Answers the real GTK folder chooser by typing the path into its location field.
+export function answerFolderDialog(title, folder) {
+  const win = focusDialog(title);
   execFileSync("xdotool", ["key", "--window", win, "ctrl+l"]);
   typeText(folder);
   // "_Selecionar" chooses the folder typed in the location field.

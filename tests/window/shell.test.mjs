@@ -7,6 +7,7 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
+import { focusDialog } from "./flows.mjs";
 import { root, startApp } from "./webdriver.mjs";
 
 const configDir = path.join(process.env.XDG_CONFIG_HOME, "app.orvale.desktop");
@@ -186,8 +187,7 @@ async function openFolderDialog(cmd, title) {
        .then((text) => (window.__held = JSON.parse(text)), (e) => (window.__held = { thrown: String(e) }));`,
     [cmd],
   );
-  const found = execFileSync("xdotool", ["search", "--sync", "--name", title], { encoding: "utf8" });
-  return found.trim().split("\n")[0];
+  return focusDialog(title);
 }
 
 function pressInDialog(win, key) {
