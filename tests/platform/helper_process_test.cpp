@@ -96,26 +96,31 @@ TEST(HelperProcess, ADroppedStreamLetsTheProgramRunToItsEnd) {
 }
 
 TEST(HelperProcess, ASilentProgramIsEndedWithWhatItStarted) {
-  orvale_test::TempDir dir;
-  const auto pid_file = dir / "sleeper";
-  // The program starts a child of its own and then waits on it, printing nothing.
-  auto stream =
-      shell_script("sleep 600 & echo $! > \"$1\"; echo started; wait", {pid_file.string()})
-          .limits({std::chrono::seconds(2)})
-          .spawn();
-  ASSERT_TRUE(stream.ok()) << stream.error().message;
-  const auto events = drain(**stream);
-  EXPECT_EQ(lines_of(events, Kind::stdout_line), (std::vector<std::string>{"started"}));
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[1].kind, Kind::stopped);
-  EXPECT_EQ(events[1].crossed, pf::HelperLimit::silence);
-  EXPECT_EQ(events[2].kind, Kind::terminated);
-  EXPECT_FALSE(events[2].exit_code.has_value());  // killed
-  const int sleeper = std::stoi(orvale_test::read_text(pid_file));
-  // Killed with its group; only the reaping by the system may still be due.
-  for (int i = 0; i < 3000 && pf::running_process(sleeper); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(pf::running_process(sleeper).has_value());
+  // The program starts a child of its own and then waits on it, printing
+  // nothing: with its outputs left open (the child holds them too), or
+  // closed, when no output will ever end to say it has gone.
+  for (const std::string script :
+       {"sleep 600 & echo $! > \"$1\"; echo started; wait",
+        "sleep 600 >/dev/null 2>&1 & echo $! > \"$1\"; echo started; exec >&- 2>&-; wait"}) {
+    SCOPED_TRACE(script);
+    orvale_test::TempDir dir;
+    const auto pid_file = dir / "sleeper";
+    auto stream =
+        shell_script(script, {pid_file.string()}).limits({std::chrono::seconds(2)}).spawn();
+    ASSERT_TRUE(stream.ok()) << stream.error().message;
+    const auto events = drain(**stream);
+    EXPECT_EQ(lines_of(events, Kind::stdout_line), (std::vector<std::string>{"started"}));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].kind, Kind::stopped);
+    EXPECT_EQ(events[1].crossed, pf::HelperLimit::silence);
+    EXPECT_EQ(events[2].kind, Kind::terminated);
+    EXPECT_FALSE(events[2].exit_code.has_value());  // killed
+    const int sleeper = std::stoi(orvale_test::read_text(pid_file));
+    // Killed with its group; only the reaping by the system may still be due.
+    for (int i = 0; i < 3000 && pf::running_process(sleeper); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(pf::running_process(sleeper).has_value());
+  }
 }
 
 TEST(HelperProcess, ABusyProgramIsEndedPastItsWholeTimeOrWhenItsReaderAsks) {

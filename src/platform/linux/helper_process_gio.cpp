@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "fs/unique_fd.h"
 #include "platform/helper_process.h"
 #include "platform/linux/gerror_text.h"
 #include "platform/linux/lasting_spawner.h"
@@ -77,6 +79,29 @@ std::chrono::milliseconds capped(std::chrono::milliseconds limit, std::chrono::h
   return std::min<std::chrono::milliseconds>(limit, most);
 }
 
+// With both outputs closed there is nothing to read, yet the program may go
+// on: waits for its end within the same bounds, or until its reader asks.
+// What it crossed, if anything.
+std::optional<HelperLimit> await_end(GSubprocess* process, int stop_fd,
+                                     std::chrono::steady_clock::time_point quiet_until,
+                                     std::chrono::steady_clock::time_point run_until) {
+  const char* id = g_subprocess_get_identifier(process);
+  if (!id) return std::nullopt;  // already ended and reaped
+  const fs::UniqueFd ended(static_cast<int>(::syscall(SYS_pidfd_open, std::atoi(id), 0)));
+  if (ended.get() < 0) return std::nullopt;
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= run_until) return HelperLimit::run_time;
+    if (now >= quiet_until) return HelperLimit::silence;
+    pollfd fds[2] = {{ended.get(), POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, poll_timeout(std::min(quiet_until, run_until) - now));
+    if (ready < 0 && errno != EINTR) return std::nullopt;
+    if (ready <= 0) continue;
+    if (fds[0].revents != 0) return std::nullopt;
+    return HelperLimit::asked;
+  }
+}
+
 // Reads both pipes until each reports its end, or until the program crosses
 // one of its limits, then reaps the process. Runs on a thread of its own so
 // the program is drained even when nobody listens.
@@ -105,7 +130,10 @@ void follow(GSubprocess* process, HelperLimits limits, std::shared_ptr<EventQueu
       fds[count] = {p.fd, POLLIN, 0};
       polled[count++] = &p;
     }
-    if (count == 0) break;
+    if (count == 0) {
+      crossed = await_end(process, queue->stop_fd, heard + silence, run_until);
+      break;
+    }
     const nfds_t pipe_count = count;
     fds[count++] = {queue->stop_fd, POLLIN, 0};
     const auto now = std::chrono::steady_clock::now();
