@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "commands/config_dir.h"
+#include "download/own_temp_folders.h"
 #include "fs/file_io.h"
 #include "http/answer_limit.h"
 #include "http/pooled_client.h"
@@ -32,14 +33,21 @@ AppError install_failed(const std::string& detail) {
   return AppError("Falha ao instalar o slskd: " + detail);
 }
 
-// Removes the work folder with its contents when it goes, best effort.
+// Listed with the run's own temporary folders, so that the program's end
+// removes it when it cuts an install short; removed with its contents when
+// it goes.
 struct WorkFolder {
   stdfs::path path;
-  ~WorkFolder() {
-    std::error_code ignored;
-    stdfs::remove_all(path, ignored);
-  }
+  ~WorkFolder() { OwnTempFolders::process().remove(path); }
 };
+
+Result<stdfs::path> make_work_folder(const stdfs::path& temp, const std::string& suffix) {
+  return OwnTempFolders::process().make([&]() -> Result<stdfs::path> {
+    stdfs::path folder = temp / ("orvale-slskd-install-" + suffix);
+    if (::mkdir(folder.c_str(), 0700) != 0) return AppError::from_errno(errno);
+    return folder;
+  });
+}
 
 // What the release metadata names for our asset.
 struct ChosenAsset {
@@ -211,9 +219,11 @@ Result<void> install(const stdfs::path& binary, const ProgressReporter& on_progr
   if (ec) return install_failed(system_error_text(ec));
   const auto suffix = http::try_new_uuid_v4();
   if (!suffix) return install_failed(suffix.error().message);
-  WorkFolder work{temp / ("orvale-slskd-install-" + *suffix)};
+  auto made = make_work_folder(temp, *suffix);
+  if (!made) return install_failed(made.error().message);
+  WorkFolder work{*made};
   const stdfs::path extracted = work.path / "extracted";
-  stdfs::create_directories(extracted, ec);
+  stdfs::create_directory(extracted, ec);
   if (ec) return install_failed(system_error_text(ec));
   const stdfs::path archive_path = work.path / asset_name();
   ORVALE_TRY(fetch_archive(client, chosen, archive_path, limits));

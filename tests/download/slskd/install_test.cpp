@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "devservice/release_host/release_host.h"
+#include "download/own_temp_folders.h"
 #include "http/pooled_client.h"
 #include "slskd_fixture.h"
 #include "support/http_double.h"
@@ -187,4 +191,29 @@ TEST(SlskdInstall, AFolderWhereTheExecutableGoesFailsAndLeavesNoPartialFile) {
   EXPECT_TRUE(std::filesystem::is_directory(f.binary()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.binary().parent_path()), {}), 1);
   EXPECT_TRUE(std::filesystem::is_empty(f.tmp.path()));
+}
+
+TEST(SlskdInstall, TheProgramsEndRemovesTheWorkFolderOfAnInstallUnderWay) {
+  SlskdFixture f;
+  rh::ReleaseHost host(ORVALE_SLSKD_STANDIN);
+  std::string error;
+  ASSERT_TRUE(host.start(0, error)) << error;
+  // The end comes while the archive sits in the work folder. It closes the
+  // process's temporary folders for good, so it comes in a child process,
+  // started afresh: the helpers' reaping needs threads a fork lacks.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool removed = false;
+        const auto at_install = [&](slskd::ConnectPhase phase, std::string_view) {
+          if (phase != slskd::ConnectPhase::installing) return;
+          orvale_app_lib::download::OwnTempFolders::process().remove_all();
+          removed = std::filesystem::is_empty(f.tmp.path());
+        };
+        auto r = slskd::install(f.binary(), at_install, {host.base_url(), ""});
+        if (!removed) std::fputs("the work folder outlived the end\n", stderr);
+        if (r.ok() || std::filesystem::exists(f.binary())) std::fputs("installed\n", stderr);
+        std::_Exit(removed && !r.ok() && !std::filesystem::exists(f.binary()) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
