@@ -1,7 +1,8 @@
 // preview_sync at 100,000 tracks through the real window, beside the same
 // planning in its own process (bench_sync_library): the bridge call alone, and
 // the screen's "Preview" from the click to the painted list; with the memory
-// of the program and of its web process after each preview.
+// of the program and of its web process after each preview, and the pages
+// each touched afresh for it.
 // Run under tools/with-session.sh --x11 node bench/preview_sync_window.mjs [previews]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -55,6 +56,15 @@ function memoryMb(pid) {
   return { rss: Math.round(kb("VmRSS") / 1024), peak: Math.round(kb("VmHWM") / 1024) };
 }
 
+// Pages the process has touched for the first time so far (minor faults):
+// where a fresh page is dear, as on some virtual machines, they take much of
+// a large answer's time.
+function freshPages(pid) {
+  if (!pid) return null;
+  const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+  return Number(fields[7]);
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const planningMs = inProcessPlanningMs();
@@ -94,6 +104,7 @@ try {
   const before = { program: memoryMb(pids.program), web: memoryMb(pids.web) };
   const samples = [];
   for (let i = 0; i < runs; i++) {
+    const pagesBefore = { program: freshPages(pids.program), web: freshPages(pids.web) };
     // As the page does it: the command, then its answer parsed.
     const sample = await app.executeAsync(
       `const done = arguments[arguments.length - 1];
@@ -108,7 +119,9 @@ try {
       [request],
     );
     if (sample.ok !== true) throw new Error(`preview_sync failed: ${sample.error}`);
-    samples.push({ ...sample, program: memoryMb(pids.program), web: memoryMb(pids.web) });
+    samples.push({ ...sample, program: memoryMb(pids.program), web: memoryMb(pids.web),
+      fresh: { program: freshPages(pids.program) - pagesBefore.program,
+               web: pids.web ? freshPages(pids.web) - pagesBefore.web : null } });
   }
   const windowMs = median(samples.map((s) => s.ms));
 
@@ -135,6 +148,7 @@ try {
     bridge_over_in_process: +(windowMs / planningMs).toFixed(2),
     window_each_ms: samples.map((s) => Math.round(s.ms)),
     of_which_answer_received_ms: samples.map((s) => Math.round(s.received)),
+    fresh_pages_each: samples.map((s) => s.fresh),
     program_mb: { before: before.program, after_each: samples.map((s) => s.program) },
     web_process_mb: { before: before.web, after_each: samples.map((s) => s.web) },
   }));
