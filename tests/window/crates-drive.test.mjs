@@ -9,7 +9,7 @@ import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
-import { configDir, openRoute, reachReady } from "./flows.mjs";
+import { configDir, openRoute, reachReady, syncLibrary } from "./flows.mjs";
 import { crateFileTracks, dragRowOf, renameRowOf, rowsOf, waitForRowOf } from "./crate-tree.mjs";
 
 const top = "/media/DJDRIVE";
@@ -56,12 +56,7 @@ before(async () => {
   standin = await startStandin();
   app = await startApp({ launcher: ["nsenter", `--target=${holder.pid}`, "--mount"] });
   await reachReady(app);
-  const config = (await app.invoke("get_config")).value;
-  const saved = await app.invoke("save_config", { config: { ...config, music_library_path: music, serato_library_path: serato } });
-  assert.equal(saved.ok, true, JSON.stringify(saved));
-  await openRoute(app, "Sincronização");
-  await app.clickButton("Sincronizar com o Serato");
-  await app.waitFor(() => app.execute("return !!document.querySelector('.banner-success')"), { what: "the first sync" });
+  await syncLibrary(app, music, serato);
 });
 after(async () => {
   if (app) await app.close();

@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
-import { configDir, openRoute, reachReady } from "./flows.mjs";
+import { configDir, openRoute, reachReady, syncLibrary } from "./flows.mjs";
 import { crateFileTracks, dragRowOf, renameRowOf, rowsOf, waitForRowOf } from "./crate-tree.mjs";
 
 // A library of its own: the window tests share one throwaway HOME.
@@ -90,13 +90,7 @@ before(async () => {
   standin = await startStandin();
   app = await startApp();
   await reachReady(app);
-  // The folders as the settings screen saves them (its dialogs are tried in screens.test.mjs).
-  const config = (await app.invoke("get_config")).value;
-  const saved = await app.invoke("save_config", { config: { ...config, music_library_path: music, serato_library_path: serato } });
-  assert.equal(saved.ok, true, JSON.stringify(saved));
-  await openRoute(app, "Sincronização");
-  await app.clickButton("Sincronizar com o Serato");
-  await app.waitFor(() => app.execute("return !!document.querySelector('.banner-success')"), { what: "the first sync" });
+  await syncLibrary(app, music, serato);
 });
 after(async () => {
   if (app) await app.close();

@@ -58,6 +58,18 @@ export async function openRoute(app, label) {
   );
 }
 
+// Points the settings at the music and Serato folders, as the settings screen
+// saves them (its dialogs are tried in screens.test.mjs), then syncs once
+// through the sync screen.
+export async function syncLibrary(app, music, serato) {
+  const config = (await app.invoke("get_config")).value;
+  const saved = await app.invoke("save_config", { config: { ...config, music_library_path: music, serato_library_path: serato } });
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  await openRoute(app, "Sincronização");
+  await app.clickButton("Sincronizar com o Serato");
+  await app.waitFor(() => app.execute("return !!document.querySelector('.banner-success')"), { what: "the first sync" });
+}
+
 // xdotool types a character outside the keymap through a key it remaps for
 // it, which GTK does not always see in time (the "ú" of "Música" got lost);
 // such characters go through GTK's own Ctrl+Shift+U code entry instead.
@@ -92,6 +104,14 @@ export function answerFolderDialog(title, folder) {
   // "_Selecionar" chooses the folder typed in the location field.
   execFileSync("sleep", ["0.5"]);
   execFileSync("xdotool", ["key", "alt+s"]);
+}
+
+// The duplicates screen with `folder` chosen through its dialog, ready to scan.
+export async function chooseDuplicatesFolder(app, folder) {
+  await openRoute(app, "Duplicados");
+  await app.clickButton("Escolher…");
+  answerFolderDialog("Selecionar pasta para buscar duplicadas", folder);
+  await app.waitForText(folder);
 }
 
 // Chooses `folder` with the button of the field labelled `label`, whose

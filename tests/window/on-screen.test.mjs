@@ -16,7 +16,7 @@ import {
   startReleaseHost,
   startStandin,
 } from "./webdriver.mjs";
-import { answerFolderDialog, configDir, openRoute, reachReady } from "./flows.mjs";
+import { chooseDuplicatesFolder, configDir, openRoute, reachReady } from "./flows.mjs";
 
 // A library of its own: the window tests share one throwaway HOME.
 const place = path.join(process.env.HOME, "on-screen");
@@ -197,10 +197,7 @@ test("a batch's results come into sight", async () => {
 });
 
 test("ticking a copy at the top of a long list keeps the delete button in sight", async () => {
-  await openRoute(app, "Duplicados");
-  await app.clickButton("Escolher…");
-  answerFolderDialog("Selecionar pasta para buscar duplicadas", dupes);
-  await app.waitForText(dupes);
+  await chooseDuplicatesFolder(app, dupes);
   await app.clickButton("Buscar duplicadas");
   await app.waitForText("Artista — Canção 0", { timeoutMs: 30000 });
   await app.execute("document.querySelector('.app-content').scrollTop = 0");
@@ -212,10 +209,7 @@ test("ticking a copy at the top of a long list keeps the delete button in sight"
 });
 
 test("a refused deletion at the end of a long list shows its message in sight", async () => {
-  await openRoute(app, "Duplicados");
-  await app.clickButton("Escolher…");
-  answerFolderDialog("Selecionar pasta para buscar duplicadas", dupes);
-  await app.waitForText(dupes);
+  await chooseDuplicatesFolder(app, dupes);
   await app.clickButton("Buscar duplicadas");
   await app.waitFor(
     () => app.execute("return document.querySelectorAll('input[type=checkbox][aria-labelledby]').length === 16"),

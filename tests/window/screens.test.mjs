@@ -8,8 +8,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { configureFileChooser, installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
 import {
-  answerFolderDialog,
   assertPaintedThroughout,
+  chooseDuplicatesFolder,
   chooseFolder,
   configDir,
   gateView,
@@ -128,10 +128,7 @@ test("sync: a long sync keeps drawing its progress and other commands are answer
 });
 
 test("duplicates: scan, preview plays, deletion moves the file to the Trash", async () => {
-  await openRoute(app, "Duplicados");
-  await app.clickButton("Escolher…");
-  answerFolderDialog("Selecionar pasta para buscar duplicadas", dupes);
-  await app.waitForText(dupes);
+  await chooseDuplicatesFolder(app, dupes);
   await app.clickButton("Buscar duplicadas");
   await app.waitFor(() => app.execute("return document.querySelectorAll('input[type=checkbox][aria-labelledby]').length === 2"), {
     what: "the duplicate group",
@@ -178,10 +175,7 @@ test("duplicates: a scan of three thousand files keeps drawing its progress", as
     fs.mkdirSync(path.dirname(file), { recursive: true });
     fs.copyFileSync(first, file);
   }
-  await openRoute(app, "Duplicados");
-  await app.clickButton("Escolher…");
-  answerFolderDialog("Selecionar pasta para buscar duplicadas", many);
-  await app.waitForText(many);
+  await chooseDuplicatesFolder(app, many);
   await watchPainting(app, "scan_duplicates", "duplicates-scan-progress");
   await app.clickButton("Buscar duplicadas");
   const seen = await paintingSeen(app, "the scan's answer");
