@@ -61,6 +61,15 @@ dl::BatchOptions fast_options(const sl::SecretKeys& keys) {
   return o;
 }
 
+// Options for a batch that connects to the slskd stand-in installed in `f`.
+dl::BatchOptions local_daemon_options(orvale_test::SlskdFixture& f) {
+  f.configure();
+  f.install_standin();
+  auto options = fast_options(f.secrets.keys);
+  options.connect = f.options();
+  return options;
+}
+
 // What the batch reported, with the time of each report.
 struct Reports {
   std::mutex mu;
@@ -300,10 +309,7 @@ TEST_F(BatchDownload, TheAutomaticConnectRunsFirstEvenForNoTracksOrAMissingFolde
   for (const Case& c : {Case{{}, destination_.path().string(), true},
                         Case{{kOnYoutube}, (destination_ / "missing").string(), false}}) {
     orvale_test::SlskdFixture f;
-    f.configure();
-    f.install_standin();
-    auto options = fast_options(f.secrets.keys);
-    options.connect = f.options();
+    const auto options = local_daemon_options(f);
     auto state = std::make_shared<sl::SlskdState>();
 
     auto r =
@@ -324,10 +330,7 @@ TEST_F(BatchDownload, TheAutomaticConnectRunsFirstEvenForNoTracksOrAMissingFolde
 
 TEST_F(BatchDownload, ALocalDaemonThatEndedIsStartedAgainBeforeTheTracks) {
   orvale_test::SlskdFixture f;
-  f.configure();
-  f.install_standin();
-  auto options = fast_options(f.secrets.keys);
-  options.connect = f.options();
+  const auto options = local_daemon_options(f);
   auto state = std::make_shared<sl::SlskdState>();
   auto config = orvale_app_lib::commands::build_slskd_connect_config(f.app, f.secrets.keys);
   ASSERT_TRUE(config.ok()) << config.error().message;
