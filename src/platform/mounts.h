@@ -20,15 +20,27 @@ struct MountEntry {
 // The mount table of this process, in mount order.
 std::vector<MountEntry> mount_table();
 
-// Whether the mount is one of the system's own, as the desktop tells them
-// apart from the drives and shares it shows the user: the root file system,
-// the kernel's and the system's folders, memory file systems, bind mounts.
+// Whether the mount is one of the system's own rather than a drive or a
+// share: told by its file system, so that a removable drive's or a share's
+// counts as a drive wherever it is mounted, bind mounts included; the root
+// file system is always the system's own.
 bool is_system_mount(const MountEntry& mount);
 
-// The mount point of the drive that holds the absolute path: the mount
-// listed last at or above it, when that is not one of the system's own.
-// The path is taken as it is written; links are the caller's to resolve.
-std::optional<std::string> drive_mount_point(std::string_view path,
-                                             const std::vector<MountEntry>& table);
+// Where an absolute path lies on a drive.
+struct DrivePlace {
+  MountEntry mount;      // the mount that shows the path
+  std::string from_top;  // the path from the drive's top, without a leading "/"
+};
+
+// The drive place of the absolute path: on the mount listed last at or above
+// it, when that is not one of the system's own. The path is taken as it is
+// written; links are the caller's to resolve.
+std::optional<DrivePlace> drive_place(std::string_view path, const std::vector<MountEntry>& table);
+
+// Where the table shows the file `from_top` of the drive that `drive` mounts:
+// through `drive` itself when it shows it, else through another mount of the
+// same file system; nothing when no mount shows that part of the drive.
+std::optional<std::string> path_on_drive(const MountEntry& drive, std::string_view from_top,
+                                         const std::vector<MountEntry>& table);
 
 }  // namespace orvale_app_lib::platform

@@ -44,26 +44,22 @@ CratePaths CratePaths::of_library(const std::string& music_folder) {
 CratePaths::CratePaths(const std::string& music_folder, const std::string& real_music_folder,
                        std::vector<platform::MountEntry> mounts)
     : given_(without_final_slash(music_folder)), mounts_(std::move(mounts)) {
-  const std::string real = without_final_slash(real_music_folder);
-  top_ = platform::drive_mount_point(real, mounts_);
-  if (!top_) return;
-  const std::size_t past = past_folder(real, *top_);
-  below_top_ = past == std::string::npos ? std::string() : real.substr(past);
+  auto place = platform::drive_place(without_final_slash(real_music_folder), mounts_);
+  if (!place) return;
+  drive_ = std::move(place->mount);
+  below_top_ = std::move(place->from_top);
 }
 
 std::string CratePaths::crate_form(std::string path) const {
   if (const std::size_t past = past_folder(path, given_); past != std::string::npos) {
     // Most tracks lie in the music folder: at most one edit in the path's own buffer.
-    if (top_ && below_top_.empty()) {
+    if (drive_ && below_top_.empty()) {
       path.erase(0, past);
-    } else if (top_) {
+    } else if (drive_) {
       path.replace(0, past - 1, below_top_);
     }
   } else if (path.starts_with('/')) {
-    if (const auto top = platform::drive_mount_point(path, mounts_)) {
-      const std::size_t below = past_folder(path, *top);
-      path.erase(0, below == std::string::npos ? path.size() : below);
-    }
+    if (auto place = platform::drive_place(path, mounts_)) path = std::move(place->from_top);
   }
   std::string storage;
   const std::string_view form = uniform_track_name(path, storage);
@@ -74,13 +70,13 @@ std::string CratePaths::crate_form(std::string path) const {
 
 std::optional<std::string> CratePaths::file_of(std::string_view listed) const {
   if (listed.starts_with('/')) return std::string(listed);
-  if (!top_) return std::nullopt;
+  if (!drive_) return std::nullopt;
   // Below the music folder, the file is named through the folder as given,
   // so that it stays inside it whatever links lead there.
   if (below_top_.empty()) return joined(given_, listed);
   if (const std::size_t past = past_folder(listed, below_top_); past != std::string::npos)
     return joined(given_, listed.substr(past));
-  return joined(*top_, listed);
+  return platform::path_on_drive(*drive_, listed, mounts_);
 }
 
 }  // namespace orvale_app_lib::serato::crate_file

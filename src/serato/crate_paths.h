@@ -11,9 +11,9 @@ namespace orvale_app_lib::serato::crate_file {
 
 // How the tracks of one music folder are named in crate files, and the files
 // those names lead back to. A track on a drive (a mount that is not one of
-// the system's own) is named by its path below the drive's top, as Serato on
-// the Mac or the PC that the drive goes to finds it; any other track by its
-// absolute path.
+// the system's own) is named by its path from the drive's top, as Serato on
+// the Mac or the PC that the drive goes to finds it, also where only a folder
+// of the drive is mounted; any other track by its absolute path.
 class CratePaths {
  public:
   // The music folder's drive, from the mount table as it is now: read once
@@ -30,9 +30,9 @@ class CratePaths {
   std::optional<std::string> file_of(std::string_view listed) const;
 
  private:
-  std::string given_;               // the music folder as given, without a final slash
-  std::optional<std::string> top_;  // the top of its drive, when it lies on one
-  std::string below_top_;           // the music folder below that top ("" at the top)
+  std::string given_;                          // the music folder as given, without a final slash
+  std::optional<platform::MountEntry> drive_;  // the mount of its drive, when it lies on one
+  std::string below_top_;  // the music folder from the drive's top ("" at the top)
   std::vector<platform::MountEntry> mounts_;
 };
 

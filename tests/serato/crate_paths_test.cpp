@@ -16,6 +16,10 @@ const std::vector<MountEntry> kTable = {
     {"/mnt/DJDRIVE", "fuseblk", "/dev/loop0"},
     {"/mnt/share", "cifs", "//nas/music"},
     {"/media/ana/Other", "exfat", "/dev/sde1"},
+    {"/mnt", "exfat", "/dev/sdg1"},
+    // One drive, whole at /media/dj/DJDRIVE and its Music folder bound at ~/Music.
+    {"/media/dj/DJDRIVE", "fuseblk", "/dev/loop2"},
+    {"/home/dj/Music", "fuseblk", "/dev/loop2", "/Music"},
 };
 
 struct Case {
@@ -41,6 +45,12 @@ TEST(CratePaths, TracksOnADriveAreListedFromTheDrivesTopAndLeadBack) {
       // layout, found again through the link.
       {"/home/ana/Musica", "/media/DJDRIVE/Music", "/home/ana/Musica/House/a2.mp3",
        "Music/House/a2.mp3"},
+      // A folder of the drive bound elsewhere, and a drive at /mnt itself.
+      {"/home/dj/Music", "", "/home/dj/Music/House/a1.mp3", "Music/House/a1.mp3"},
+      {"/home/dj/Music/House", "", "/home/dj/Music/House/a1.mp3", "Music/House/a1.mp3"},
+      {"/home/ana/Bound", "/home/dj/Music", "/home/ana/Bound/House/a1.mp3", "Music/House/a1.mp3"},
+      {"/mnt/Music", "", "/mnt/Music/House/a1.mp3", "Music/House/a1.mp3"},
+      {"/mnt", "", "/mnt/House/a1.mp3", "House/a1.mp3"},
       // On the system's own file system the path stays whole.
       {"/home/ana/Music", "", "/home/ana/Music/House/a2.mp3", "/home/ana/Music/House/a2.mp3"},
       {"/opt/Music", "", "/opt/Music/a.mp3", "/opt/Music/a.mp3"},
@@ -68,6 +78,18 @@ TEST(CratePaths, ReferencesInEveryFormAlreadyStored) {
   // A drive-relative path outside the music folder lies on the music folder's drive.
   EXPECT_EQ(drive.file_of("Other/x.mp3"), "/media/ana/DJDRIVE/Other/x.mp3");
   EXPECT_EQ(drive.file_of("/home/ana/c.mp3"), "/home/ana/c.mp3");
+  // Through the bound folder: the rest of the drive is reached where it is mounted whole.
+  const CratePaths bound("/home/dj/Music", "/home/dj/Music", kTable);
+  const std::pair<const char*, const char*> bound_forms[] = {
+      {"/home/dj/Music/House/a.mp3", "Music/House/a.mp3"},
+      {"/media/dj/DJDRIVE/Music/House/a.mp3", "Music/House/a.mp3"},
+      {"/media/dj/DJDRIVE/Sets/b.mp3", "Sets/b.mp3"},
+  };
+  for (const auto& [stored, listed] : bound_forms)
+    EXPECT_EQ(bound.crate_form(stored), listed) << stored;
+  EXPECT_EQ(bound.file_of("Music/House/a.mp3"), "/home/dj/Music/House/a.mp3");
+  EXPECT_EQ(bound.file_of("Sets/b.mp3"), "/media/dj/DJDRIVE/Sets/b.mp3");
+
   // Off a drive, a drive-relative path names no file.
   const CratePaths home("/home/ana/Music", "/home/ana/Music", kTable);
   EXPECT_EQ(home.file_of("Music/House/a.mp3"), std::nullopt);

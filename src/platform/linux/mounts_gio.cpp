@@ -1,5 +1,8 @@
 #include <gio/gunixmounts.h>
 
+#include <algorithm>
+#include <array>
+
 #include "platform/mounts.h"
 
 namespace orvale_app_lib::platform {
@@ -8,12 +11,68 @@ namespace {
 
 std::string text_of(const char* text) { return text ? text : ""; }
 
-// Whether the path is the mount point or lies below it, by whole components.
-bool lies_at_or_below(std::string_view path, std::string_view mount_point) {
-  while (mount_point.size() > 1 && mount_point.back() == '/') mount_point.remove_suffix(1);
-  if (mount_point == "/") return path.starts_with('/');
-  if (!path.starts_with(mount_point)) return false;
-  return path.size() == mount_point.size() || path[mount_point.size()] == '/';
+// The file systems of removable drives and of network shares: a drive
+// wherever it is mounted, whole or by a bind mount of one of its folders.
+constexpr std::array<std::string_view, 17> kDriveFsTypes = {
+    "vfat",  "msdos",   "exfat", "fuse.exfat", "fuse.fusefat", "ntfs",
+    "ntfs3", "fuseblk", "hfs",   "hfsplus",    "cifs",         "smb3",
+    "smbfs", "nfs",     "nfs4",  "fuse.sshfs", "sshfs"};
+
+bool is_drive_fs_type(std::string_view type) {
+  return std::find(kDriveFsTypes.begin(), kDriveFsTypes.end(), type) != kDriveFsTypes.end();
+}
+
+std::string_view without_final_slash(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+// The bytes of the path below the mount point, by whole components; nothing
+// when the path does not lie at or below it.
+std::optional<std::string_view> below(std::string_view path, std::string_view mount_point) {
+  mount_point = without_final_slash(mount_point);
+  if (mount_point == "/") {
+    if (!path.starts_with('/')) return std::nullopt;
+  } else if (!path.starts_with(mount_point) ||
+             (path.size() > mount_point.size() && path[mount_point.size()] != '/')) {
+    return std::nullopt;
+  } else {
+    path.remove_prefix(mount_point.size());
+  }
+  while (path.starts_with('/')) path.remove_prefix(1);
+  return without_final_slash(path);
+}
+
+std::string joined(std::string_view folder, std::string_view rest) {
+  std::string path(without_final_slash(folder));
+  if (rest.empty()) return path;
+  if (!path.ends_with('/')) path.push_back('/');
+  path.append(rest);
+  return path;
+}
+
+// The mount that holds the path: the deeper one, and at the same depth the
+// later one, which hides the earlier.
+const MountEntry* holder_of(std::string_view path, const std::vector<MountEntry>& table) {
+  const MountEntry* holder = nullptr;
+  for (const MountEntry& mount : table) {
+    if (!below(path, mount.mount_point)) continue;
+    if (!holder || without_final_slash(mount.mount_point).size() >=
+                       without_final_slash(holder->mount_point).size())
+      holder = &mount;
+  }
+  return holder;
+}
+
+// The part of the file system a mount shows, without its leading "/".
+std::string_view root_below_top(const MountEntry& mount) {
+  std::string_view root = mount.root;
+  while (root.starts_with('/')) root.remove_prefix(1);
+  return without_final_slash(root);
+}
+
+bool same_file_system(const MountEntry& a, const MountEntry& b) {
+  return a.fs_type == b.fs_type && a.device == b.device;
 }
 
 }  // namespace
@@ -32,27 +91,47 @@ std::vector<MountEntry> mount_table() {
   return table;
 }
 
-// GIO's own judgement of a mount entry, made from the same four texts, so
-// that a table given by a test is judged as the live one.
 bool is_system_mount(const MountEntry& mount) {
-  return g_unix_is_system_fs_type(mount.fs_type.c_str()) ||
-         g_unix_is_system_device_path(mount.device.c_str()) ||
-         g_unix_is_mount_path_system_internal(mount.mount_point.c_str()) ||
-         (!mount.root.empty() && mount.root != "/");
+  if (without_final_slash(mount.mount_point) == "/") return true;
+  if (g_unix_is_system_fs_type(mount.fs_type.c_str()) ||
+      g_unix_is_system_device_path(mount.device.c_str()))
+    return true;
+  if (is_drive_fs_type(mount.fs_type)) return false;
+  // A file system of the computer's own disks (ext4, btrfs, …) is a drive
+  // only where the desktop shows it as one: mounted whole, outside the
+  // system's folders.
+  return g_unix_is_mount_path_system_internal(mount.mount_point.c_str()) ||
+         !root_below_top(mount).empty();
 }
 
-std::optional<std::string> drive_mount_point(std::string_view path,
-                                             const std::vector<MountEntry>& table) {
-  const MountEntry* holder = nullptr;
-  for (const MountEntry& mount : table) {
-    if (!lies_at_or_below(path, mount.mount_point)) continue;
-    // The deeper mount holds the path; at the same depth, the later one hides the earlier.
-    if (!holder || mount.mount_point.size() >= holder->mount_point.size()) holder = &mount;
-  }
+std::optional<DrivePlace> drive_place(std::string_view path, const std::vector<MountEntry>& table) {
+  const MountEntry* holder = holder_of(path, table);
   if (!holder || is_system_mount(*holder)) return std::nullopt;
-  std::string top = holder->mount_point;
-  while (top.size() > 1 && top.back() == '/') top.pop_back();
-  return top;
+  const std::string_view rest = *below(path, holder->mount_point);
+  const std::string_view root = root_below_top(*holder);
+  std::string from_top(root);
+  if (!root.empty() && !rest.empty()) from_top.push_back('/');
+  from_top.append(rest);
+  return DrivePlace{*holder, std::move(from_top)};
+}
+
+std::optional<std::string> path_on_drive(const MountEntry& drive, std::string_view from_top,
+                                         const std::vector<MountEntry>& table) {
+  const std::string file = "/" + std::string(from_top);
+  const auto through = [&](const MountEntry& mount) -> std::optional<std::string> {
+    const std::string shown = "/" + std::string(root_below_top(mount));
+    const auto rest = below(file, shown);
+    if (!rest) return std::nullopt;
+    return joined(mount.mount_point, *rest);
+  };
+  if (auto path = through(drive)) return path;
+  for (auto mount = table.rbegin(); mount != table.rend(); ++mount) {
+    if (!same_file_system(*mount, drive)) continue;
+    // A mount hidden by a later one at the same place shows nothing.
+    if (holder_of(mount->mount_point, table) != &*mount) continue;
+    if (auto path = through(*mount)) return path;
+  }
+  return std::nullopt;
 }
 
 }  // namespace orvale_app_lib::platform

@@ -1,0 +1,93 @@
+// A drive reached the other ways DJs mount it: a folder of it bound into the
+// home, or the whole drive mounted at /mnt or /media itself. The crates name
+// every track from the drive's top all the same, the crate editor's
+// references included. The drive is a real exFAT image through FUSE, in the
+// test process's own mount namespace.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "commands/sync_commands.h"
+#include "serato/crate_file.h"
+#include "support/fuse_drive.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace commands = orvale_app_lib::commands;
+using orvale_app_lib::serato::crate_file::SeratoCrate;
+using orvale_test::DriveFormat;
+using orvale_test::FuseDrive;
+using ::testing::ElementsAre;
+
+// A folder shown at a second place for as long as it lives.
+class BindMount {
+ public:
+  BindMount(const fs::path& folder, const fs::path& at) : at_(at) {
+    fs::create_directories(at);
+    if (::mount(folder.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      throw std::runtime_error("cannot bind " + folder.string() + " at " + at.string() + ": " +
+                               std::strerror(errno));
+  }
+  ~BindMount() { (void)::umount2(at_.c_str(), MNT_DETACH); }
+  BindMount(const BindMount&) = delete;
+  BindMount& operator=(const BindMount&) = delete;
+
+ private:
+  fs::path at_;
+};
+
+std::vector<std::string> crate_tracks(const fs::path& serato, const std::string& file_name) {
+  auto crate = SeratoCrate::read_from_file(serato / "Subcrates" / file_name);
+  EXPECT_TRUE(crate.ok()) << file_name;
+  return crate.ok() ? crate->tracks : std::vector<std::string>{};
+}
+
+TEST(DriveMounts, CratesNameTracksFromTheDrivesTopHoweverItIsMounted) {
+  ORVALE_SKIP_WITHOUT_DRIVE(DriveFormat::exfat);
+  FuseDrive drive(DriveFormat::exfat);
+  orvale_test::TempDir home;
+  const std::string folder = "Músicas DJ";
+  orvale_test::write_text(drive / (folder + "/House/a1.mp3"), "a");
+  orvale_test::write_text(drive / (folder + "/Techno/t1.mp3"), "t");
+  fs::create_directories(drive / "_Serato_");
+
+  struct Case {
+    fs::path shown;  // what is bound
+    fs::path at;     // where
+    fs::path music;  // the music folder as the user chose it
+  };
+  const Case cases[] = {
+      {drive / folder, home.path() / "dj/Music", home.path() / "dj/Music"},
+      {drive.root(), "/mnt", "/mnt/" + folder},
+      {drive.root(), "/media", "/media/" + folder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at.string());
+    fs::remove_all(drive / "_Serato_");
+    const fs::path serato = drive / "_Serato_";
+    fs::create_directories(serato);
+    const BindMount bound(c.shown, c.at);
+
+    orvale_test::FakeAppHandle app;
+    const commands::SyncRequest sync{c.music.string(), serato.string(), true};
+    const auto synced = commands::run_sync(app, sync);
+    ASSERT_TRUE(synced.ok()) << synced.error().message;
+    EXPECT_THAT(crate_tracks(serato, "House.crate"), ElementsAre(folder + "/House/a1.mp3"));
+
+    // A track added to another crate by its path on this computer is listed
+    // in the same form as the crate's own.
+    commands::ApplyCrateChangesRequest edit{sync, {}, {}};
+    edit.references = {{(c.music / "House/a1.mp3").string(), "Techno.crate"}};
+    const auto edited = commands::apply_crate_changes(app, edit);
+    ASSERT_TRUE(edited.ok()) << edited.error().message;
+    EXPECT_THAT(crate_tracks(serato, "Techno.crate"),
+                ElementsAre(folder + "/Techno/t1.mp3", folder + "/House/a1.mp3"));
+  }
+}
+
+}  // namespace
