@@ -1,17 +1,15 @@
 #include "duplicates/trash_deletion.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string_view>
-#include <variant>
 
 #include "duplicates/audio_walk.h"
-#include "fs/unique_fd.h"
 #include "platform/trash.h"
 
 namespace orvale_app_lib::duplicates {
@@ -29,68 +27,37 @@ bool has_dot_component(std::string_view path) {
   return false;
 }
 
-// Whether a link can only have been made or changed by the administrator:
-// it and the folder holding it are root's, and no one else may write there
-// (/home -> /data/home). Any other may have replaced a folder since the scan.
-bool set_by_administrator(const struct stat& link, const struct stat& holder) {
-  return link.st_uid == 0 && holder.st_uid == 0 && (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+Result<std::string> real_path_of(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return AppError::from_errno(errno);
+  return std::string(real.get());
 }
 
-// The last component's metadata, reached folder by folder from "/" without
-// following a link that anyone but the administrator can have placed; else
-// why not. The path is absolute, without "." or ".." or a trailing "/".
-std::variant<struct stat, std::string> walk_to(const std::string& path) {
-  fs::UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) return AppError::from_errno(errno).message;
-  std::string_view rest(path);
-  std::string walked;
-  for (;;) {
-    while (rest.starts_with('/')) rest.remove_prefix(1);
-    const auto slash = rest.find('/');
-    const std::string name(rest.substr(0, slash));
-    struct stat st;
-    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-      return AppError::from_errno(errno).message;
-    if (slash == std::string_view::npos) return st;
-    rest.remove_prefix(slash);
-    walked += "/" + name;
-    int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    if (S_ISLNK(st.st_mode)) {
-      struct stat holder;
-      if (::fstat(folder.get(), &holder) != 0 || !set_by_administrator(st, holder)) {
-        return "Caminho inválido: '" + path + "' passa pelo link '" + walked +
-               "'; a pasta pode ter mudado desde a busca.";
-      }
-    } else {
-      flags |= O_NOFOLLOW;
-    }
-    const int next = ::openat(folder.get(), name.c_str(), flags);
-    if (next < 0) return AppError::from_errno(errno).message;
-    folder = fs::UniqueFd(next);
-  }
-}
-
-// Why the path is not sent to the Trash; nothing when it names a regular
-// audio file as it stands. The Trash service resolves "." and ".." as text,
-// so "Link/../x.mp3" would trash a file other than the one the link leads
-// to, and a trailing "/" or "/." would trash the file before it; a link is
-// looked at itself, not followed, so what is checked is what is moved, and a
-// folder on the way that became a link since the scan is not gone through.
-std::optional<std::string> refusal_of(const std::string& path) {
+// The file the path names: its folder with every link on the way followed,
+// then its own name, which must be a regular audio file and not a link; else
+// why not. The Trash service resolves "." and ".." as text, so
+// "Link/../x.mp3" would trash a file other than the one the link leads to,
+// and a trailing "/" or "/." would trash the file before it; the file is
+// handed over by its real path, so that it goes to the Trash of the drive
+// that holds it whatever links lead there.
+Result<std::string> file_named_by(const std::string& path) {
   const std::string quoted = "'" + path + "'";
   if (!std::filesystem::path(path).is_absolute())
-    return "Caminho inválido: " + quoted + " não é absoluto.";
+    return AppError("Caminho inválido: " + quoted + " não é absoluto.");
   if (has_dot_component(path))
-    return "Caminho inválido: " + quoted + " tem um componente '.' ou '..'.";
-  if (path.ends_with('/')) return "Caminho inválido: " + quoted + " termina em '/'.";
-  auto walked = walk_to(path);
-  if (auto* refused = std::get_if<std::string>(&walked)) return std::move(*refused);
-  const struct stat& st = std::get<struct stat>(walked);
+    return AppError("Caminho inválido: " + quoted + " tem um componente '.' ou '..'.");
+  if (path.ends_with('/')) return AppError("Caminho inválido: " + quoted + " termina em '/'.");
+  const std::size_t slash = path.rfind('/');
+  ORVALE_ASSIGN(const std::string folder, real_path_of(slash == 0 ? "/" : path.substr(0, slash)));
+  const std::string file = (folder == "/" ? "" : folder) + path.substr(slash);
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0) return AppError::from_errno(errno);
   if (!S_ISREG(st.st_mode))
-    return quoted + " não é um arquivo comum; só arquivos de áudio vão para a Lixeira.";
+    return AppError(quoted + " não é um arquivo comum; só arquivos de áudio vão para a Lixeira.");
   if (!is_audio_file(path))
-    return quoted + " não é um arquivo de áudio; só arquivos de áudio vão para a Lixeira.";
-  return std::nullopt;
+    return AppError(quoted +
+                    " não é um arquivo de áudio; só arquivos de áudio vão para a Lixeira.");
+  return file;
 }
 
 }  // namespace
@@ -99,11 +66,12 @@ std::vector<DeleteOutcome> delete_tracks_to_trash(const std::vector<std::string>
   std::vector<DeleteOutcome> outcomes;
   outcomes.reserve(paths.size());
   for (const auto& path : paths) {
-    if (auto refused = refusal_of(path)) {
-      outcomes.push_back({path, false, std::move(*refused)});
+    const auto file = file_named_by(path);
+    if (!file) {
+      outcomes.push_back({path, false, file.error().message});
       continue;
     }
-    auto moved = platform::move_to_trash(path);
+    auto moved = platform::move_to_trash(*file);
     if (moved) {
       outcomes.push_back({path, true, std::nullopt});
     } else {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include "commands/command.h"
 #include "duplicates/trash_deletion.h"
 #include "support/command_lookup.h"
+#include "support/fuse_drive.h"
 #include "support/test_support.h"
 
 namespace dups = orvale_app_lib::duplicates;
@@ -170,63 +172,71 @@ void hand_to_a_user(const fs::path& folder) {
   }
 }
 
-TEST_F(TrashTest, FolderReplacedByALinkSinceTheScanIsNotGoneThrough) {
-  const fs::path user = home() / "user";
-  const fs::path music = user / "linked";
-  const fs::path elsewhere = user / "else";
-  orvale_test::write_text(music / "sub/e.mp3", "scanned");
-  orvale_test::write_text(elsewhere / "sub/e.mp3", "other");
-  orvale_test::write_text(elsewhere / "Music/sub/e.mp3", "other too");
-  hand_to_a_user(music);
+// The usual ways to reach music on a second disk: the music folder linked
+// from the home (~/Music -> the drive's Music), and the drives' folder itself
+// a link (/media/dj -> /run/media/dj). Each file goes to the Trash of the
+// drive that holds it, recorded there by its path on that drive.
+TEST_F(TrashTest, AFileBehindLinksGoesToTheTrashOfTheDriveThatHoldsIt) {
+  ORVALE_SKIP_WITHOUT_DRIVE(orvale_test::DriveFormat::exfat);
+  orvale_test::FuseDrive drive(orvale_test::DriveFormat::exfat);
+  orvale_test::write_text(drive / "Music/Techno/t1.mp3", "t1");
+  orvale_test::write_text(drive / "Music/House/a1.mp3", "a1");
+  orvale_test::write_text(drive / "Music/House/b.mp3", "b");
+  orvale_test::write_text(drive / "Music/House/notes.txt", "n");
+  const fs::path user = home() / "dj";
+  fs::create_directories(user);
   hand_to_a_user(user);
-  const std::string scanned = (music / "sub/e.mp3").string();
-  const std::string through_music = (user / "Music Link/sub/e.mp3").string();
-  // Between the scan and the deletion, sub became a link to else/sub; and a
-  // music folder reached through a link of the user's own.
-  fs::rename(music / "sub", music / "sub.old");
-  fs::create_directory_symlink(elsewhere / "sub", music / "sub");
-  fs::create_directory_symlink(elsewhere / "Music", user / "Music Link");
+  fs::create_directory_symlink(drive / "Music", user / "Music");
+  fs::create_directories(home() / "media");
+  fs::create_directory_symlink(drive.root().parent_path(), home() / "media/dj");
+  const fs::path drive_name = drive.root().filename();
+  const fs::path linked = user / "Music";
+  const fs::path through_media = home() / "media/dj" / drive_name / "Music";
+  // exFAT has no links: the linked file's own link lies in the home.
+  fs::create_directories(user / "Picks");
+  fs::create_symlink(drive / "Music/House/b.mp3", user / "Picks/link.mp3");
 
-  const std::string reason = "'; a pasta pode ter mudado desde a busca.";
-  const std::pair<std::string, std::string> cases[] = {
-      {scanned,
-       "Caminho inválido: '" + scanned + "' passa pelo link '" + (music / "sub").string() + reason},
-      {through_music, "Caminho inválido: '" + through_music + "' passa pelo link '" +
-                          (user / "Music Link").string() + reason},
+  const std::string not_regular =
+      "' não é um arquivo comum; só arquivos de áudio vão para a Lixeira.";
+  struct Case {
+    std::string path;
+    std::string on_drive;  // the file's path on the drive when it goes, else ""
+    std::string refusal;
   };
-  for (const auto& [path, refusal] : cases) {
-    const auto outcomes = dups::delete_tracks_to_trash({path});
+  const Case cases[] = {
+      {(linked / "Techno/t1.mp3").string(), "Music/Techno/t1.mp3", ""},
+      {(through_media / "House/a1.mp3").string(), "Music/House/a1.mp3", ""},
+      // What the path names itself is still judged as it stands.
+      {(user / "Picks/link.mp3").string(), "",
+       "'" + (user / "Picks/link.mp3").string() + not_regular},
+      {(linked / "House/../House/b.mp3").string(), "",
+       "Caminho inválido: '" + (linked / "House/../House/b.mp3").string() +
+           "' tem um componente '.' ou '..'."},
+      {(linked / "House/notes.txt").string(), "",
+       "'" + (linked / "House/notes.txt").string() +
+           "' não é um arquivo de áudio; só arquivos de áudio vão para a Lixeira."},
+      {(linked / "House/gone.mp3").string(), "", "O arquivo ou a pasta não existe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto outcomes = dups::delete_tracks_to_trash({c.path});
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_FALSE(outcomes[0].deleted) << path;
-    EXPECT_EQ(outcomes[0].error, refusal);
+    EXPECT_EQ(outcomes[0].path, c.path);
+    if (c.on_drive.empty()) {
+      EXPECT_FALSE(outcomes[0].deleted);
+      EXPECT_EQ(outcomes[0].error, c.refusal);
+      continue;
+    }
+    EXPECT_TRUE(outcomes[0].deleted) << outcomes[0].error.value_or("");
+    const std::string name = fs::path(c.on_drive).filename().string();
+    EXPECT_FALSE(fs::exists(drive / c.on_drive));
+    EXPECT_EQ(orvale_test::read_text(drive / ".Trash-0/files" / name), name.substr(0, 2));
+    EXPECT_THAT(orvale_test::read_text(drive / ".Trash-0/info" / (name + ".trashinfo")),
+                ::testing::HasSubstr("\nPath=" + c.on_drive + "\n"));
   }
-  EXPECT_EQ(orvale_test::read_text(elsewhere / "sub/e.mp3"), "other");
-  EXPECT_EQ(orvale_test::read_text(elsewhere / "Music/sub/e.mp3"), "other too");
-  EXPECT_EQ(orvale_test::read_text(music / "sub.old/e.mp3"), "scanned");
-  EXPECT_FALSE(fs::exists(trash() / "files" / "e.mp3"));
-}
-
-TEST_F(TrashTest, LinkOnlyTheAdministratorCanHaveMadeIsFollowed) {
-  // Debian keeps /bin as root's link to usr/bin: the path is looked up
-  // through it, and the file is then simply not there.
-  if (!fs::is_symlink("/bin")) GTEST_SKIP() << "/bin is no link here";
-  const auto outcomes = dups::delete_tracks_to_trash({"/bin/orvale-no-such-track.mp3"});
-  ASSERT_EQ(outcomes.size(), 1u);
-  EXPECT_FALSE(outcomes[0].deleted);
-  EXPECT_EQ(outcomes[0].error, "O arquivo ou a pasta não existe");
-  if (::geteuid() != 0) return;
-
-  // A home below a system folder that root linked elsewhere.
-  const fs::path system = home() / "system";
-  orvale_test::write_text(home() / "disk/home/ana/Music/a.mp3", "a");
-  fs::create_directories(system);
-  ASSERT_EQ(::chmod(system.c_str(), 0755), 0);
-  fs::create_directory_symlink(home() / "disk/home", system / "home");
-  const std::string path = (system / "home/ana/Music/a.mp3").string();
-  const auto moved = dups::delete_tracks_to_trash({path});
-  ASSERT_EQ(moved.size(), 1u);
-  EXPECT_TRUE(moved[0].deleted) << moved[0].error.value_or("");
-  EXPECT_FALSE(fs::exists(home() / "disk/home/ana/Music/a.mp3"));
+  EXPECT_EQ(orvale_test::read_text(drive / "Music/House/b.mp3"), "b");
+  EXPECT_TRUE(fs::is_symlink(user / "Picks/link.mp3"));
+  EXPECT_TRUE(fs::exists(drive / "Music/House/notes.txt"));
 }
 
 }  // namespace
