@@ -9,6 +9,7 @@
 
 #include "commands/command.h"
 #include "duplicates/trash_deletion.h"
+#include "support/bind_mount.h"
 #include "support/command_lookup.h"
 #include "support/fuse_drive.h"
 #include "support/test_support.h"
@@ -173,14 +174,16 @@ void hand_to_a_user(const fs::path& folder) {
 }
 
 // The usual ways to reach music on a second disk: the music folder linked
-// from the home (~/Music -> the drive's Music), and the drives' folder itself
-// a link (/media/dj -> /run/media/dj). Each file goes to the Trash of the
-// drive that holds it, recorded there by its path on that drive.
+// from the home (~/Music -> the drive's Music), the drives' folder itself a
+// link (/media/dj -> /run/media/dj), or the drive's Music bound into the
+// home. Each file goes to the Trash of the drive that holds it, recorded
+// there by its path on that drive.
 TEST_F(TrashTest, AFileBehindLinksGoesToTheTrashOfTheDriveThatHoldsIt) {
   ORVALE_SKIP_WITHOUT_DRIVE(orvale_test::DriveFormat::exfat);
   orvale_test::FuseDrive drive(orvale_test::DriveFormat::exfat);
   orvale_test::write_text(drive / "Music/Techno/t1.mp3", "t1");
   orvale_test::write_text(drive / "Music/House/a1.mp3", "a1");
+  orvale_test::write_text(drive / "Music/House/h1.mp3", "h1");
   orvale_test::write_text(drive / "Music/House/b.mp3", "b");
   orvale_test::write_text(drive / "Music/House/notes.txt", "n");
   const fs::path user = home() / "dj";
@@ -192,6 +195,7 @@ TEST_F(TrashTest, AFileBehindLinksGoesToTheTrashOfTheDriveThatHoldsIt) {
   const fs::path drive_name = drive.root().filename();
   const fs::path linked = user / "Music";
   const fs::path through_media = home() / "media/dj" / drive_name / "Music";
+  const orvale_test::BindMount bound(drive / "Music", user / "Bound");
   // exFAT has no links: the linked file's own link lies in the home.
   fs::create_directories(user / "Picks");
   fs::create_symlink(drive / "Music/House/b.mp3", user / "Picks/link.mp3");
@@ -206,6 +210,7 @@ TEST_F(TrashTest, AFileBehindLinksGoesToTheTrashOfTheDriveThatHoldsIt) {
   const Case cases[] = {
       {(linked / "Techno/t1.mp3").string(), "Music/Techno/t1.mp3", ""},
       {(through_media / "House/a1.mp3").string(), "Music/House/a1.mp3", ""},
+      {(user / "Bound/House/h1.mp3").string(), "Music/House/h1.mp3", ""},
       // What the path names itself is still judged as it stands.
       {(user / "Picks/link.mp3").string(), "",
        "'" + (user / "Picks/link.mp3").string() + not_regular},

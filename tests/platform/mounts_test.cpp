@@ -128,6 +128,12 @@ TEST(PathOnDrive, ThroughTheMountThatShowsThatPartOfTheDrive) {
   const std::vector<MountEntry> alone = {{"/", "ext4", "/dev/sda2"}, bound};
   EXPECT_EQ(path_on_drive(bound, "Sets/b.mp3", alone), std::nullopt);
   EXPECT_EQ(path_on_drive(bound, "Music/a.mp3", alone), "/home/dj/Music/a.mp3");
+
+  // The same file through a mount of the whole drive.
+  const orvale_app_lib::platform::DrivePlace place{bound, "Music/House/a.mp3"};
+  EXPECT_EQ(orvale_app_lib::platform::path_on_whole_drive(place, with_whole),
+            "/media/dj/DJDRIVE/Music/House/a.mp3");
+  EXPECT_EQ(orvale_app_lib::platform::path_on_whole_drive(place, alone), std::nullopt);
 }
 
 // The mount table as the kernel lists it: each entry's mount point and the

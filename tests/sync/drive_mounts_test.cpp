@@ -5,13 +5,10 @@
 // test process's own mount namespace.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "commands/sync_commands.h"
 #include "serato/crate_file.h"
+#include "support/bind_mount.h"
 #include "support/fuse_drive.h"
 #include "support/test_support.h"
 
@@ -20,26 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace commands = orvale_app_lib::commands;
 using orvale_app_lib::serato::crate_file::SeratoCrate;
+using orvale_test::BindMount;
 using orvale_test::DriveFormat;
 using orvale_test::FuseDrive;
 using ::testing::ElementsAre;
-
-// A folder shown at a second place for as long as it lives.
-class BindMount {
- public:
-  BindMount(const fs::path& folder, const fs::path& at) : at_(at) {
-    fs::create_directories(at);
-    if (::mount(folder.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0)
-      throw std::runtime_error("cannot bind " + folder.string() + " at " + at.string() + ": " +
-                               std::strerror(errno));
-  }
-  ~BindMount() { (void)::umount2(at_.c_str(), MNT_DETACH); }
-  BindMount(const BindMount&) = delete;
-  BindMount& operator=(const BindMount&) = delete;
-
- private:
-  fs::path at_;
-};
 
 std::vector<std::string> crate_tracks(const fs::path& serato, const std::string& file_name) {
   auto crate = SeratoCrate::read_from_file(serato / "Subcrates" / file_name);

@@ -75,6 +75,16 @@ bool same_file_system(const MountEntry& a, const MountEntry& b) {
   return a.fs_type == b.fs_type && a.device == b.device;
 }
 
+// The mounts of the drive's file system that nothing later hides, latest first.
+std::vector<const MountEntry*> shown_mounts_of(const MountEntry& drive,
+                                               const std::vector<MountEntry>& table) {
+  std::vector<const MountEntry*> mounts;
+  for (auto mount = table.rbegin(); mount != table.rend(); ++mount)
+    if (same_file_system(*mount, drive) && holder_of(mount->mount_point, table) == &*mount)
+      mounts.push_back(&*mount);
+  return mounts;
+}
+
 }  // namespace
 
 std::vector<MountEntry> mount_table() {
@@ -125,12 +135,15 @@ std::optional<std::string> path_on_drive(const MountEntry& drive, std::string_vi
     return joined(mount.mount_point, *rest);
   };
   if (auto path = through(drive)) return path;
-  for (auto mount = table.rbegin(); mount != table.rend(); ++mount) {
-    if (!same_file_system(*mount, drive)) continue;
-    // A mount hidden by a later one at the same place shows nothing.
-    if (holder_of(mount->mount_point, table) != &*mount) continue;
+  for (const MountEntry* mount : shown_mounts_of(drive, table))
     if (auto path = through(*mount)) return path;
-  }
+  return std::nullopt;
+}
+
+std::optional<std::string> path_on_whole_drive(const DrivePlace& place,
+                                               const std::vector<MountEntry>& table) {
+  for (const MountEntry* mount : shown_mounts_of(place.mount, table))
+    if (root_below_top(*mount).empty()) return joined(mount->mount_point, place.from_top);
   return std::nullopt;
 }
 
