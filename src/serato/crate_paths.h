@@ -25,8 +25,9 @@ class CratePaths {
 
   // A track's path in crate form (uniform_track_name included).
   std::string crate_form(std::string path) const;
-  // The file that a crate-form path names; nothing for a path below a drive's
-  // top when the music folder lies on no drive.
+  // The file that a crate-form path names; nothing for a path from a drive's
+  // top when the music folder lies on no drive, or when no mount shows that
+  // part of its drive.
   std::optional<std::string> file_of(std::string_view listed) const;
 
  private:
