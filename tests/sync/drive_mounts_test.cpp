@@ -49,6 +49,11 @@ TEST(DriveMounts, CratesNameTracksFromTheDrivesTopHoweverItIsMounted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.at.string());
+    // Mounting happens in this process's namespace, but a folder made here would not.
+    if (c.at.parent_path() == "/" && !fs::is_directory(c.at)) {
+      ADD_FAILURE() << "no " << c.at << " to mount the drive at";
+      continue;
+    }
     fs::remove_all(drive / "_Serato_");
     const fs::path serato = drive / "_Serato_";
     fs::create_directories(serato);
