@@ -61,7 +61,8 @@ class Walk {
       struct stat st;
       if (::stat(child.c_str(), &st) != 0) {
         // A folder, or what may be one, that could not be looked at.
-        if (!fs::is_drive_system_folder(name)) count_unreadable(errno);
+        const int err = errno;
+        if (!fs::is_drive_system_folder(name)) count_unreadable(err);
         continue;
       }
       if (S_ISDIR(st.st_mode)) {
