@@ -64,6 +64,7 @@ OrderedJson duplicates_scan_result_to_json(const duplicates::DuplicatesScanResul
   j["groups"] = std::move(groups);
   j["total_scanned"] = r.total_scanned;
   j["untagged_count"] = r.untagged_count;
+  j["unreadable_folder_count"] = r.unreadable_folder_count;
   return j;
 }
 

@@ -138,6 +138,17 @@ std::string sync_plan_json_text(const sync::engine::SyncPlan& plan) {
   w.number(plan.total_directories_scanned);
   w.key("root_level_track_count");
   w.number(plan.root_level_track_count);
+  w.key("unreadable_folders");
+  w.begin_array();
+  for (const auto& folder : plan.unreadable_folders) {
+    w.begin_object();
+    w.key("path");
+    w.text(folder.path);
+    w.key("reason");
+    w.text(folder.reason);
+    w.end_object();
+  }
+  w.end_array();
   w.end_object();
   return out;
 }
@@ -157,6 +168,10 @@ OrderedJson sync_summary_to_json(const sync::engine::SyncSummary& s) {
   for (const auto& crate : s.skipped_crates)
     skipped.push_back({{"file_name", crate.file_name}, {"reason", crate.reason}});
   j["skipped_crates"] = std::move(skipped);
+  OrderedJson unreadable = OrderedJson::array();
+  for (const auto& folder : s.unreadable_folders)
+    unreadable.push_back({{"path", folder.path}, {"reason", folder.reason}});
+  j["unreadable_folders"] = std::move(unreadable);
   return j;
 }
 

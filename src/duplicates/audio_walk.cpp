@@ -10,6 +10,7 @@
 #include "fs/apple_double.h"
 #include "fs/drive_system_folder.h"
 #include "fs/file_io.h"
+#include "fs/read_error.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::duplicates {
@@ -35,11 +36,21 @@ class Walk {
 
   void folder(const std::string& path, FolderId id) {
     DIR* dir = ::opendir(path.c_str());
-    if (!dir) return;
+    if (!dir) {
+      count_unreadable(errno);
+      return;
+    }
     // Only the folders on the way down count: a folder met again through
     // another link is walked again, a link back up ends there.
     way_down_.push_back(id);
-    while (const dirent* entry = ::readdir(dir)) {
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (!entry) {
+        // The files listed before the error stay found.
+        count_unreadable(errno);
+        break;
+      }
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
       std::string child = join(path, entry->d_name);
@@ -48,7 +59,12 @@ class Walk {
         continue;
       }
       struct stat st;
-      if (::stat(child.c_str(), &st) != 0) continue;
+      if (::stat(child.c_str(), &st) != 0) {
+        // A folder, or what may be one, that could not be looked at.
+        const int err = errno;
+        if (!fs::is_drive_system_folder(name)) count_unreadable(err);
+        continue;
+      }
       if (S_ISDIR(st.st_mode)) {
         // The trash of the drive holds the copies this finder sent there.
         if (fs::is_drive_system_folder(name)) continue;
@@ -62,7 +78,15 @@ class Walk {
     way_down_.pop_back();
   }
 
+  std::size_t unreadable_folders() const { return unreadable_folders_; }
+
  private:
+  // A folder that is gone holds nothing to find; one that is there but
+  // cannot be read may hold anything.
+  void count_unreadable(int err) {
+    if (err != 0 && !fs::means_gone(err)) ++unreadable_folders_;
+  }
+
   bool on_way_down(FolderId id) const {
     for (const auto& seen : way_down_)
       if (seen == id) return true;
@@ -81,6 +105,7 @@ class Walk {
   std::vector<std::string>& files_;
   const ScanProgress& progress_;
   std::vector<FolderId> way_down_;
+  std::size_t unreadable_folders_ = 0;
 };
 
 }  // namespace
@@ -106,11 +131,14 @@ bool is_audio_file(std::string_view path) {
   return false;
 }
 
-void collect_audio_files_into(const std::string& folder, std::vector<std::string>& files,
-                              const ScanProgress& progress) {
+std::size_t collect_audio_files_into(const std::string& folder, std::vector<std::string>& files,
+                                     const ScanProgress& progress) {
   struct stat st;
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  Walk(files, progress).folder(folder, {st.st_dev, st.st_ino});
+  if (::stat(folder.c_str(), &st) != 0) return fs::means_gone(errno) ? 0 : 1;
+  if (!S_ISDIR(st.st_mode)) return 0;
+  Walk walk(files, progress);
+  walk.folder(folder, {st.st_dev, st.st_ino});
+  return walk.unreadable_folders();
 }
 
 }  // namespace orvale_app_lib::duplicates

@@ -28,6 +28,8 @@ struct DuplicatesScanResult {
   std::vector<DuplicateGroup> groups;
   std::size_t total_scanned = 0;
   std::size_t untagged_count = 0;
+  // Folders that are there but could not be read, whose files were not looked at.
+  std::size_t unreadable_folder_count = 0;
 };
 
 struct DeleteOutcome {

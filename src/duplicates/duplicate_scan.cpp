@@ -74,9 +74,8 @@ std::vector<DuplicateGroup> sorted_groups(std::vector<KeyList> lists) {
 
 DuplicatesScanResult scan_for_duplicates(const std::string& folder, const ScanProgress& progress) {
   std::vector<std::string> files;
-  collect_audio_files_into(folder, files, progress);
-
   DuplicatesScanResult result;
+  result.unreadable_folder_count = collect_audio_files_into(folder, files, progress);
   result.total_scanned = files.size();
   // Lists kept in the order their keys first appeared; the map only indexes them.
   std::unordered_map<std::string, std::size_t> list_of_key;

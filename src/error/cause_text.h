@@ -18,6 +18,7 @@ enum class Cause {
   name_too_long,
   name_taken,
   device_error,
+  drive_disconnected,
   trash_unsupported,
   unexpected_field,
   unreadable_answer,

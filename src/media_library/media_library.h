@@ -13,6 +13,9 @@ struct MediaLibrary {
   std::string name;
   std::vector<std::string> tracks;
   std::vector<MediaLibrary> children;
+  // The error of a folder that is there but could not be listed whole; its
+  // tracks and children are then unknown and left empty. 0 when it was read.
+  int read_error = 0;
 
   // This folder's tracks plus those of every folder below it.
   std::size_t total_number_of_tracks() const;
@@ -21,7 +24,8 @@ struct MediaLibrary {
 };
 
 // The tree of the music folder; the root is named "." whatever the folder is called.
-// Never fails: folders that cannot be listed are empty nodes. The folder
+// Never fails: a folder that is gone is an empty node, one that is there but
+// cannot be read is a node with its read_error. The folder
 // `leave_out` (Serato's own, which Serato keeps inside the music folder) is
 // not walked wherever the walk meets it, links resolved.
 MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically,

@@ -7,6 +7,7 @@
 
 #include "fs/drive_system_folder.h"
 #include "fs/file_io.h"
+#include "fs/read_error.h"
 #include "media_library/media_library.h"
 #include "text/utf8_lossy.h"
 
@@ -23,6 +24,13 @@ struct Entry {
   std::string name;
   bool is_folder = false;
   FolderId id{};
+  int read_error = 0;  // a folder whose own entry could not be looked up
+};
+
+// A folder's tracks and folders, or the error that kept them from being known.
+struct Listing {
+  std::vector<Entry> entries;
+  int error = 0;
 };
 
 std::string join(const std::string& folder, std::string_view name) {
@@ -34,12 +42,26 @@ std::string join(const std::string& folder, std::string_view name) {
   return text;
 }
 
+// A folder that is gone lists nothing, as an empty one does; one that is
+// there but cannot be read lists its error, and a listing cut short by one is
+// no listing at all.
+int listing_error(int err) { return fs::means_gone(err) ? 0 : err; }
+
 // Regular files and folders of one folder, links followed, in listing order.
-std::vector<Entry> list_folder(const std::string& folder) {
-  std::vector<Entry> entries;
+Listing list_folder(const std::string& folder) {
+  Listing listing;
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return entries;
-  while (const dirent* found = ::readdir(dir)) {
+  if (!dir) {
+    listing.error = listing_error(errno);
+    return listing;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(dir);
+    if (!found) {
+      listing.error = listing_error(errno);
+      break;
+    }
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
     // Only tracks and folders are kept, and only folders need their name.
@@ -48,8 +70,20 @@ std::vector<Entry> list_folder(const std::string& folder) {
     if (found->d_type != DT_REG) {
       // Looked up from the open folder: the kernel need not walk the whole path again.
       struct stat st;
-      if (::fstatat(::dirfd(dir), found->d_name, &st, 0) != 0) continue;
-      if (S_ISDIR(st.st_mode)) {
+      if (::fstatat(::dirfd(dir), found->d_name, &st, 0) != 0) {
+        const int err = listing_error(errno);
+        if (err == 0) continue;
+        // A folder listed as one keeps its place; an entry of unknown kind
+        // may be a track or a folder, so the listing is not whole.
+        if (found->d_type != DT_DIR) {
+          listing.error = err;
+          break;
+        }
+        if (fs::is_drive_system_folder(name)) continue;
+        entry.is_folder = true;
+        entry.read_error = err;
+        entry.name = text::utf8_lossy(name);
+      } else if (S_ISDIR(st.st_mode)) {
         if (fs::is_drive_system_folder(name)) continue;
         entry.is_folder = true;
         entry.id = {st.st_dev, st.st_ino};
@@ -60,10 +94,11 @@ std::vector<Entry> list_folder(const std::string& folder) {
       }
     }
     entry.path = join(folder, name);
-    entries.push_back(std::move(entry));
+    listing.entries.push_back(std::move(entry));
   }
   ::closedir(dir);
-  return entries;
+  if (listing.error) listing.entries.clear();
+  return listing;
 }
 
 // The folder's identity, links followed; nothing when it cannot be read.
@@ -81,15 +116,26 @@ class Walk {
   // to one of them is left out, while a folder reached through two separate
   // routes is walked (and planned) twice.
   void fill(MediaLibrary& node, const std::string& folder, std::optional<FolderId> id) {
+    Listing listing = list_folder(folder);
+    if (listing.error) {
+      node.read_error = listing.error;
+      return;
+    }
     if (id) way_down_.push_back(*id);
-    std::vector<Entry> entries = list_folder(folder);
+    std::vector<Entry>& entries = listing.entries;
     for (Entry& entry : entries)
       if (!entry.is_folder) node.tracks.push_back(track_text(std::move(entry.path)));
     if (sort_) std::stable_sort(node.tracks.begin(), node.tracks.end());
     for (const Entry& entry : entries) {
-      if (!entry.is_folder || on_way_down(entry.id) || entry.id == leave_out_) continue;
+      if (!entry.is_folder) continue;
       MediaLibrary child;
       child.name = entry.name;
+      if (entry.read_error) {
+        child.read_error = entry.read_error;
+        node.children.push_back(std::move(child));
+        continue;
+      }
+      if (on_way_down(entry.id) || entry.id == leave_out_) continue;
       fill(child, entry.path, entry.id);
       node.children.push_back(std::move(child));
     }
@@ -134,7 +180,8 @@ void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool s
 
 MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically,
                   const std::filesystem::path& leave_out) {
-  MediaLibrary root{std::string(1, '.'), {}, {}};
+  MediaLibrary root;
+  root.name = std::string(1, '.');
   collect_all(root, music_folder, sort_alphabetically, leave_out);
   return root;
 }

@@ -20,7 +20,7 @@ void collect(media_library::MediaLibrary&& node, const std::vector<std::string>&
     child_segments.pop_back();
   }
   if (segments.empty()) return;
-  out.push_back({crate_file_name(segments), segments, std::move(node.tracks)});
+  out.push_back({crate_file_name(segments), segments, std::move(node.tracks), node.read_error});
 }
 
 }  // namespace orvale_app_lib::serato::itch_library

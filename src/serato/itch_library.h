@@ -12,6 +12,7 @@ struct PlannedCrate {
   std::string file_name;              // segments joined by "%%", plus ".crate"
   std::vector<std::string> segments;  // folder names from the music folder down
   std::vector<std::string> tracks;    // the folder's own tracks, in tree order
+  int read_error = 0;                 // the folder is there but could not be read
 
   bool operator==(const PlannedCrate&) const = default;
 };

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "error/cause_text.h"
 #include "media_library/media_library.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
@@ -65,6 +66,51 @@ CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
   return change;
 }
 
+// A crate left as its file holds it: its folder could not be read, so what it
+// should hold is not known.
+CrateChange kept_change(const std::string& file_name, std::vector<std::string> source_path,
+                        const std::filesystem::path& subcrates) {
+  CrateChange change;
+  change.kind = CrateChangeKind::unchanged;
+  change.file_name = file_name;
+  change.source_path = std::move(source_path);
+  change.tracks_before = existing_tracks(subcrates, file_name);
+  change.tracks_after = change.tracks_before;
+  return change;
+}
+
+bool holds_unreadable_folder(const media_library::MediaLibrary& node) {
+  return std::any_of(node.children.begin(), node.children.end(),
+                     [](const media_library::MediaLibrary& child) {
+                       return child.read_error != 0 || holds_unreadable_folder(child);
+                     });
+}
+
+std::string folder_text(const std::string& music_folder, const std::vector<std::string>& segments) {
+  std::string text = music_folder;
+  for (const auto& segment : segments) {
+    if (!text.empty() && text.back() != '/') text.push_back('/');
+    text += segment;
+  }
+  return text;
+}
+
+// The crates below the unreadable folders, by the start of their file names.
+class KeptSubtrees {
+ public:
+  void add(const std::string& file_name) {
+    prefixes_.push_back(file_name.substr(0, file_name.size() - kSuffix.size()) + "%%");
+  }
+  bool holds(const std::string& file_name) const {
+    return std::any_of(prefixes_.begin(), prefixes_.end(),
+                       [&](const std::string& prefix) { return file_name.starts_with(prefix); });
+  }
+
+ private:
+  static constexpr std::string_view kSuffix = ".crate";
+  std::vector<std::string> prefixes_;
+};
+
 }  // namespace
 
 Result<StateFiles> load_state_files(const std::filesystem::path& serato_dir) {
@@ -89,8 +135,12 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
   // and backups are no music.
   media_library::MediaLibrary tree = media_library::scan(
       options.music_library_path, options.sort_alphabetically, options.serato_library_path);
+  if (tree.read_error) {
+    return AppError("Não foi possível ler a pasta das músicas: " + errno_text(tree.read_error));
+  }
   const std::size_t total_tracks = tree.total_number_of_tracks();
-  if (total_tracks == 0)
+  // The tracks of a folder that could not be read are not known to be none.
+  if (total_tracks == 0 && !holds_unreadable_folder(tree))
     return AppError("Unable to find any supported files in your media library directory.");
 
   ORVALE_ASSIGN(state, load_state_files(options.serato_library_path));
@@ -111,8 +161,16 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
 
   plan.changes.reserve(crates.size() + manifest.managed_crates.size());
   StringSet planned_names;
+  KeptSubtrees kept;
   for (auto& crate : crates) {
     planned_names.insert(crate.file_name);
+    if (crate.read_error) {
+      plan.unreadable_folders.push_back(
+          {folder_text(options.music_library_path, crate.segments), errno_text(crate.read_error)});
+      kept.add(crate.file_name);
+      plan.changes.push_back(kept_change(crate.file_name, crate.segments, subcrates));
+      continue;
+    }
     plan.changes.push_back(plan_change(crate, manifest, references, paths, subcrates));
   }
   for (const auto& [file_name, entry] : manifest.managed_crates) {
@@ -120,6 +178,12 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
     // A key that could reach outside Subcrates was never written here: its
     // entry stays as it is and no file of its name is read, backed up or deleted.
     if (!serato::state_file::is_plain_file_name(file_name)) continue;
+    // Below a folder that could not be read: whether its folder is still
+    // there is not known.
+    if (kept.holds(file_name)) {
+      plan.changes.push_back(kept_change(file_name, entry.source_path, subcrates));
+      continue;
+    }
     CrateChange change;
     change.kind = CrateChangeKind::removed;
     change.file_name = file_name;
@@ -130,6 +194,9 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
   std::stable_sort(
       plan.changes.begin(), plan.changes.end(),
       [](const CrateChange& a, const CrateChange& b) { return a.file_name < b.file_name; });
+  std::stable_sort(
+      plan.unreadable_folders.begin(), plan.unreadable_folders.end(),
+      [](const UnreadableFolder& a, const UnreadableFolder& b) { return a.path < b.path; });
   return plan;
 }
 

@@ -33,11 +33,21 @@ struct CrateChange {
   bool operator==(const CrateChange&) const = default;
 };
 
+// A folder of the music folder that is there but could not be read: its crate
+// and those below it are left as they are.
+struct UnreadableFolder {
+  std::string path;
+  std::string reason;
+
+  bool operator==(const UnreadableFolder&) const = default;
+};
+
 struct SyncPlan {
   std::vector<CrateChange> changes;  // sorted by file_name, byte order
   std::size_t total_tracks_scanned = 0;
   std::size_t total_directories_scanned = 0;
   std::size_t root_level_track_count = 0;
+  std::vector<UnreadableFolder> unreadable_folders;  // sorted by path
 };
 
 }  // namespace orvale_app_lib::sync::engine

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sync/sync_plan.h"
+
 namespace orvale_app_lib::sync::engine {
 
 // A change the run could not carry out on this crate file, and why; the other
@@ -29,6 +31,8 @@ struct SyncSummary {
   bool crate_order_updated = false;
   std::optional<std::string> crate_order_warning;
   std::vector<SkippedCrate> skipped_crates;
+  // The plan's folders that could not be read, whose crates were left as they were.
+  std::vector<UnreadableFolder> unreadable_folders;
 };
 
 // Called before each applied change with (current, total, message, crate file name).

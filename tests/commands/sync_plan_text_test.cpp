@@ -31,6 +31,10 @@ std::string tree_text(const engine::SyncPlan& plan) {
   j["total_tracks_scanned"] = plan.total_tracks_scanned;
   j["total_directories_scanned"] = plan.total_directories_scanned;
   j["root_level_track_count"] = plan.root_level_track_count;
+  Json unreadable = Json::array();
+  for (const auto& folder : plan.unreadable_folders)
+    unreadable.push_back({{"path", folder.path}, {"reason", folder.reason}});
+  j["unreadable_folders"] = std::move(unreadable);
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -68,6 +72,8 @@ TEST(SyncPlanText, IsByteForByteTheTreeDumped) {
   every_kind.total_tracks_scanned = 123456789;
   every_kind.total_directories_scanned = 5000;
   every_kind.root_level_track_count = 0;
+  every_kind.unreadable_folders = {{"/m/Failing", "Erro de leitura"},
+                                   {"/m/Locked", "Sem permissão"}};
 
   // Names and paths as a music folder holds them, escapes and broken bytes included.
   engine::SyncPlan odd_text;
@@ -80,6 +86,7 @@ TEST(SyncPlanText, IsByteForByteTheTreeDumped) {
   odd_text.total_tracks_scanned = 8;
   odd_text.total_directories_scanned = 2;
   odd_text.root_level_track_count = 1;
+  odd_text.unreadable_folders = {{"/m/quote \" \\ \xe9t\xe9", "tab\t"}};
 
   for (const auto* plan : {&empty, &every_kind, &odd_text}) {
     const std::string text = orvale_app_lib::commands::sync_plan_json_text(*plan);

@@ -86,10 +86,11 @@ TEST(DuplicatesCommands, RecordsWriteKeysInDeclaredOrder) {
   dups::DuplicatesScanResult result;
   result.groups.push_back({"A", "T", {{"/m/a.mp3", "A", "T", std::nullopt, 0, 12}}});
   result.total_scanned = 3;
+  result.unreadable_folder_count = 2;
   EXPECT_EQ(cmd::duplicates_scan_result_to_json(result).dump(),
             R"({"groups":[{"artist":"A","title":"T","tracks":[{"path":"/m/a.mp3","artist":"A",)"
             R"("title":"T","album":null,"duration_secs":0,"file_size":12}]}],"total_scanned":3,)"
-            R"("untagged_count":0})");
+            R"("untagged_count":0,"unreadable_folder_count":2})");
   EXPECT_EQ(cmd::delete_outcome_to_json({"/x", false, "gone"}).dump(),
             R"({"path":"/x","deleted":false,"error":"gone"})");
   EXPECT_EQ(

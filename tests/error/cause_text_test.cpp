@@ -26,6 +26,11 @@ TEST(CauseText, CommonSystemErrorsReadInPortuguese) {
       {EROFS, "O disco é somente leitura"},
       {ENAMETOOLONG, "O nome do arquivo é longo demais"},
       {EEXIST, "Já existe um arquivo ou uma pasta com esse nome"},
+      // A failing drive, and one pulled while its FUSE driver served it.
+      {EIO, "Erro de leitura ou gravação no disco (ele foi desconectado?)"},
+      {ENOTCONN, "A unidade foi desconectada ou deixou de responder"},
+      {ECONNABORTED, "A unidade foi desconectada ou deixou de responder"},
+      {ENODEV, "A unidade foi desconectada ou deixou de responder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -50,10 +55,10 @@ TEST(CauseText, ARealFileSystemFailureReadsInPortuguese) {
 }
 
 TEST(CauseText, AnAnswerThatDoesNotDecodeKeepsTheDecodersWordsAfterAColon) {
-  EXPECT_EQ(answer_decoding_text("invalid value: integer `-5`, expected u64 at key `durationMs`",
-                                 true),
-            "Campo inesperado na resposta: invalid value: integer `-5`, expected u64 at key "
-            "`durationMs`");
+  EXPECT_EQ(
+      answer_decoding_text("invalid value: integer `-5`, expected u64 at key `durationMs`", true),
+      "Campo inesperado na resposta: invalid value: integer `-5`, expected u64 at key "
+      "`durationMs`");
   EXPECT_EQ(answer_decoding_text("expected value at line 1 column 1", false),
             "A resposta não pôde ser lida: expected value at line 1 column 1");
 }

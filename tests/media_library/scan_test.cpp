@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "media_library/media_library.h"
 #include "support/drive_system_folders.h"
+#include "support/fault_drive.h"
 #include "support/test_support.h"
 
 namespace {
@@ -16,6 +18,7 @@ using orvale_app_lib::media_library::file_name_of;
 using orvale_app_lib::media_library::is_media;
 using orvale_app_lib::media_library::MediaLibrary;
 using orvale_app_lib::media_library::scan;
+using orvale_test::FaultDrive;
 using orvale_test::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -129,7 +132,7 @@ TEST(MediaScan, MissingFolderIsAnEmptyTree) {
   EXPECT_THAT(root.children, IsEmpty());
 }
 
-TEST(MediaScan, UnreadableSubFolderIsAnEmptyNode) {
+TEST(MediaScan, UnreadableSubFolderIsAnEmptyNodeWithItsError) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
   TempDir dir;
   touch(dir / "Locked" / "x.mp3");
@@ -138,7 +141,59 @@ TEST(MediaScan, UnreadableSubFolderIsAnEmptyNode) {
   const MediaLibrary root = scan(dir.path(), true);
   ASSERT_THAT(names_of(root.children), ElementsAre("Locked", "Open"));
   EXPECT_THAT(root.children[0].tracks, IsEmpty());
+  EXPECT_EQ(root.children[0].read_error, EACCES);
   EXPECT_EQ(root.children[1].tracks.size(), 1u);
+}
+
+// A folder of a failing or pulled drive that answers an error is known to be
+// there, not to be empty; one that is gone is simply empty.
+TEST(MediaScan, FolderThatAnswersAnErrorCarriesItWhileAGoneOneIsEmpty) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  using At = FaultDrive::At;
+  struct Case {
+    const char* what;
+    FaultDrive::Fault fault;
+    bool unknown_types;
+    std::string carrier;  // the folder that carries the error; empty for none
+  };
+  const Case cases[] = {
+      {"cannot be opened", {At::open, "Music/Set/House", EIO}, false, "House"},
+      {"no permission", {At::open, "Music/Set/House", EACCES}, false, "House"},
+      {"pulled", {At::open, "Music/Set/House", ENOTCONN}, false, "House"},
+      {"listing cut short", {At::list, "Music/Set/House", EIO}, false, "House"},
+      {"own entry unreadable", {At::look_up, "Music/Set/House", EIO}, false, "House"},
+      // Without the entry's kind nobody can tell it was a folder: its parent's
+      // listing is not whole.
+      {"entry of unknown kind", {At::look_up, "Music/Set/House", EIO}, true, "Set"},
+      {"gone", {At::open, "Music/Set/House", ENOENT}, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultDrive drive(c.unknown_types);
+    touch(drive.backing() / "Music/Set/set.mp3");
+    touch(drive.backing() / "Music/Set/House/a.mp3");
+    touch(drive.backing() / "Music/Set/House/Deep/b.mp3");
+    touch(drive.backing() / "Music/Set/Techno/t.mp3");
+    drive.fail({c.fault});
+
+    const MediaLibrary root = scan(drive.root() / "Music", true);
+    ASSERT_THAT(names_of(root.children), ElementsAre("Set"));
+    const MediaLibrary& set = root.children[0];
+    if (c.carrier == "Set") {
+      EXPECT_EQ(set.read_error, c.fault.err);
+      EXPECT_THAT(set.tracks, IsEmpty());
+      EXPECT_THAT(set.children, IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(set.read_error, 0);
+    EXPECT_EQ(set.tracks.size(), 1u);
+    EXPECT_NE(child(set, "Techno"), nullptr);
+    const MediaLibrary* house = child(set, "House");
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->read_error, c.carrier.empty() ? 0 : c.fault.err);
+    EXPECT_THAT(house->tracks, IsEmpty());
+    EXPECT_THAT(house->children, IsEmpty());
+  }
 }
 
 TEST(MediaScan, FollowsFolderLinksAndKeepsTheLinkInThePath) {

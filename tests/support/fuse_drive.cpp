@@ -105,6 +105,8 @@ bool is_mount_point(const fs::path& path) {
 
 }  // namespace
 
+std::optional<std::string> private_mounts_unavailable() { return namespace_failure; }
+
 const std::vector<DriveFormat>& drive_formats() {
   static const std::vector<DriveFormat> all{DriveFormat::exfat, DriveFormat::fat32,
                                             DriveFormat::ntfs};

@@ -13,6 +13,9 @@ namespace orvale_test {
 enum class DriveFormat { exfat, fat32, ntfs };
 
 const std::vector<DriveFormat>& drive_formats();
+
+// Why this process cannot mount a file system of its own; nothing when it can.
+std::optional<std::string> private_mounts_unavailable();
 std::string drive_format_name(DriveFormat format);
 
 // A small image of one drive file system, made with its mkfs and mounted

@@ -24,6 +24,7 @@ using orvale_app_lib::serato::crate_file::SeratoCrate;
 using orvale_test::DriveFormat;
 using orvale_test::FuseDrive;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::EndsWith;
 
 // A drive of the format, or this machine's temporary folder for nothing.
@@ -63,6 +64,17 @@ class Library {
   const fs::path music = top / "Music";
   const fs::path serato = top / "_Serato_";
 };
+
+// What the crate of a folder holds: each track the drive lists in the folder,
+// then the crate's reference.
+std::vector<::testing::Matcher<std::string>> crate_of(const fs::path& folder,
+                                                      const std::string& reference) {
+  std::vector<::testing::Matcher<std::string>> tracks;
+  for (const auto& entry : fs::directory_iterator(folder))
+    tracks.push_back(EndsWith((folder.filename() / entry.path().filename()).string()));
+  tracks.push_back(EndsWith(reference));
+  return tracks;
+}
 
 std::string name_of(const ::testing::TestParamInfo<std::optional<DriveFormat>>& info) {
   return info.param ? orvale_test::drive_format_name(*info.param) : "TemporaryFolder";
@@ -138,13 +150,12 @@ TEST_P(DriveLibrary, RenameThatOnlyChangesLetterCase) {
   const auto subcrates = Library::listing(lib.serato / "Subcrates");
   EXPECT_TRUE(subcrates.contains("ZOUK.crate"));
   EXPECT_FALSE(subcrates.contains("Zouk.crate"));
-  // fusefat loses what a folder it renames holds (the kernel's vfat keeps it);
-  // names, crates and state files are what the rename itself answers for.
+  // fusefat loses what a folder it renames holds (the kernel's vfat keeps
+  // it): the crate holds what the drive lists there, then the reference.
   const bool keeps_contents = GetParam() != DriveFormat::fat32;
   if (keeps_contents)
-    EXPECT_THAT(lib.crate("ZOUK.crate"), ElementsAre(EndsWith("ZOUK/z.mp3"), EndsWith("A.mp3")));
-  else
-    EXPECT_THAT(lib.crate("ZOUK.crate"), ElementsAre(EndsWith("A.mp3")));
+    EXPECT_EQ(Library::listing(lib.music / "ZOUK"), std::set<std::string>{"z.mp3"});
+  EXPECT_THAT(lib.crate("ZOUK.crate"), ElementsAreArray(crate_of(lib.music / "ZOUK", "A.mp3")));
   const auto managed = manifest::load(lib.serato)->managed_crates;
   EXPECT_TRUE(managed.contains("ZOUK.crate"));
   EXPECT_FALSE(managed.contains("Zouk.crate"));
@@ -158,8 +169,15 @@ TEST_P(DriveLibrary, RenameThatOnlyChangesLetterCase) {
   ASSERT_TRUE(back.ok()) << back.error().message;
   EXPECT_EQ(Library::listing(lib.music), (std::set<std::string>{"A.mp3", "Zouk"}));
   if (keeps_contents)
-    EXPECT_THAT(lib.crate("Zouk.crate"), ElementsAre(EndsWith("Zouk/z.mp3"), EndsWith("A.mp3")));
-  EXPECT_TRUE(Library::listing(lib.serato / "Subcrates").contains("Zouk.crate"));
+    EXPECT_EQ(Library::listing(lib.music / "Zouk"), std::set<std::string>{"z.mp3"});
+  EXPECT_THAT(lib.crate("Zouk.crate"), ElementsAreArray(crate_of(lib.music / "Zouk", "A.mp3")));
+  EXPECT_EQ(Library::listing(lib.serato / "Subcrates"), std::set<std::string>{"Zouk.crate"});
+  const auto managed_back = manifest::load(lib.serato)->managed_crates;
+  EXPECT_TRUE(managed_back.contains("Zouk.crate"));
+  EXPECT_FALSE(managed_back.contains("ZOUK.crate"));
+  const auto followed_back = crate_references::load(lib.serato)->references;
+  EXPECT_FALSE(followed_back.contains("ZOUK.crate"));
+  EXPECT_THAT(followed_back.at("Zouk.crate"), ElementsAre(EndsWith("A.mp3")));
   lib.track("House/h.mp3");
   request.operations = {{(lib.music / "House").string(), (lib.music / "Zouk").string()}};
   const auto taken = commands::apply_crate_changes(app, request);

@@ -146,8 +146,9 @@ TEST(SyncCommands, AnswersCarryTheRecordKeysInOrder) {
   FakeAppHandle app;
   const auto plan = run_command("preview_sync", {{"request", request_json(f)}}, app);
   ASSERT_TRUE(plan.ok()) << plan.error().message;
-  EXPECT_THAT(keys(*plan), ElementsAre("changes", "total_tracks_scanned",
-                                       "total_directories_scanned", "root_level_track_count"));
+  EXPECT_THAT(keys(*plan),
+              ElementsAre("changes", "total_tracks_scanned", "total_directories_scanned",
+                          "root_level_track_count", "unreadable_folders"));
   EXPECT_THAT(keys((*plan)["changes"][0]),
               ElementsAre("kind", "file_name", "source_path", "tracks_before", "tracks_after",
                           "added_tracks", "removed_tracks", "order_changed", "extra_tracks"));
@@ -158,10 +159,12 @@ TEST(SyncCommands, AnswersCarryTheRecordKeysInOrder) {
 
   const auto summary = command("run_sync").run({{"request", request_json(f)}}, app);
   ASSERT_TRUE(summary.ok()) << summary.error().message;
-  EXPECT_THAT(keys(*summary), ElementsAre("created", "updated", "removed", "adopted", "unchanged",
-                                          "backup_session_id", "backup_dir", "crate_order_updated",
-                                          "crate_order_warning", "skipped_crates"));
+  EXPECT_THAT(keys(*summary),
+              ElementsAre("created", "updated", "removed", "adopted", "unchanged",
+                          "backup_session_id", "backup_dir", "crate_order_updated",
+                          "crate_order_warning", "skipped_crates", "unreadable_folders"));
   EXPECT_EQ((*summary)["skipped_crates"], commands::Json::array());
+  EXPECT_EQ((*summary)["unreadable_folders"], commands::Json::array());
   EXPECT_EQ((*summary)["created"], 3);
   EXPECT_TRUE((*summary)["backup_dir"].is_null());
   EXPECT_EQ(app.events().size(), 3u);

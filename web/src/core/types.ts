@@ -100,6 +100,13 @@ export interface SyncPlan {
   total_tracks_scanned: number;
   total_directories_scanned: number;
   root_level_track_count: number;
+  /** Folders that are there but could not be read; their crates are left as they are. */
+  unreadable_folders?: UnreadableFolder[];
+}
+
+export interface UnreadableFolder {
+  path: string;
+  reason: string;
 }
 
 export interface SyncSummary {
@@ -114,6 +121,8 @@ export interface SyncSummary {
   crate_order_warning: string | null;
   /** Crates the run could not write; every other crate was synced. */
   skipped_crates?: SkippedCrate[];
+  /** Folders that could not be read, whose crates were left as they were. */
+  unreadable_folders?: UnreadableFolder[];
 }
 
 export interface SkippedCrate {
@@ -155,6 +164,8 @@ export interface DuplicatesScanResult {
   groups: DuplicateGroup[];
   total_scanned: number;
   untagged_count: number;
+  /** Folders that are there but could not be read; their files were not looked at. */
+  unreadable_folder_count?: number;
 }
 
 export interface DeleteOutcome {

@@ -86,6 +86,15 @@ describe("duplicates scan", () => {
     expect(within(rowOf("/m/a/one.mp3")).getByText("3:20 · 3.8 MB · Discovery")).toBeTruthy();
     expect(within(rowOf("/m/b/one.mp3")).getByText("--:-- · 3.8 MB")).toBeTruthy();
     expect(document.querySelector(".duplicate-group h4 .badge.badge-remove")!.textContent).toBe("2");
+    expect(document.querySelector(".results-section .banner")).toBeNull();
+  });
+
+  it("says how many folders could not be read", async () => {
+    await scanned({ scan_duplicates: () => ({ ...structuredClone(RESULT), unreadable_folder_count: 3 }) });
+    const banner = screen.getByText(
+      "3 pasta(s) não puderam ser lidas; arquivos nelas podem ter ficado fora da busca.",
+    );
+    expect(banner.className).toBe("banner banner-error");
   });
 
   it("shows a failed scan's text and no result", async () => {

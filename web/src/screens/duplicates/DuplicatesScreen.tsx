@@ -19,12 +19,20 @@ import { useAudioPreviewPlayer } from "./useAudioPreviewPlayer";
 
 function ResultSummary({ result }: { result: DuplicatesScanResult }) {
   const untagged = result.untagged_count;
+  const unreadable = result.unreadable_folder_count ?? 0;
   return (
-    <p className="muted">
-      {`${result.total_scanned} arquivo(s) analisado(s), ${result.groups.length} grupo(s) de duplicatas encontrado(s).`}
-      {untagged > 0 &&
-        ` ${untagged} arquivo(s) sem metadados de artista/título foram ignorados na comparação.`}
-    </p>
+    <>
+      <p className="muted">
+        {`${result.total_scanned} arquivo(s) analisado(s), ${result.groups.length} grupo(s) de duplicatas encontrado(s).`}
+        {untagged > 0 &&
+          ` ${untagged} arquivo(s) sem metadados de artista/título foram ignorados na comparação.`}
+      </p>
+      {unreadable > 0 && (
+        <div className="banner banner-error">
+          {`${unreadable} pasta(s) não puderam ser lidas; arquivos nelas podem ter ficado fora da busca.`}
+        </div>
+      )}
+    </>
   );
 }
 

@@ -1,7 +1,7 @@
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { SuccessBanner } from "../../components/SuccessBanner";
 import { useScrollIntoView } from "../../components/useScrollIntoView";
-import type { SkippedCrate, SyncPlan, SyncSummary } from "../../core/types";
+import type { SkippedCrate, SyncPlan, SyncSummary, UnreadableFolder } from "../../core/types";
 import { SyncPreviewList } from "./SyncPreviewList";
 
 export function PlanResults({ plan }: { plan: SyncPlan }) {
@@ -13,6 +13,10 @@ export function PlanResults({ plan }: { plan: SyncPlan }) {
         {rootTracks > 0 &&
           ` ${rootTracks} faixa(s) na raiz da biblioteca não pertencem a nenhuma pasta e não serão sincronizadas.`}
       </p>
+      <UnreadableFolders
+        folders={plan.unreadable_folders ?? []}
+        outcome="as playlists delas e as de dentro delas ficarão como estão."
+      />
       <SyncPreviewList changes={plan.changes} />
     </section>
   );
@@ -38,6 +42,10 @@ export function SummaryResults({ summary }: { summary: SyncSummary }) {
       )}
       <ErrorBanner error={summary.crate_order_warning ?? null} />
       <SkippedCrates crates={summary.skipped_crates ?? []} />
+      <UnreadableFolders
+        folders={summary.unreadable_folders ?? []}
+        outcome="as playlists delas e as de dentro delas ficaram como estavam."
+      />
     </section>
   );
 }
@@ -53,6 +61,25 @@ function SkippedCrates({ crates }: { crates: SkippedCrate[] }) {
           <li key={crate.file_name}>
             <code>{crate.file_name}</code>
             {`: ${crate.reason}`}
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+/** A folder that answered an error is not an empty one: its crates were kept. */
+function UnreadableFolders({ folders, outcome }: { folders: UnreadableFolder[]; outcome: string }) {
+  const ref = useScrollIntoView<HTMLDivElement>(folders.length > 0 ? folders : null);
+  if (folders.length === 0) return null;
+  return (
+    <div className="banner banner-error" ref={ref}>
+      {`${folders.length} pasta(s) não puderam ser lidas; ${outcome}`}
+      <ul>
+        {folders.map((folder) => (
+          <li key={folder.path}>
+            <code>{folder.path}</code>
+            {`: ${folder.reason}`}
           </li>
         ))}
       </ul>

@@ -299,6 +299,36 @@ describe("sync run", () => {
     );
   });
 
+  it("names each folder that could not be read, in the preview and after the run", async () => {
+    const unreadable_folders = [
+      { path: "/media/ana/DJ/Música/House", reason: "Erro de leitura ou gravação no disco (ele foi desconectado?)" },
+      { path: "/media/ana/DJ/Música/Techno", reason: "A unidade foi desconectada ou deixou de responder" },
+    ];
+    open({
+      preview_sync: () => ({ ...plan(CHANGES_FOR_RUN), unreadable_folders }),
+      run_sync: () => ({ ...SUMMARY, unreadable_folders }),
+    });
+    await userEvent.click(await screen.findByRole("button", { name: "Preview" }));
+    const planned = (await screen.findByText(/não puderam ser lidas/)).closest(".banner")!;
+    expect(planned.className).toBe("banner banner-error");
+    expect(planned.textContent).toBe(
+      "2 pasta(s) não puderam ser lidas; as playlists delas e as de dentro delas ficarão como estão." +
+        `/media/ana/DJ/Música/House: ${unreadable_folders[0].reason}` +
+        `/media/ana/DJ/Música/Techno: ${unreadable_folders[1].reason}`,
+    );
+    expect([...planned.querySelectorAll("code")].map((c) => c.textContent)).toEqual(
+      unreadable_folders.map((f) => f.path),
+    );
+
+    await userEvent.click(button("Sincronizar com o Serato"));
+    await screen.findByText(/^Sincronização concluída/);
+    const synced = screen.getByText(/não puderam ser lidas/).closest(".banner")!;
+    expect(synced.className).toBe("banner banner-error");
+    expect(synced.textContent).toMatch(
+      /^2 pasta\(s\) não puderam ser lidas; as playlists delas e as de dentro delas ficaram como estavam\.\/media/,
+    );
+  });
+
   it("shows a failed run's text with neither plan nor summary", async () => {
     open({
       preview_sync: () => plan(CHANGES_FOR_RUN),
