@@ -33,11 +33,11 @@ std::vector<std::string> everything_below(const fs::path& folder) {
 // The music folder on this machine, the Serato folder on the drive.
 struct LostDriveLibrary {
   orvale_test::TempDir local;
-  FuseDrive drive{DriveFormat::exfat};
+  FuseDrive drive;
   fs::path music = local / "Music";
   fs::path serato = drive / "_Serato_";
 
-  LostDriveLibrary() {
+  explicit LostDriveLibrary(DriveFormat format) : drive(format) {
     for (const char* folder : {"A", "B", "C", "D", "E"})
       orvale_test::write_text(music / folder / "one.mp3", "");
     orvale_test::write_text(serato / "neworder.pref", pref_bytes({"E", "D", "C", "B", "A"}));
@@ -56,8 +56,17 @@ struct Moment {
   std::string at_flush_of;
 };
 
-TEST(LostDrive, RunEndsWithAnErrorAndWritesNothingBeneathTheDrive) {
-  ORVALE_SKIP_WITHOUT_DRIVE(DriveFormat::exfat);
+class LostDrive : public ::testing::TestWithParam<DriveFormat> {
+ protected:
+  void SetUp() override { ORVALE_SKIP_WITHOUT_DRIVE(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Drives, LostDrive, ::testing::ValuesIn(orvale_test::drive_formats()),
+                         [](const auto& info) {
+                           return orvale_test::drive_format_name(info.param);
+                         });
+
+TEST_P(LostDrive, RunEndsWithAnErrorAndWritesNothingBeneathTheDrive) {
   const auto add_tracks = [](const LostDriveLibrary& lib) {
     for (const char* folder : {"A", "B", "C", "D", "E"})
       orvale_test::write_text(lib.music / folder / "two.mp3", "");
@@ -77,7 +86,7 @@ TEST(LostDrive, RunEndsWithAnErrorAndWritesNothingBeneathTheDrive) {
   };
   for (const Moment& moment : moments) {
     SCOPED_TRACE(moment.what);
-    LostDriveLibrary lib;
+    LostDriveLibrary lib(GetParam());
     if (moment.after_first_sync) {
       const auto plan = engine::plan_sync(lib.options());
       ASSERT_TRUE(plan.ok()) << plan.error().message;
