@@ -41,11 +41,19 @@ std::string progress_message(const CrateChange& change) {
 // FAT32, exFAT and NTFS keep at most this many UTF-16 units in a name.
 constexpr std::size_t kMostNameUnits = 255;
 
+// What FAT32, exFAT and NTFS (as Windows writes it) hold in no name.
+bool has_character_windows_forbids(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 ||
+           std::string_view("\"*:<>?\\|").find(c) != std::string_view::npos;
+  });
+}
+
 // Why the drive takes no crate file of this name, from the error met at it.
 std::string refused_name_reason(int error, const std::string& name) {
   if (error == ENAMETOOLONG || serato::crate_file::utf16_len(name) > kMostNameUnits)
     return "O nome do arquivo da playlist é longo demais para o sistema de arquivos.";
-  if (error == EINVAL || error == EILSEQ)
+  if (error == EINVAL || error == EILSEQ || has_character_windows_forbids(name))
     return "O nome do arquivo da playlist tem caracteres que o sistema de arquivos da unidade não "
            "aceita.";
   return "O sistema de arquivos da unidade recusou o nome do arquivo da playlist.";

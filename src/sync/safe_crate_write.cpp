@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,10 +18,17 @@ namespace {
 
 using serato::crate_file::SeratoCrate;
 
-// EPERM and EACCES are how FUSE drivers (fusefat) refuse a name; met on a
-// crate's own create or rename they are the name's fault only when the
-// folder lets a file of a plain name be made.
-bool may_refuse_name(int error) { return refuses_name(error) || error == EPERM || error == EACCES; }
+// FUSE drivers refuse a name they cannot hold with EPERM or EACCES
+// (fusefat) or ENOENT (exfat-fuse); met on a crate's own create or rename,
+// these are the name's fault only when the folder takes a file of a plain name.
+bool may_refuse_name(int error) {
+  return refuses_name(error) || error == EPERM || error == EACCES || error == ENOENT;
+}
+
+bool is_there(const fs::OpenFolder& folder, const std::filesystem::path& name) {
+  struct stat st {};
+  return ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 struct Temporary {
   std::filesystem::path name;
@@ -71,8 +79,10 @@ Result<CrateWrite> write_crate_in(const fs::OpenFolder& folder, const std::strin
   }
   if (::renameat(folder.fd(), temporary.name.c_str(), folder.fd(), name.c_str()) != 0) {
     const int error = errno;
-    // The folder took the temporary file: what it will not take is this name.
-    if (!may_refuse_name(error)) return AppError::from_errno(error);
+    // The folder took the temporary file: what it will not take is this name,
+    // unless the temporary file itself is gone.
+    if (!may_refuse_name(error) || (error == ENOENT && !is_there(folder, temporary.name)))
+      return AppError::from_errno(error);
     (void)folder.remove(temporary.name);
     return CrateWrite{error};
   }

@@ -94,6 +94,10 @@ TEST(RefusedCrateName, SkipsThatCrateOnlyWhileDriveFaultsStopTheSync) {
   const Case cases[] = {
       {"NTFS with Windows names: a character Windows forbids", DriveFormat::ntfs, "windows_names",
        "Pipe|Line", "Pipe|Line.crate", kBadCharacters, nullptr},
+      {"FAT32: a character Windows forbids", DriveFormat::fat32, "", "Pipe|Line", "Pipe|Line.crate",
+       kBadCharacters, nullptr},
+      {"exFAT: a character Windows forbids", DriveFormat::exfat, "", "Pipe|Line", "Pipe|Line.crate",
+       kBadCharacters, nullptr},
       {"FAT32: a name past 255 UTF-16 units", DriveFormat::fat32, "", outer + "/" + inner,
        outer + "%%" + inner + ".crate", kTooLong, nullptr},
       {"exFAT: a name past 255 UTF-16 units", DriveFormat::exfat, "", outer + "/" + inner,
