@@ -16,20 +16,23 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     ::close(fd);
     return AppError::from_errno(EISDIR);
   }
+  auto bytes = read_all(fd);
+  ::close(fd);
+  return bytes;
+}
+
+Result<std::string> read_all(int fd) {
   std::string out;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return AppError::from_errno(err);
+      return AppError::from_errno(errno);
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return out;
 }
 

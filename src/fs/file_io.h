@@ -12,6 +12,8 @@ namespace orvale_app_lib::fs {
 Result<std::string> read_file(const std::filesystem::path& path);
 Result<std::string> read_utf8_file(const std::filesystem::path& path);
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
+// Reads the open descriptor to its end, past interruptions.
+Result<std::string> read_all(int fd);
 // Writes every byte to the open descriptor, past interruptions and short writes.
 Result<void> write_all(int fd, std::string_view bytes);
 // Copies the bytes only, into a new or emptied file: drives without Unix modes

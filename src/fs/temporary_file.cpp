@@ -81,16 +81,25 @@ bool is_leftover(std::string_view name, const std::function<bool(std::string_vie
   return ours(middle);
 }
 
-}  // namespace
-
-std::filesystem::path temporary_beside(const std::filesystem::path& target) {
+std::filesystem::path temporary_named(const std::filesystem::path& target, bool short_name) {
   std::string name = target.filename().native();
   if (name.empty() || name == "." || name == ".." || !is_valid_utf8(name))
     name = std::string(kFallback);
   const std::string process_part =
       "." + std::to_string(::getpid()) + "-" + std::to_string(next_serial.fetch_add(1));
-  if (1 + name.size() + process_part.size() + kSuffix.size() > NAME_MAX) name = short_name_of(name);
+  if (short_name || 1 + name.size() + process_part.size() + kSuffix.size() > NAME_MAX)
+    name = short_name_of(name);
   return target.parent_path() / ("." + name + process_part + std::string(kSuffix));
+}
+
+}  // namespace
+
+std::filesystem::path temporary_beside(const std::filesystem::path& target) {
+  return temporary_named(target, false);
+}
+
+std::filesystem::path short_temporary_beside(const std::filesystem::path& target) {
+  return temporary_named(target, true);
 }
 
 bool is_stand_in_stem(std::string_view stem) {

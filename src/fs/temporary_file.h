@@ -12,6 +12,9 @@ namespace orvale_app_lib::fs {
 // is "crate" for one that is not UTF-8, and a short name of the target's own
 // when the whole would pass the system's limit.
 std::filesystem::path temporary_beside(const std::filesystem::path& target);
+// The same with the short name in place of the target's own, for a drive
+// that refuses the target's name itself.
+std::filesystem::path short_temporary_beside(const std::filesystem::path& target);
 
 // Whether `stem` is one of the stand-in names above ("crate" or the short name).
 bool is_stand_in_stem(std::string_view stem);

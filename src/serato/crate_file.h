@@ -13,7 +13,8 @@
 
 namespace orvale_app_lib::serato::io {
 class CrateReader;
-}
+class CrateWriter;
+}  // namespace orvale_app_lib::serato::io
 
 namespace orvale_app_lib::serato::crate_file {
 
@@ -32,6 +33,8 @@ struct SeratoCrate {
 
   // Creates or truncates the file and writes the crate in Serato's layout.
   Result<void> write_to_file(const std::filesystem::path& path) const;
+  // The same into a writer already open on the file; closes it.
+  Result<void> write_to(io::CrateWriter& writer) const;
   // Reads a crate file; tracks come back exactly as stored.
   static Result<SeratoCrate> read_from_file(const std::filesystem::path& path);
   // The same from a reader already open on the file.

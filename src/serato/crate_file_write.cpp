@@ -61,6 +61,10 @@ Result<void> write_track_block(CrateWriter& w, std::string_view track) {
 
 Result<void> SeratoCrate::write_to_file(const std::filesystem::path& path) const {
   ORVALE_ASSIGN(CrateWriter w, CrateWriter::create(path));
+  return write_to(w);
+}
+
+Result<void> SeratoCrate::write_to(CrateWriter& w) const {
   ORVALE_TRY(write_header(w, version.value_or(std::string(kDefaultVersion))));
   ORVALE_TRY(write_sort_block(w, sort_column.value_or(std::string(kDefaultSortColumn)),
                               sort_raw.value_or(kDefaultSortRaw)));

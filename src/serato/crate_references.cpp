@@ -118,4 +118,9 @@ Result<void> save(const std::filesystem::path& serato_dir, const CrateReferences
   return drop_pending_move(serato_dir);
 }
 
+Result<void> save(const fs::OpenFolder& serato, const CrateReferences& refs) {
+  ORVALE_TRY(state_file::save(serato, references_path({}).filename(), serialize(refs)));
+  return drop_pending_move(serato.path());
+}
+
 }  // namespace orvale_app_lib::serato::crate_references

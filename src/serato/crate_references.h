@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "fs/open_folder.h"
 #include "json/strict_document.h"
 
 namespace orvale_app_lib::serato::crate_references {
@@ -53,6 +54,8 @@ Result<CrateReferences> load(const std::filesystem::path& serato_dir);
 // Creates the Orvale folder and overwrites the file with the whole record,
 // which then stands alone: a pending move is dropped.
 Result<void> save(const std::filesystem::path& serato_dir, const CrateReferences& references);
+// The same inside the Serato folder held open.
+Result<void> save(const fs::OpenFolder& serato, const CrateReferences& references);
 // Records the move about to be made, whole or not at all.
 Result<void> save_pending_move(const std::filesystem::path& serato_dir, const PendingMove& move);
 // Forgets a pending move (after a rename that failed); none is no error.

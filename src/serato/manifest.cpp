@@ -57,4 +57,8 @@ Result<void> save(const std::filesystem::path& serato_dir, const Manifest& manif
   return state_file::save(serato_dir, manifest_path(serato_dir), serialize(manifest));
 }
 
+Result<void> save(const fs::OpenFolder& serato, const Manifest& manifest) {
+  return state_file::save(serato, manifest_path({}).filename(), serialize(manifest));
+}
+
 }  // namespace orvale_app_lib::serato::manifest

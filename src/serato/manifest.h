@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "fs/open_folder.h"
 #include "json/strict_document.h"
 
 namespace orvale_app_lib::serato::manifest {
@@ -38,6 +39,8 @@ std::filesystem::path manifest_path(const std::filesystem::path& serato_dir);
 Result<Manifest> load(const std::filesystem::path& serato_dir);
 // Creates the Orvale folder and overwrites the file with the whole manifest.
 Result<void> save(const std::filesystem::path& serato_dir, const Manifest& manifest);
+// The same inside the Serato folder held open.
+Result<void> save(const fs::OpenFolder& serato, const Manifest& manifest);
 
 // Throws on a wrong type, an out-of-range schema_version or a missing source_path,
 // and on a key given twice when the value comes from `doc`.

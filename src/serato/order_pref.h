@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "fs/open_folder.h"
 
 namespace orvale_app_lib::serato::order_pref {
 
@@ -58,5 +59,8 @@ struct ReorderResult {
 std::filesystem::path backup_path(const std::filesystem::path& pref_path);
 // Puts the order file in tree order: backup copy, read-back temporary file, rename.
 Result<ReorderResult> reorder_alphabetically(const std::filesystem::path& pref_path);
+// The same for the order file of that name inside the folder held open.
+Result<ReorderResult> reorder_alphabetically(const fs::OpenFolder& folder,
+                                             const std::filesystem::path& name);
 
 }  // namespace orvale_app_lib::serato::order_pref

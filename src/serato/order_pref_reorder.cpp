@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "fs/drive_flush.h"
@@ -18,21 +19,18 @@ bool same_entries_in_any_order(std::vector<std::string> a, std::vector<std::stri
 
 // Rewrites through a temporary sibling: the order file itself is only ever
 // replaced by the final rename, so a failure leaves it intact.
-Result<void> replace_through_temp_file(const std::filesystem::path& pref_path,
+Result<void> replace_through_temp_file(const fs::OpenFolder& folder,
+                                       const std::filesystem::path& name,
                                        const std::string& bytes) {
-  if (!pref_path.has_relative_path()) return AppError("neworder.pref has no parent directory");
-  const std::filesystem::path temp = fs::temporary_beside(pref_path);
-  ORVALE_TRY(fs::write_file(temp, bytes));
-  ORVALE_ASSIGN(const std::string read_back, fs::read_file(temp));
+  const std::filesystem::path temp = fs::temporary_beside(name);
+  ORVALE_TRY(folder.write(temp, bytes));
+  ORVALE_ASSIGN(const std::string read_back, folder.read(temp));
   if (read_back != bytes) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
+    (void)folder.remove(temp);
     return AppError("neworder.pref: validation failed reading back the written file");
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, pref_path, ec);
-  if (ec) return AppError::from_io(ec);
-  return fs::written(pref_path);
+  ORVALE_TRY(folder.rename(temp, name));
+  return fs::written(folder.path() / name);
 }
 
 }  // namespace
@@ -47,7 +45,19 @@ std::filesystem::path backup_path(const std::filesystem::path& pref_path) {
 }
 
 Result<ReorderResult> reorder_alphabetically(const std::filesystem::path& pref_path) {
-  ORVALE_ASSIGN(const std::string bytes, fs::read_file(pref_path));
+  // A path without a last name names a folder.
+  if (!pref_path.has_filename()) return AppError::from_errno(EISDIR);
+  const std::filesystem::path parent = pref_path.parent_path();
+  ORVALE_ASSIGN(const fs::OpenFolder folder, fs::OpenFolder::open(parent.empty() ? "." : parent));
+  ORVALE_ASSIGN(ReorderResult result, reorder_alphabetically(folder, pref_path.filename()));
+  result.backup = backup_path(pref_path);
+  return result;
+}
+
+Result<ReorderResult> reorder_alphabetically(const fs::OpenFolder& folder,
+                                             const std::filesystem::path& name) {
+  const std::filesystem::path pref_path = folder.path() / name;
+  ORVALE_ASSIGN(const std::string bytes, folder.read(name));
   ORVALE_ASSIGN(const NewOrderPref current, NewOrderPref::parse(bytes));
   const NewOrderPref sorted = current.sorted_alphabetically();
 
@@ -68,8 +78,8 @@ Result<ReorderResult> reorder_alphabetically(const std::filesystem::path& pref_p
         "neworder.pref: internal validation failed (re-parsed content did not match); refusing to "
         "write");
 
-  ORVALE_TRY(fs::copy_contents(pref_path, result.backup));
-  ORVALE_TRY(replace_through_temp_file(pref_path, out));
+  ORVALE_TRY(folder.write(result.backup.filename(), bytes));
+  ORVALE_TRY(replace_through_temp_file(folder, name, out));
   result.changed = true;
   return result;
 }

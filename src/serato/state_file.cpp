@@ -20,13 +20,25 @@ std::int64_t nanoseconds(const timespec& time) {
 }
 
 // A byte-equal rewrite gains nothing and costs the drive a write and a rename.
-bool holds_exactly(const std::filesystem::path& path, const std::string& text) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uint64_t>(st.st_size) != text.size())
+bool holds_exactly(const fs::OpenFolder& folder, const std::filesystem::path& name,
+                   const std::string& text) {
+  const auto found = folder.status(name);
+  if (!found || !*found || !S_ISREG((*found)->st_mode) ||
+      static_cast<std::uint64_t>((*found)->st_size) != text.size())
     return false;
-  const auto held = fs::read_file(path);
+  const auto held = folder.read(name);
   return held.ok() && *held == text;
+}
+
+// Written beside the file and renamed over it: a run killed part-way leaves
+// the old record whole, never a truncated one that fails every later load.
+Result<void> save_in(const fs::OpenFolder& folder, const std::filesystem::path& name,
+                     const std::string& text) {
+  if (holds_exactly(folder, name, text)) return {};
+  const std::filesystem::path temp = fs::temporary_beside(name);
+  ORVALE_TRY(folder.write(temp, text));
+  ORVALE_TRY(folder.rename(temp, name));
+  return fs::written(folder.path() / name);
 }
 
 }  // namespace
@@ -55,16 +67,15 @@ Result<std::optional<json_read::StrictDocument>> read_json(const std::filesystem
 
 Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem::path& path,
                   const std::string& text) {
-  if (holds_exactly(path, text)) return {};
   ORVALE_TRY(fs::create_dir_all(orvale_dir(serato_dir)));
-  // Written beside the file and renamed over it: a run killed part-way leaves
-  // the old record whole, never a truncated one that fails every later load.
-  const std::filesystem::path temp = fs::temporary_beside(path);
-  ORVALE_TRY(fs::write_file(temp, text));
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) return AppError::from_io(ec);
-  return fs::written(path);
+  ORVALE_ASSIGN(const fs::OpenFolder folder, fs::OpenFolder::open(path.parent_path()));
+  return save_in(folder, path.filename(), text);
+}
+
+Result<void> save(const fs::OpenFolder& serato, const std::string& file_name,
+                  const std::string& text) {
+  ORVALE_ASSIGN(const fs::OpenFolder folder, serato.make_and_open(orvale_dir({})));
+  return save_in(folder, file_name, text);
 }
 
 bool is_plain_file_name(std::string_view name) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "error/result.h"
+#include "fs/open_folder.h"
 #include "json/strict_document.h"
 
 namespace orvale_app_lib::serato::state_file {
@@ -31,6 +32,9 @@ Result<std::optional<json_read::StrictDocument>> read_json(const std::filesystem
 // Creates the Orvale folder and replaces the file with the text, unless it
 // holds that text already.
 Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem::path& path,
+                  const std::string& text);
+// The same for the file of that name in the Orvale folder of the Serato folder held open.
+Result<void> save(const fs::OpenFolder& serato, const std::string& file_name,
                   const std::string& text);
 // The written form: two-space pretty JSON without a final line feed.
 std::string to_text(const nlohmann::ordered_json& value);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <unordered_set>
@@ -36,21 +38,36 @@ std::string progress_message(const CrateChange& change) {
   return std::string(verb_of(change.kind)) + " playlist \"" + change.file_name + "\"";
 }
 
-// Why no crate file can stand at the target, as its one look at the target
-// found it; nothing when the change can go ahead. One such crate must not
-// stop the sync of all the others.
-std::optional<std::string> unwritable_reason(const std::filesystem::file_status& found,
-                                             const std::error_code& looked) {
-  if (looked.value() == ENAMETOOLONG)
+// FAT32, exFAT and NTFS keep at most this many UTF-16 units in a name.
+constexpr std::size_t kMostNameUnits = 255;
+
+// What FAT32, exFAT and NTFS (as Windows writes it) hold in no name.
+bool has_character_windows_forbids(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 ||
+           std::string_view("\"*:<>?\\|").find(c) != std::string_view::npos;
+  });
+}
+
+// Why the drive takes no crate file of this name, from the error met at it.
+std::string refused_name_reason(int error, const std::string& name) {
+  if (error == ENAMETOOLONG || serato::crate_file::utf16_len(name) > kMostNameUnits)
     return "O nome do arquivo da playlist é longo demais para o sistema de arquivos.";
-  switch (found.type()) {
-    case std::filesystem::file_type::regular:
-    case std::filesystem::file_type::not_found:
-    case std::filesystem::file_type::none:
-      return std::nullopt;
-    default:
-      return "Já existe em Subcrates algo com esse nome que não é um arquivo de playlist.";
-  }
+  if (error == EINVAL || error == EILSEQ || has_character_windows_forbids(name))
+    return "O nome do arquivo da playlist tem caracteres que o sistema de arquivos da unidade não "
+           "aceita.";
+  return "O sistema de arquivos da unidade recusou o nome do arquivo da playlist.";
+}
+
+constexpr const char* kNotACrateFile =
+    "Já existe em Subcrates algo com esse nome que não é um arquivo de playlist.";
+
+// The path of the Serato folder leads elsewhere than the folder the run
+// opened: its drive was pulled or unmounted while the run wrote to it.
+AppError drive_gone(const fs::OpenFolder& folder) {
+  return AppError("A pasta do Serato '" + text::utf8_lossy(folder.path().native()) +
+                  "' não está mais na unidade em que a sincronização começou; a unidade pode ter "
+                  "sido desconectada.");
 }
 
 // This program's temporary files that a kill or a failed rename left behind
@@ -85,40 +102,60 @@ void remove_old_spellings_first(std::vector<const CrateChange*>& selected) {
   });
 }
 
-// The run's state between the first and the last change.
+// The run's state between the first and the last change. Everything it
+// writes goes through the Serato folder it opened at its start, never by a
+// path that a lost drive would turn to the disk beneath.
 struct Run {
-  std::filesystem::path serato_dir;
+  fs::OpenFolder serato_folder;
+  fs::OpenFolder subcrates;
   backup::Session backups;
   serato::manifest::Manifest manifest;
   serato::crate_references::CrateReferences references;
   SyncSummary summary;
   bool backed_up = false;
 
-  Run(const std::filesystem::path& dir, serato::manifest::Manifest loaded_manifest,
+  Run(fs::OpenFolder opened_serato, fs::OpenFolder opened_subcrates,
+      serato::manifest::Manifest loaded_manifest,
       serato::crate_references::CrateReferences loaded_references)
-      : serato_dir(dir),
-        backups(dir, backup::new_session_id()),
+      : serato_folder(std::move(opened_serato)),
+        subcrates(std::move(opened_subcrates)),
+        backups(serato_folder, backup::new_session_id()),
         manifest(std::move(loaded_manifest)),
         references(std::move(loaded_references)) {}
 
+  Result<void> still_on_its_drive() const {
+    if (!serato_folder.still_at_its_path()) return drive_gone(serato_folder);
+    return {};
+  }
+
+  // One crate's name or place must not stop the sync of all the others.
+  void skip(const CrateChange& change, std::string reason) {
+    summary.skipped_crates.push_back({change.file_name, std::move(reason)});
+  }
+
   Result<void> apply(const CrateChange& change) {
-    const std::filesystem::path relative = std::filesystem::path("Subcrates") / change.file_name;
-    const std::filesystem::path target = serato_dir / relative;
+    ORVALE_TRY(still_on_its_drive());
+    const std::string& name = change.file_name;
     // One look at the target: most crates of a first sync have nothing to back up.
-    std::error_code looked;
-    const std::filesystem::file_status found = std::filesystem::status(target, looked);
-    if (auto reason = unwritable_reason(found, looked)) {
-      summary.skipped_crates.push_back({change.file_name, std::move(*reason)});
+    struct stat found {};
+    bool existed = true;
+    if (::fstatat(subcrates.fd(), name.c_str(), &found, 0) != 0) {
+      const int error = errno;
+      if (refuses_name(error)) {
+        skip(change, refused_name_reason(error, name));
+        return {};
+      }
+      if (error != ENOENT) return AppError::from_errno(error);
+      existed = false;
+    } else if (!S_ISREG(found.st_mode)) {
+      skip(change, kNotACrateFile);
       return {};
     }
-    const bool existed = std::filesystem::is_regular_file(found);
-    if (std::filesystem::exists(found)) ORVALE_TRY(backups.copy(relative));
+    if (existed) ORVALE_TRY(backups.copy(std::filesystem::path("Subcrates") / name));
     if (change.kind == CrateChangeKind::removed) {
       if (existed) {
-        std::error_code ec;
-        std::filesystem::remove(target, ec);
-        if (ec) return AppError::from_io(ec);
-        ORVALE_TRY(fs::written(target));
+        ORVALE_TRY(subcrates.remove(name));
+        ORVALE_TRY(fs::written(subcrates.path() / name));
       }
       manifest.unregister(change.file_name);
       references.remove_crate(change.file_name);
@@ -126,9 +163,13 @@ struct Run {
       backed_up = true;
       return {};
     }
-    ORVALE_TRY(write_crate_safely(target, change.tracks_after));
-    manifest.register_crate(change.file_name, change.source_path);
+    ORVALE_ASSIGN(const CrateWrite written, write_crate_in(subcrates, name, change.tracks_after));
     if (existed) backed_up = true;
+    if (written.refused_name != 0) {
+      skip(change, refused_name_reason(written.refused_name, name));
+      return {};
+    }
+    manifest.register_crate(change.file_name, change.source_path);
     if (change.kind == CrateChangeKind::new_crate) ++summary.created;
     if (change.kind == CrateChangeKind::updated) ++summary.updated;
     if (change.kind == CrateChangeKind::adopted_existing) ++summary.adopted;
@@ -148,7 +189,8 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
                                const SyncProgress& progress, StateFiles state) {
   ORVALE_TRY(validate_paths(options));
   const std::filesystem::path serato_dir = options.serato_library_path;
-  ORVALE_TRY(fs::create_dir_all(serato_dir / "Subcrates"));
+  ORVALE_ASSIGN(fs::OpenFolder serato_folder, fs::OpenFolder::open(serato_dir));
+  ORVALE_ASSIGN(fs::OpenFolder subcrates, serato_folder.make_and_open("Subcrates"));
   remove_leftover_temporaries(serato_dir);
   ORVALE_TRY(serato::crate_references::settle_pending_move(serato_dir));
   // Another window on the same library may have saved since the plan read them.
@@ -158,7 +200,8 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
           state.references_stamp) {
     ORVALE_ASSIGN(state, load_state_files(serato_dir));
   }
-  Run run(serato_dir, std::move(state.manifest), std::move(state.references));
+  Run run(std::move(serato_folder), std::move(subcrates), std::move(state.manifest),
+          std::move(state.references));
 
   std::vector<const CrateChange*> selected;
   for (const auto& change : plan.changes)
@@ -171,18 +214,22 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
     ORVALE_TRY(run.apply(change));
   }
 
-  ORVALE_TRY(serato::manifest::save(run.serato_dir, run.manifest));
-  ORVALE_TRY(serato::crate_references::save(run.serato_dir, run.references));
+  ORVALE_TRY(run.still_on_its_drive());
+  ORVALE_TRY(serato::manifest::save(run.serato_folder, run.manifest));
+  ORVALE_TRY(serato::crate_references::save(run.serato_folder, run.references));
 
   SyncSummary summary = std::move(run.summary);
   if (options.sort_alphabetically) {
-    SidebarOutcome sidebar = reorder_crate_sidebar(run.serato_dir);
+    SidebarOutcome sidebar = reorder_crate_sidebar(run.serato_folder);
     summary.crate_order_updated = sidebar.updated;
     summary.crate_order_warning = std::move(sidebar.warning);
   }
+  // Lost after the last write, the drive got everything, but whether it keeps
+  // it is not for this run to say.
+  ORVALE_TRY(run.still_on_its_drive());
   if (run.backed_up) {
     summary.backup_dir =
-        text::utf8_lossy(backup::backup_root(run.serato_dir, run.backups.name()).native());
+        text::utf8_lossy(backup::backup_root(serato_dir, run.backups.name()).native());
   }
   summary.unchanged = plan.changes.size() - selected.size();
   summary.backup_session_id = run.backups.name();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "fs/file_io.h"
@@ -19,12 +20,30 @@ constexpr const char* kBackupsFolder = "Orvale/backups";
 constexpr int kMaxSuffix = 1000;
 
 // Opened, not only looked up: a FUSE drive that ignores letter case may still
-// answer a lookup of a spelling whose file was just removed.
-bool has_metadata(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno != ENOENT && errno != ENOTDIR;
-  ::close(fd);
-  return true;
+// answer a lookup of a spelling whose file was just removed. Nothing when
+// there is no such file.
+Result<std::optional<fs::UniqueFd>> open_source(const fs::OpenFolder& base,
+                                                const std::filesystem::path& relative) {
+  fs::UniqueFd fd(::openat(base.fd(), relative.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() >= 0) return std::optional<fs::UniqueFd>(std::move(fd));
+  if (errno == ENOENT || errno == ENOTDIR) return std::optional<fs::UniqueFd>();
+  return AppError::from_errno(errno);
+}
+
+Result<void> copy_open_source(const fs::OpenFolder& base, const std::string& name,
+                              const std::filesystem::path& relative, int source) {
+  ORVALE_ASSIGN(const std::string bytes, fs::read_all(source));
+  ORVALE_ASSIGN(
+      const fs::OpenFolder folder,
+      base.make_and_open(std::filesystem::path(kBackupsFolder) / name / relative.parent_path()));
+  // A copy cut short (a kill, a full disk) stays in the temporary file and
+  // never takes the place of a whole one.
+  const std::filesystem::path file = relative.filename();
+  const std::filesystem::path temporary = fs::temporary_beside(file);
+  auto copied = folder.write(temporary, bytes);
+  if (copied) copied = folder.rename(temporary, file);
+  if (!copied) (void)folder.remove(temporary);
+  return copied;
 }
 
 }  // namespace
@@ -44,38 +63,38 @@ std::filesystem::path backup_root(const std::filesystem::path& base, const std::
 
 Result<void> backup_file(const std::filesystem::path& base, const std::string& name,
                          const std::filesystem::path& relative) {
-  const std::filesystem::path source = base / relative;
-  if (!has_metadata(source)) return {};
-  const std::filesystem::path destination = backup_root(base, name) / relative;
-  ORVALE_TRY(fs::create_dir_all(destination.parent_path()));
-  // A copy cut short (a kill, a full disk) stays in the temporary file and
-  // never takes the place of a whole one.
-  const std::filesystem::path temporary = fs::temporary_beside(destination);
-  auto copied = fs::copy_contents(source, temporary);
-  std::error_code ec;
-  if (copied) std::filesystem::rename(temporary, destination, ec);
-  if (!copied || ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    if (!copied) return copied;
-    return AppError::from_io(ec);
+  auto folder = fs::OpenFolder::open(base);
+  if (!folder) {
+    // No base folder, no source.
+    std::error_code ec;
+    if (!std::filesystem::exists(base, ec) && !ec) return {};
+    return std::move(folder).error();
   }
-  return {};
+  return backup_file(*folder, name, relative);
 }
 
-Session::Session(std::filesystem::path base, std::string name)
-    : base_(std::move(base)), name_(std::move(name)) {}
+Result<void> backup_file(const fs::OpenFolder& base, const std::string& name,
+                         const std::filesystem::path& relative) {
+  ORVALE_ASSIGN(const auto source, open_source(base, relative));
+  if (!source) return {};
+  return copy_open_source(base, name, relative, source->get());
+}
+
+Session::Session(const fs::OpenFolder& base, std::string name)
+    : base_(base), name_(std::move(name)) {}
 
 Result<void> Session::copy(const std::filesystem::path& relative) {
-  if (!claimed_ && has_metadata(base_ / relative)) ORVALE_TRY(claim());
-  return backup_file(base_, name_, relative);
+  ORVALE_ASSIGN(const auto source, open_source(base_, relative));
+  if (!source) return {};
+  if (!claimed_) ORVALE_TRY(claim());
+  return copy_open_source(base_, name_, relative, source->get());
 }
 
 Result<void> Session::claim() {
-  ORVALE_TRY(fs::create_dir_all(base_ / kBackupsFolder));
+  ORVALE_ASSIGN(const fs::OpenFolder backups, base_.make_and_open(kBackupsFolder));
   for (int n = 1; n <= kMaxSuffix; ++n) {
     const std::string candidate = n == 1 ? name_ : name_ + "-" + std::to_string(n);
-    if (::mkdir(backup_root(base_, candidate).c_str(), 0777) == 0) {
+    if (::mkdirat(backups.fd(), candidate.c_str(), 0777) == 0) {
       name_ = candidate;
       claimed_ = true;
       return {};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "error/result.h"
+#include "fs/open_folder.h"
 
 namespace orvale_app_lib::sync::backup {
 
@@ -16,13 +17,18 @@ std::filesystem::path backup_root(const std::filesystem::path& base, const std::
 // there is no failure.
 Result<void> backup_file(const std::filesystem::path& base, const std::string& name,
                          const std::filesystem::path& relative);
+// The same inside the base folder held open.
+Result<void> backup_file(const fs::OpenFolder& base, const std::string& name,
+                         const std::filesystem::path& relative);
 
-// One run's backup folder. It is claimed by its first copy, and a folder that
-// already exists (a run earlier in the same second) is never reused: the run
-// takes the name with a suffix "-2", "-3", ... instead.
+// One run's backup folder, inside the base folder the run holds open. It is
+// claimed by its first copy, and a folder that already exists (a run earlier
+// in the same second) is never reused: the run takes the name with a suffix
+// "-2", "-3", ... instead.
 class Session {
  public:
-  Session(std::filesystem::path base, std::string name);
+  // The base folder must outlive the session.
+  Session(const fs::OpenFolder& base, std::string name);
   // The folder name, with its suffix once one was needed.
   const std::string& name() const { return name_; }
   // backup_file into this run's folder.
@@ -31,7 +37,7 @@ class Session {
  private:
   Result<void> claim();
 
-  std::filesystem::path base_;
+  const fs::OpenFolder& base_;
   std::string name_;
   bool claimed_ = false;
 };

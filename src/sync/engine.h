@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "fs/open_folder.h"
 #include "serato/crate_file.h"
 #include "serato/crate_paths.h"
 #include "serato/crate_references.h"
@@ -61,6 +62,16 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
 // Writes the crate beside the target, reads it back, and renames it into place.
 Result<void> write_crate_safely(const std::filesystem::path& target,
                                 const std::vector<std::string>& tracks);
+// How one crate write ended: written, or refused by the drive for its name
+// alone (the error), with nothing left of it; such a refusal stops no other crate.
+struct CrateWrite {
+  int refused_name = 0;
+};
+// The same as write_crate_safely for the file of that name inside the folder held open.
+Result<CrateWrite> write_crate_in(const fs::OpenFolder& folder, const std::string& name,
+                                  const std::vector<std::string>& tracks);
+// Whether an error met at a name is the drive's refusal of that name.
+bool refuses_name(int error);
 
 struct SidebarOutcome {
   bool updated = false;
@@ -68,5 +79,7 @@ struct SidebarOutcome {
 };
 // Puts neworder.pref in alphabetical order; a failure only becomes the warning.
 SidebarOutcome reorder_crate_sidebar(const std::filesystem::path& serato_dir);
+// The same inside the Serato folder held open.
+SidebarOutcome reorder_crate_sidebar(const fs::OpenFolder& serato);
 
 }  // namespace orvale_app_lib::sync::engine

@@ -1,6 +1,14 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "fs/drive_flush.h"
 #include "fs/file_io.h"
 #include "fs/temporary_file.h"
+#include "serato/crate_reader.h"
+#include "serato/crate_writer.h"
 #include "sync/engine.h"
 #include "text/utf8_lossy.h"
 
@@ -10,35 +18,90 @@ namespace {
 
 using serato::crate_file::SeratoCrate;
 
-bool reads_back(const std::filesystem::path& written, const std::vector<std::string>& tracks) {
-  auto crate = SeratoCrate::read_from_file(written);
+// FUSE drivers refuse a name they cannot hold with EPERM or EACCES
+// (fusefat) or ENOENT (exfat-fuse); met on a crate's own create or rename,
+// these are the name's fault only when the folder takes a file of a plain name.
+bool may_refuse_name(int error) {
+  return refuses_name(error) || error == EPERM || error == EACCES || error == ENOENT;
+}
+
+bool is_there(const fs::OpenFolder& folder, const std::filesystem::path& name) {
+  struct stat st {};
+  return ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+struct Temporary {
+  std::filesystem::path name;
+  fs::UniqueFd fd;
+};
+
+// The temporary file beside the target. Its name carries the target's, so a
+// drive that refuses that gets a plain one instead; a drive that refuses the
+// plain one too refuses every file in the folder, which stops the run.
+Result<Temporary> create_temporary(const fs::OpenFolder& folder, const std::string& name) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  Temporary temporary{fs::temporary_beside(name), {}};
+  temporary.fd = fs::UniqueFd(::openat(folder.fd(), temporary.name.c_str(), kFlags, 0666));
+  if (temporary.fd.get() >= 0) return temporary;
+  if (!may_refuse_name(errno)) return AppError::from_errno(errno);
+  temporary.name = fs::short_temporary_beside(name);
+  temporary.fd = fs::UniqueFd(::openat(folder.fd(), temporary.name.c_str(), kFlags, 0666));
+  if (temporary.fd.get() < 0) return AppError::from_errno(errno);
+  return temporary;
+}
+
+bool reads_back(const fs::OpenFolder& folder, const std::filesystem::path& written,
+                const std::vector<std::string>& tracks) {
+  fs::UniqueFd fd(::openat(folder.fd(), written.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  serato::io::CrateReader reader(std::move(fd));
+  auto crate = SeratoCrate::read_from(reader);
   return crate && crate->tracks == tracks;
 }
 
 }  // namespace
 
-Result<void> write_crate_safely(const std::filesystem::path& target,
-                                const std::vector<std::string>& tracks) {
+bool refuses_name(int error) { return error == EINVAL || error == EILSEQ || error == ENAMETOOLONG; }
+
+Result<CrateWrite> write_crate_in(const fs::OpenFolder& folder, const std::string& name,
+                                  const std::vector<std::string>& tracks) {
   SeratoCrate crate;
   crate.tracks = tracks;
+  const std::filesystem::path target = folder.path() / name;
 
-  if (target.empty() || target.relative_path().empty())
-    return AppError("Crate path has no parent directory");
-  const std::filesystem::path parent = target.parent_path();
-  if (!parent.empty()) ORVALE_TRY(fs::create_dir_all(parent));
-
-  const std::filesystem::path temporary = fs::temporary_beside(target);
-  ORVALE_TRY(crate.write_to_file(temporary));
-  if (!reads_back(temporary, tracks)) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+  ORVALE_ASSIGN(Temporary temporary, create_temporary(folder, name));
+  serato::io::CrateWriter writer(std::move(temporary.fd));
+  ORVALE_TRY(crate.write_to(writer));
+  if (!reads_back(folder, temporary.name, tracks)) {
+    (void)folder.remove(temporary.name);
     return AppError("Validation failed writing '" + text::utf8_lossy(target.native()) +
                     "': generated file did not read back correctly");
   }
-  std::error_code ec;
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) return AppError::from_io(ec);
-  return fs::written(target);
+  if (::renameat(folder.fd(), temporary.name.c_str(), folder.fd(), name.c_str()) != 0) {
+    const int error = errno;
+    // The folder took the temporary file: what it will not take is this name,
+    // unless the temporary file itself is gone.
+    if (!may_refuse_name(error) || (error == ENOENT && !is_there(folder, temporary.name)))
+      return AppError::from_errno(error);
+    (void)folder.remove(temporary.name);
+    return CrateWrite{error};
+  }
+  ORVALE_TRY(fs::written(target));
+  return CrateWrite{};
+}
+
+Result<void> write_crate_safely(const std::filesystem::path& target,
+                                const std::vector<std::string>& tracks) {
+  if (target.empty() || target.relative_path().empty())
+    return AppError("Crate path has no parent directory");
+  std::filesystem::path parent = target.parent_path();
+  if (parent.empty()) parent = ".";
+  ORVALE_TRY(fs::create_dir_all(parent));
+  ORVALE_ASSIGN(const fs::OpenFolder folder, fs::OpenFolder::open(parent));
+  ORVALE_ASSIGN(const CrateWrite written,
+                write_crate_in(folder, target.filename().native(), tracks));
+  if (written.refused_name != 0) return AppError::from_errno(written.refused_name);
+  return {};
 }
 
 }  // namespace orvale_app_lib::sync::engine

@@ -136,7 +136,7 @@ std::optional<std::string> FuseDrive::unavailable(DriveFormat format) {
   return std::nullopt;
 }
 
-FuseDrive::FuseDrive(DriveFormat format)
+FuseDrive::FuseDrive(DriveFormat format, const std::string& options)
     : image_(dir_ / "drive.img"), mount_point_(dir_ / "drive") {
   if (auto why = unavailable(format)) throw std::runtime_error(*why);
   const Tools tools = tools_of(format);
@@ -152,7 +152,9 @@ FuseDrive::FuseDrive(DriveFormat format)
         fail("losetup failed", device_file);
       std::string device = read_text(device_file);
       while (!device.empty() && (device.back() == '\n' || device.back() == ' ')) device.pop_back();
-      const int mounted = run({"mount.exfat-fuse", device, at}, log);
+      std::vector<std::string> mount{"mount.exfat-fuse", device, at};
+      if (!options.empty()) mount.insert(mount.end(), {"-o", options});
+      const int mounted = run(mount, log);
       // Detached while the mount holds it, the loop device goes away with the mount.
       run({"losetup", "--detach", device}, log);
       if (mounted != 0) fail("mount.exfat-fuse failed", log);
@@ -161,16 +163,27 @@ FuseDrive::FuseDrive(DriveFormat format)
     case DriveFormat::fat32:
       if (run({"mkfs.fat", "-F", "32", "-n", "DJDRIVE", image}, log) != 0)
         fail("mkfs.fat failed", log);
-      if (run({"fusefat", "-o", "rw+", image, at}, log) != 0) fail("fusefat failed", log);
+      if (run({"fusefat", "-o", options.empty() ? "rw+" : "rw+," + options, image, at}, log) != 0)
+        fail("fusefat failed", log);
       break;
     case DriveFormat::ntfs:
       if (run({"mkntfs", "--quiet", "--fast", "--force", "-L", "DJDRIVE", image}, log) != 0)
         fail("mkntfs failed", log);
-      if (run({"ntfs-3g", image, at}, log) != 0) fail("ntfs-3g failed", log);
+      if (run(options.empty() ? std::vector<std::string>{"ntfs-3g", image, at}
+                              : std::vector<std::string>{"ntfs-3g", "-o", options, image, at},
+              log) != 0)
+        fail("ntfs-3g failed", log);
       break;
   }
   if (!is_mount_point(mount_point_)) fail("the drive did not appear at " + at, log);
   mounted_ = true;
+}
+
+void FuseDrive::unmount_lazily() {
+  if (::umount2(mount_point_.c_str(), MNT_DETACH) != 0)
+    throw std::runtime_error("cannot unmount " + mount_point_.string() + ": " +
+                             std::strerror(errno));
+  mounted_ = false;
 }
 
 FuseDrive::~FuseDrive() {

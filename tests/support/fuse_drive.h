@@ -28,7 +28,8 @@ class FuseDrive {
   static std::optional<std::string> unavailable(DriveFormat format);
 
   // Mounts a fresh, empty drive; throws with the tools' output when it cannot.
-  explicit FuseDrive(DriveFormat format);
+  // `options` go to the FUSE program's -o (ntfs-3g's windows_names, ...).
+  explicit FuseDrive(DriveFormat format, const std::string& options = "");
   ~FuseDrive();
   FuseDrive(const FuseDrive&) = delete;
   FuseDrive& operator=(const FuseDrive&) = delete;
@@ -38,6 +39,9 @@ class FuseDrive {
   std::filesystem::path operator/(const std::string& relative) const {
     return mount_point_ / relative;
   }
+  // As `umount -l` does: the drive leaves its mount point at once and lives
+  // on for the files and folders still open on it.
+  void unmount_lazily();
 
  private:
   TempDir dir_;

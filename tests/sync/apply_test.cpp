@@ -498,7 +498,8 @@ TEST(Backup, SessionClaimsAFolderNoEarlierRunHasUsed) {
   for (const char* taken : {"20240102-030405", "20240102-030405-2"})
     orvale_test::write_text(backup::backup_root(f.serato, taken) / "Subcrates/A.crate", taken);
 
-  backup::Session session(f.serato, "20240102-030405");
+  const auto serato = orvale_app_lib::fs::OpenFolder::open(f.serato).value();
+  backup::Session session(serato, "20240102-030405");
   EXPECT_EQ(session.name(), "20240102-030405");
   ASSERT_TRUE(session.copy("Subcrates/none.crate").ok());
   EXPECT_EQ(session.name(), "20240102-030405") << "nothing copied, nothing claimed";

@@ -1,0 +1,92 @@
+#include "fs/open_folder.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "fs/file_io.h"
+
+namespace orvale_app_lib::fs {
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// One folder below `parent`, opened; made first when it is missing. Opened
+// before it is made: a drive refusing all writes still opens what it has.
+Result<UniqueFd> make_and_open_one(int parent, const std::string& name) {
+  UniqueFd fd(::openat(parent, name.c_str(), kFolderFlags));
+  if (fd.get() >= 0) return fd;
+  if (errno != ENOENT) return AppError::from_errno(errno);
+  if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST)
+    return AppError::from_errno(errno);
+  fd = UniqueFd(::openat(parent, name.c_str(), kFolderFlags));
+  if (fd.get() < 0) return AppError::from_errno(errno);
+  return fd;
+}
+
+}  // namespace
+
+Result<OpenFolder> OpenFolder::open(const std::filesystem::path& path) {
+  UniqueFd fd(::open(path.c_str(), kFolderFlags));
+  if (fd.get() < 0) return AppError::from_errno(errno);
+  return OpenFolder(std::move(fd), path);
+}
+
+Result<OpenFolder> OpenFolder::make_and_open(const std::filesystem::path& relative) const {
+  UniqueFd current;
+  for (const auto& part : relative) {
+    if (part.empty() || part == ".") continue;
+    const int parent = current.get() >= 0 ? current.get() : fd();
+    ORVALE_ASSIGN(UniqueFd next, make_and_open_one(parent, part.native()));
+    current = std::move(next);
+  }
+  if (current.get() < 0) {
+    current = UniqueFd(::fcntl(fd(), F_DUPFD_CLOEXEC, 0));
+    if (current.get() < 0) return AppError::from_errno(errno);
+  }
+  return OpenFolder(std::move(current), path_ / relative);
+}
+
+Result<std::optional<struct stat>> OpenFolder::status(const std::filesystem::path& relative) const {
+  struct stat st {};
+  if (::fstatat(fd(), relative.c_str(), &st, 0) == 0) return std::optional<struct stat>(st);
+  if (errno == ENOENT) return std::optional<struct stat>();
+  return AppError::from_errno(errno);
+}
+
+Result<std::string> OpenFolder::read(const std::filesystem::path& relative) const {
+  const UniqueFd file(::openat(fd(), relative.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return AppError::from_errno(errno);
+  return read_all(file.get());
+}
+
+Result<void> OpenFolder::write(const std::filesystem::path& relative,
+                               std::string_view bytes) const {
+  UniqueFd file(::openat(fd(), relative.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) return AppError::from_errno(errno);
+  ORVALE_TRY(write_all(file.get(), bytes));
+  if (::close(file.release()) != 0) return AppError::from_errno(errno);
+  return {};
+}
+
+Result<void> OpenFolder::rename(const std::filesystem::path& from,
+                                const std::filesystem::path& to) const {
+  if (::renameat(fd(), from.c_str(), fd(), to.c_str()) != 0) return AppError::from_errno(errno);
+  return {};
+}
+
+Result<void> OpenFolder::remove(const std::filesystem::path& relative) const {
+  if (::unlinkat(fd(), relative.c_str(), 0) != 0 && errno != ENOENT)
+    return AppError::from_errno(errno);
+  return {};
+}
+
+bool OpenFolder::still_at_its_path() const {
+  struct stat held {
+  }, named{};
+  return ::fstat(fd(), &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace orvale_app_lib::fs

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "error/result.h"
+#include "fs/unique_fd.h"
+
+namespace orvale_app_lib::fs {
+
+// A folder held open by its descriptor. What is made, read, renamed and
+// removed through it stays in that folder even when its path comes to lead
+// elsewhere: a drive pulled or lazily unmounted leaves the path on the disk
+// beneath, where nothing must be written. Names given to it are relative to it.
+class OpenFolder {
+ public:
+  // Opens the folder at the path, following links on the way.
+  static Result<OpenFolder> open(const std::filesystem::path& path);
+
+  // The folder below this one, made first (with each missing folder on the
+  // way) when it is not there.
+  Result<OpenFolder> make_and_open(const std::filesystem::path& relative) const;
+
+  // The file's metadata, following a link; nothing when there is none.
+  Result<std::optional<struct stat>> status(const std::filesystem::path& relative) const;
+  Result<std::string> read(const std::filesystem::path& relative) const;
+  // Creates or empties the file and writes the bytes.
+  Result<void> write(const std::filesystem::path& relative, std::string_view bytes) const;
+  // Renames within this folder, replacing what `to` names.
+  Result<void> rename(const std::filesystem::path& from, const std::filesystem::path& to) const;
+  // Removes a file; one already gone is no error.
+  Result<void> remove(const std::filesystem::path& relative) const;
+
+  // Whether the path it was opened at still leads to this very folder.
+  bool still_at_its_path() const;
+
+  int fd() const { return fd_.get(); }
+  // The path it was opened at, for messages and for flushing.
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  OpenFolder(UniqueFd fd, std::filesystem::path path)
+      : fd_(std::move(fd)), path_(std::move(path)) {}
+
+  UniqueFd fd_;
+  std::filesystem::path path_;
+};
+
+}  // namespace orvale_app_lib::fs
