@@ -1,12 +1,12 @@
 #include "serato/pending_move.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <exception>
 
+#include "fs/other_spelling.h"
 #include "json/json_read.h"
 #include "serato/state_file.h"
 
@@ -16,19 +16,21 @@ namespace {
 
 namespace jr = json_read;
 
-bool listed_in_its_folder(const std::filesystem::path& path) {
-  DIR* dir = ::opendir(path.parent_path().c_str());
-  if (!dir) return true;
-  const std::string name = path.filename().string();
-  bool found = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (name == entry->d_name) {
-      found = true;
-      break;
-    }
+// Whether `to` is spelled as the drive lists it, below the folders it shares
+// with `from`: a drive that ignores letter case finds both spellings of one
+// folder, and FUSE drives number each spelling apart, so only the listing
+// tells which one the folder has.
+bool listed_as_spelled(const std::filesystem::path& from, const std::filesystem::path& to) {
+  auto at_from = from.begin();
+  std::filesystem::path folder;
+  auto part = to.begin();
+  for (; part != to.end() && at_from != from.end() && *part == *at_from; ++part, ++at_from)
+    folder /= *part;
+  for (; part != to.end(); ++part) {
+    if (!fs::folder_lists(folder, part->native())) return false;
+    folder /= *part;
   }
-  ::closedir(dir);
-  return found;
+  return true;
 }
 
 std::string serialize(const PendingMove& move) {
@@ -64,14 +66,11 @@ Result<std::optional<PendingMove>> load_pending_move(const std::filesystem::path
 
 bool move_made(const PendingMove& move) {
   // The destination was free before the move, so something there is what
-  // the move put there; on a drive that ignores letter case the old name
-  // answers for the new one too, and only the folder's listing tells them apart.
-  struct stat to {
-  }, from{};
-  if (::lstat(move.to.c_str(), &to) != 0) return false;
-  const bool same_node = ::lstat(move.from.c_str(), &from) == 0 && from.st_dev == to.st_dev &&
-                         from.st_ino == to.st_ino;
-  return !same_node || listed_in_its_folder(move.to);
+  // the move put there, unless it is the old name under another spelling.
+  struct stat st {};
+  if (::lstat(move.to.c_str(), &st) != 0) return false;
+  if (::lstat(move.from.c_str(), &st) != 0) return true;
+  return listed_as_spelled(move.from, move.to);
 }
 
 Result<void> save_pending_move(const std::filesystem::path& serato_dir, const PendingMove& move) {
