@@ -102,7 +102,8 @@ TEST_P(KilledLetterCaseRename, NextSyncKeepsTheFolderItsCrateAndReferences) {
 INSTANTIATE_TEST_SUITE_P(
     Drives, KilledLetterCaseRename,
     ::testing::Values(KillPoint{DriveFormat::exfat, "PendingSaved", "Rock", "Rock"},
-                      KillPoint{DriveFormat::fat32, "PendingSaved", "Rock", "Rock"}),
+                      KillPoint{DriveFormat::fat32, "PendingSaved", "Rock", "Rock"},
+                      KillPoint{DriveFormat::fat32, "BetweenTheRenames", ".rock.", "rock"}),
     name_of);
 
 }  // namespace
