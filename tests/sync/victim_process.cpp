@@ -71,4 +71,19 @@ int wait_unmarked(Victim& victim) {
   return wait_victim(victim);
 }
 
+Failed wait_failed(Victim& victim) {
+  Failed failed;
+  char chunk[256];
+  ssize_t n;
+  while ((n = ::read(victim.output, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) failed.output.append(chunk, static_cast<std::size_t>(n));
+  ::close(victim.output);
+  victim.output = -1;
+  int status = 0;
+  EXPECT_EQ(::waitpid(victim.pid, &status, 0), victim.pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  failed.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return failed;
+}
+
 }  // namespace orvale_test

@@ -32,4 +32,12 @@ int wait_victim(const Victim& victim);
 // its sync, the signal number when it was killed.
 int wait_unmarked(Victim& victim);
 
+// The end of a victim meant to fail: its exit status and its whole standard
+// output, which ends with its message.
+struct Failed {
+  int status = -1;
+  std::string output;
+};
+Failed wait_failed(Victim& victim);
+
 }  // namespace orvale_test
