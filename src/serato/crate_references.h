@@ -42,6 +42,9 @@ struct PendingMove {
   std::string from;
   std::string to;
   CrateReferences after;
+  // The hidden name beside `to` that a rename only of letter case passes
+  // through where the drive cannot make it in place; empty for other moves.
+  std::string step;
 };
 
 // <Serato folder>/Orvale/crate_references.json.
@@ -60,6 +63,12 @@ Result<void> save(const fs::OpenFolder& serato, const CrateReferences& reference
 Result<void> save_pending_move(const std::filesystem::path& serato_dir, const PendingMove& move);
 // Forgets a pending move (after a rename that failed); none is no error.
 Result<void> drop_pending_move(const std::filesystem::path& serato_dir);
+// Takes a file or folder of the music folder that a kill left under the
+// middle name of a pending move on to its new name, or back to its old one
+// when the new is taken; an error says where it is when neither rename can
+// be made. Runs before anything looks at the music folder.
+Result<void> finish_pending_step(const std::filesystem::path& serato_dir,
+                                 const std::filesystem::path& music_dir);
 // Saves the side of a pending move that the disk shows as the record, so
 // that later moves on disk cannot turn the choice; nothing without one.
 Result<void> settle_pending_move(const std::filesystem::path& serato_dir);

@@ -1,13 +1,15 @@
 #include "serato/pending_move.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <exception>
 
+#include "error/cause_text.h"
+#include "fs/other_spelling.h"
 #include "json/json_read.h"
+#include "platform/rename.h"
 #include "serato/state_file.h"
 
 namespace orvale_app_lib::serato::crate_references {
@@ -16,19 +18,37 @@ namespace {
 
 namespace jr = json_read;
 
-bool listed_in_its_folder(const std::filesystem::path& path) {
-  DIR* dir = ::opendir(path.parent_path().c_str());
-  if (!dir) return true;
-  const std::string name = path.filename().string();
-  bool found = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (name == entry->d_name) {
-      found = true;
-      break;
-    }
+// Whether `to` is spelled as the drive lists it, below the folders it shares
+// with `from`: a drive that ignores letter case finds both spellings of one
+// folder, and FUSE drives number each spelling apart, so only the listing
+// tells which one the folder has.
+bool listed_as_spelled(const std::filesystem::path& from, const std::filesystem::path& to) {
+  auto at_from = from.begin();
+  std::filesystem::path folder;
+  auto part = to.begin();
+  for (; part != to.end() && at_from != from.end() && *part == *at_from; ++part, ++at_from)
+    folder /= *part;
+  for (; part != to.end(); ++part) {
+    if (!fs::folder_lists(folder, part->native())) return false;
+    folder /= *part;
   }
-  ::closedir(dir);
-  return found;
+  return true;
+}
+
+// A middle name this program gives: hidden, in the folder of both names,
+// inside the music folder. The record lies on the drive, so nothing it names
+// is renamed otherwise.
+bool is_middle_name(const PendingMove& move, const std::filesystem::path& music_dir) {
+  const std::filesystem::path step(move.step), to(move.to);
+  const std::string name = step.filename().string();
+  if (step.parent_path() != to.parent_path() ||
+      std::filesystem::path(move.from).parent_path() != to.parent_path() ||
+      !name.starts_with(".") || !name.ends_with(".orvale-tmp"))
+    return false;
+  std::filesystem::path root = music_dir.lexically_normal();
+  if (root.filename().empty()) root = root.parent_path();
+  const std::filesystem::path below = step.lexically_normal().lexically_relative(root);
+  return !below.empty() && *below.begin() != "..";
 }
 
 std::string serialize(const PendingMove& move) {
@@ -36,6 +56,8 @@ std::string serialize(const PendingMove& move) {
   root["schema_version"] = move.after.schema_version;
   root["from"] = move.from;
   root["to"] = move.to;
+  // Only a rename in letter case has one; other records keep their form.
+  if (!move.step.empty()) root["step"] = move.step;
   root["references"] = state_file::object_of(
       move.after.references,
       [](const std::vector<std::string>& list) { return nlohmann::ordered_json(list); });
@@ -53,9 +75,9 @@ Result<std::optional<PendingMove>> load_pending_move(const std::filesystem::path
   if (!doc) return std::optional<PendingMove>();
   try {
     const auto& root = jr::require_object(doc->root(), "struct PendingMove");
-    doc->refuse_repeats(root, {"from", "to"});
+    doc->refuse_repeats(root, {"from", "to", "step"});
     PendingMove move{jr::required_text(root, "from"), jr::required_text(root, "to"),
-                     crate_references_from_json(root, &*doc)};
+                     crate_references_from_json(root, &*doc), jr::text(root, "step", "")};
     return std::optional<PendingMove>(std::move(move));
   } catch (const std::exception& e) {
     return AppError(e.what());
@@ -64,14 +86,19 @@ Result<std::optional<PendingMove>> load_pending_move(const std::filesystem::path
 
 bool move_made(const PendingMove& move) {
   // The destination was free before the move, so something there is what
-  // the move put there; on a drive that ignores letter case the old name
-  // answers for the new one too, and only the folder's listing tells them apart.
-  struct stat to {
-  }, from{};
-  if (::lstat(move.to.c_str(), &to) != 0) return false;
-  const bool same_node = ::lstat(move.from.c_str(), &from) == 0 && from.st_dev == to.st_dev &&
-                         from.st_ino == to.st_ino;
-  return !same_node || listed_in_its_folder(move.to);
+  // the move put there, unless it is the old name under another spelling.
+  struct stat st {};
+  if (::lstat(move.to.c_str(), &st) != 0) return false;
+  // Still under its middle name, it has not reached `to`.
+  if (!move.step.empty() && ::lstat(move.step.c_str(), &st) == 0) return false;
+  if (::lstat(move.from.c_str(), &st) != 0) return true;
+  return listed_as_spelled(move.from, move.to);
+}
+
+std::string where_left(const std::filesystem::path& step) {
+  struct stat st {};
+  const bool folder = ::lstat(step.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return std::string(folder ? " A pasta" : " O arquivo") + " ficou em '" + step.string() + "'.";
 }
 
 Result<void> save_pending_move(const std::filesystem::path& serato_dir, const PendingMove& move) {
@@ -82,6 +109,21 @@ Result<void> drop_pending_move(const std::filesystem::path& serato_dir) {
   if (::unlink(pending_move_path(serato_dir).c_str()) != 0 && errno != ENOENT)
     return AppError::from_errno(errno);
   return {};
+}
+
+Result<void> finish_pending_step(const std::filesystem::path& serato_dir,
+                                 const std::filesystem::path& music_dir) {
+  ORVALE_ASSIGN(const auto pending, load_pending_move(serato_dir));
+  if (!pending || pending->step.empty() || !is_middle_name(*pending, music_dir)) return {};
+  const std::filesystem::path step(pending->step);
+  struct stat st {};
+  if (::lstat(step.c_str(), &st) != 0) return {};
+  const std::error_code on = platform::rename_no_replace(step, pending->to);
+  if (!on) return {};
+  // Back under its old name, the record as it stands is the side the disk shows.
+  if (!platform::rename_no_replace(step, pending->from)) return drop_pending_move(serato_dir);
+  return AppError("Não foi possível terminar de renomear '" + pending->from + "' para '" +
+                  pending->to + "': " + system_error_text(on) + "." + where_left(step));
 }
 
 Result<void> settle_pending_move(const std::filesystem::path& serato_dir) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "error/result.h"
 #include "serato/crate_references.h"
@@ -13,5 +14,7 @@ namespace orvale_app_lib::serato::crate_references {
 Result<std::optional<PendingMove>> load_pending_move(const std::filesystem::path& serato_dir);
 // Whether the disk shows the move made.
 bool move_made(const PendingMove& move);
+// The sentence that says where a rename stopped half-way left the file or folder.
+std::string where_left(const std::filesystem::path& step);
 
 }  // namespace orvale_app_lib::serato::crate_references

@@ -131,6 +131,10 @@ Result<SyncPlan> plan_sync(const SyncOptions& options) {
 
 Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
   ORVALE_TRY(validate_paths(options));
+  // A rename in letter case that a kill left under its hidden middle name is
+  // taken on first, or the scan would see the folder under that name.
+  ORVALE_TRY(serato::crate_references::finish_pending_step(options.serato_library_path,
+                                                           options.music_library_path));
   // Serato's folder often lies inside the music folder; its crates, state
   // and backups are no music.
   media_library::MediaLibrary tree = media_library::scan(

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "fs/other_spelling.h"
+#include "fs/temporary_file.h"
 #include "platform/rename.h"
 #include "serato/crate_references.h"
+#include "serato/pending_move.h"
 #include "sync/reorganize_batch.h"
 
 namespace orvale_app_lib::sync::reorganize {
@@ -60,25 +62,33 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
                        const Move& move, const serato::crate_file::CratePaths& paths,
                        crate_references::CrateReferences& references, std::size_t done,
                        std::size_t total) {
-  if (something_at(move.to) && !fs::is_other_spelling_of(move.from, move.to))
-    return already_taken(path_text(move.to), done, total);
+  const bool respelled = fs::is_other_spelling_of(move.from, move.to);
+  if (something_at(move.to) && !respelled) return already_taken(path_text(move.to), done, total);
   auto after = followed(references, root, move, move.folder, paths);
-  const bool follows = after != references;
-  if (follows) {
+  // A rename only of letter case may pass through a hidden name: recorded
+  // too, so that a kill half-way cannot leave the folder hidden for good.
+  const std::filesystem::path step =
+      respelled ? fs::temporary_beside(move.to) : std::filesystem::path();
+  const bool recorded = after != references || respelled;
+  if (recorded) {
     const auto pending = crate_references::save_pending_move(
-        serato, {path_text(move.from), path_text(move.to), after});
+        serato, {path_text(move.from), path_text(move.to), after, step.string()});
     if (!pending) return not_saved(pending.error(), done, total);
   }
   // The rename itself refuses a name taken since the check, never replacing it.
-  const std::error_code ec = platform::rename_no_replace(move.from, move.to);
+  const std::error_code ec = platform::rename_no_replace(move.from, move.to, step);
   if (ec) {
-    // The pending move reads as not made; dropping it is only tidier.
-    if (follows) (void)crate_references::drop_pending_move(serato);
+    // Left under the middle name, the pending move lets the next run finish it.
+    const bool halfway = respelled && something_at(step);
+    // Otherwise the pending move reads as not made; dropping it is only tidier.
+    if (recorded && !halfway) (void)crate_references::drop_pending_move(serato);
     if (ec == std::errc::file_exists) return already_taken(path_text(move.to), done, total);
     return AppError("Falha ao mover '" + path_text(move.from) + "' para '" + path_text(move.to) +
-                    "': " + system_error_text(ec) + "." + changes_made(done, total));
+                    "': " + system_error_text(ec) + "." +
+                    (halfway ? crate_references::where_left(step) : std::string()) +
+                    changes_made(done, total));
   }
-  if (follows) {
+  if (recorded) {
     const auto saved = crate_references::save(serato, after);
     if (!saved) return not_saved(saved.error(), done + 1, total);
   }
@@ -93,7 +103,9 @@ Result<void> apply_reorganization(const std::string& music_folder, const std::st
                                   const std::vector<CrateReferenceAddition>& additions) {
   if (!is_folder(music_folder))
     return AppError("Não foi possível acessar a pasta de músicas configurada.");
-  // A move an earlier run left half-recorded is settled by what the disk shows.
+  // A move an earlier run left half-made or half-recorded is settled by what
+  // the disk shows.
+  ORVALE_TRY(crate_references::finish_pending_step(serato_folder, music_folder));
   ORVALE_TRY(crate_references::settle_pending_move(serato_folder));
   const std::filesystem::path root = normalize_lexically(music_folder);
   ORVALE_ASSIGN(auto validated, validate(root, operations));

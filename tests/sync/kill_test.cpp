@@ -1,11 +1,8 @@
 // A sync killed at random moments leaves every crate file whole: old or new,
 // never partial, with the old content kept in place or in the backup folder;
 // neworder.pref and the two state files are likewise old or new.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +23,7 @@
 #include "support/test_support.h"
 #include "sync/engine.h"
 #include "sync/reorganize.h"
-
-extern char** environ;
+#include "sync/victim_process.h"
 
 namespace {
 
@@ -36,6 +32,11 @@ namespace engine = orvale_app_lib::sync::engine;
 namespace crate_references = orvale_app_lib::serato::crate_references;
 using orvale_app_lib::serato::crate_file::SeratoCrate;
 using Clock = std::chrono::steady_clock;
+using orvale_test::start_victim;
+using orvale_test::Victim;
+using orvale_test::wait_planned;
+using orvale_test::wait_unmarked;
+using orvale_test::wait_victim;
 
 // Library size and kill schedule.
 struct KillSettings {
@@ -118,75 +119,6 @@ std::string reversed_order_file(const Contents& crates) {
     text += "[crate]" + it->first.substr(0, it->first.size() - 6) + "\n";
   text += "[end record]\n";
   return orvale_app_lib::serato::io::string_to_utf16be_bytes(text);
-}
-
-// A running sync_victim and the read end of its standard output.
-struct Victim {
-  pid_t pid = -1;
-  int output = -1;
-};
-
-// The moves, when given, are made before the sync as apply_crate_changes
-// makes them; `options` go before them.
-Victim start_victim(const fs::path& music, const fs::path& serato,
-                    const std::vector<std::pair<fs::path, fs::path>>& moves = {},
-                    const std::vector<std::string>& options = {}) {
-  std::vector<std::string> args{ORVALE_SYNC_VICTIM, music.string(), serato.string()};
-  args.insert(args.end(), options.begin(), options.end());
-  for (const auto& [from, to] : moves) {
-    args.push_back(from.string());
-    args.push_back(to.string());
-  }
-  const std::string& program = args.front();
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  int pipe_fds[2];
-  EXPECT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  Victim victim;
-  if (::posix_spawn(&victim.pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    ADD_FAILURE() << "cannot start " << program;
-    victim.pid = -1;
-  }
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  victim.output = pipe_fds[0];
-  return victim;
-}
-
-// Blocks until the victim has planned and is about to write.
-void wait_planned(Victim& victim) {
-  char first = 0;
-  ssize_t n;
-  do n = ::read(victim.output, &first, 1);
-  while (n < 0 && errno == EINTR);
-  EXPECT_EQ(n, 1) << "the sync ended before it had planned";
-  ::close(victim.output);
-  victim.output = -1;
-}
-
-// 0 when the victim finished its sync, the signal number when it was killed.
-int wait_victim(const Victim& victim) {
-  int status = 0;
-  EXPECT_EQ(::waitpid(victim.pid, &status, 0), victim.pid);
-  if (WIFSIGNALED(status)) return WTERMSIG(status);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sync itself failed";
-  return 0;
-}
-
-// Waits for the victim's end, its marks read and let be; 0 when it finished
-// its sync, the signal number when it was killed.
-int wait_unmarked(Victim& victim) {
-  char mark[64];
-  ssize_t n;
-  do n = ::read(victim.output, mark, sizeof mark);
-  while (n > 0 || (n < 0 && errno == EINTR));
-  ::close(victim.output);
-  victim.output = -1;
-  return wait_victim(victim);
 }
 
 // Whether some backup folder of the run holds a copy of the crate with those bytes.

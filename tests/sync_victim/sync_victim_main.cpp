@@ -5,14 +5,20 @@
 // <track>". "planned" on standard output marks the moment before anything is
 // written. "--die-before-rename <n>" kills the run just before its n-th
 // rename, whether of a folder or of a file written beside its target, so a
-// test can stop it at every step in turn.
+// test can stop it at every step in turn. "--die-before-rename-from <text>"
+// kills it just before the first rename whose source path begins with the
+// text, so a test can stop it at one chosen step; "--fail-rename-from <text>"
+// makes every such rename fail with EIO instead. A run that fails says why on
+// standard output too, after its marks.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,14 +30,22 @@ namespace reorganize = orvale_app_lib::sync::reorganize;
 
 namespace {
 
-long renames_left = -1;  // none: never killed
+long renames_left = -1;      // none: never killed
+std::string dying_source;    // empty: never killed
+std::string failing_source;  // empty: every rename is made
 
-void count_rename() {
+bool starts_with(const std::string& prefix, const char* path) {
+  return !prefix.empty() && std::string_view(path).starts_with(prefix);
+}
+
+void count_rename(const char* from) {
   if (renames_left > 0 && --renames_left == 0) ::raise(SIGKILL);
+  if (starts_with(dying_source, from)) ::raise(SIGKILL);
 }
 
 int failed(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
+  std::fprintf(stdout, "%s\n", message.c_str());
   return 1;
 }
 
@@ -45,7 +59,11 @@ void mark_planned() {
 // Every rename of the program, the standard library's included, comes through here.
 extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to,
                          unsigned flags) noexcept {
-  count_rename();
+  count_rename(from);
+  if (starts_with(failing_source, from)) {
+    errno = EIO;
+    return -1;
+  }
   return static_cast<int>(::syscall(SYS_renameat2, from_dir, from, to_dir, to, flags));
 }
 extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
@@ -59,7 +77,9 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: sync_victim <music folder> <serato folder> [--die-before-rename <n>] "
-                 "[--add <crate> <track>]... [<from> <to>]...\n");
+                 "[--die-before-rename-from <path>] [--fail-rename-from <path>] "
+                 "[--add <crate> <track>]... "
+                 "[<from> <to>]...\n");
     return 2;
   }
   const engine::SyncOptions options{argv[1], argv[2], true};
@@ -69,6 +89,10 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[at];
     if (arg == "--die-before-rename") {
       renames_left = std::atol(argv[at + 1]);
+    } else if (arg == "--die-before-rename-from") {
+      dying_source = argv[at + 1];
+    } else if (arg == "--fail-rename-from") {
+      failing_source = argv[at + 1];
     } else if (arg == "--add" && at + 2 < argc) {
       additions.push_back({argv[at + 2], argv[at + 1]});
       ++at;

@@ -17,11 +17,12 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 // A rename that changes only letter case on a drive that ignores it: in place
 // where the file system takes it, else through a temporary name (FAT refuses
 // it for folders, and a rename onto the same file may change nothing).
-std::error_code respell(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code respell(const std::filesystem::path& from, const std::filesystem::path& to,
+                        std::filesystem::path step) {
   const std::string name = to.filename().native();
   if (::rename(from.c_str(), to.c_str()) == 0 && fs::folder_lists(to.parent_path(), name))
     return {};
-  const std::filesystem::path step = fs::temporary_beside(to);
+  if (step.empty()) step = fs::temporary_beside(to);
   if (::rename(from.c_str(), step.c_str()) != 0) return last_error();
   if (::rename(step.c_str(), to.c_str()) != 0) {
     const std::error_code failed = last_error();
@@ -34,7 +35,8 @@ std::error_code respell(const std::filesystem::path& from, const std::filesystem
 }  // namespace
 
 std::error_code rename_no_replace(const std::filesystem::path& from,
-                                  const std::filesystem::path& to) {
+                                  const std::filesystem::path& to,
+                                  const std::filesystem::path& step) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   const int err = errno;
   // EINVAL also answers a folder moved below itself; the plain rename then
@@ -43,7 +45,7 @@ std::error_code rename_no_replace(const std::filesystem::path& from,
   struct stat st;
   if (err == EEXIST || ::lstat(to.c_str(), &st) == 0) {
     // The name found may be the source itself under another spelling: no clash.
-    if (fs::is_other_spelling_of(from, to)) return respell(from, to);
+    if (fs::is_other_spelling_of(from, to)) return respell(from, to, step);
     return {EEXIST, std::generic_category()};
   }
   if (::rename(from.c_str(), to.c_str()) == 0) return {};
