@@ -49,7 +49,7 @@ TEST(CauseText, AnUncommonErrorKeepsTheSystemsText) {
 
 TEST(CauseText, ARealFileSystemFailureReadsInPortuguese) {
   std::error_code ec;
-  std::filesystem::file_size("/nonexistent-orvale-path/x.mp3", ec);
+  (void)std::filesystem::file_size("/nonexistent-orvale-path/x.mp3", ec);
   ASSERT_TRUE(ec);
   EXPECT_EQ(AppError::from_io(ec).message, "O arquivo ou a pasta não existe");
 }

@@ -153,8 +153,9 @@ TEST_P(DriveLibrary, RenameThatOnlyChangesLetterCase) {
   // fusefat loses what a folder it renames holds (the kernel's vfat keeps
   // it): the crate holds what the drive lists there, then the reference.
   const bool keeps_contents = GetParam() != DriveFormat::fat32;
-  if (keeps_contents)
+  if (keeps_contents) {
     EXPECT_EQ(Library::listing(lib.music / "ZOUK"), std::set<std::string>{"z.mp3"});
+  }
   EXPECT_THAT(lib.crate("ZOUK.crate"), ElementsAreArray(crate_of(lib.music / "ZOUK", "A.mp3")));
   const auto managed = manifest::load(lib.serato)->managed_crates;
   EXPECT_TRUE(managed.contains("ZOUK.crate"));
@@ -168,8 +169,9 @@ TEST_P(DriveLibrary, RenameThatOnlyChangesLetterCase) {
   const auto back = commands::apply_crate_changes(app, request);
   ASSERT_TRUE(back.ok()) << back.error().message;
   EXPECT_EQ(Library::listing(lib.music), (std::set<std::string>{"A.mp3", "Zouk"}));
-  if (keeps_contents)
+  if (keeps_contents) {
     EXPECT_EQ(Library::listing(lib.music / "Zouk"), std::set<std::string>{"z.mp3"});
+  }
   EXPECT_THAT(lib.crate("Zouk.crate"), ElementsAreArray(crate_of(lib.music / "Zouk", "A.mp3")));
   EXPECT_EQ(Library::listing(lib.serato / "Subcrates"), std::set<std::string>{"Zouk.crate"});
   const auto managed_back = manifest::load(lib.serato)->managed_crates;
