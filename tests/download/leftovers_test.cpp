@@ -84,12 +84,16 @@ TEST(RemoveLeftovers, KeepsWhatIsNotTheRecordedFileOrBelongsToARunningProgram) {
   // This very process is still writing it.
   orvale_test::write_text(music / "Running.part.mp3", "in flight");
   note(::getpid(), 2, music / "Running.part.mp3");
+  // Notes cut short while being written: an ended writer's goes, a running one's stays.
+  const std::string drafts[] = {".part-" + std::to_string(ended) + "-3",
+                                ".part-" + std::to_string(::getpid()) + "-4"};
+  for (const auto& draft : drafts) orvale_test::write_text(records / draft, "");
 
   dl::remove_leftovers(records.path(), temp.path());
   EXPECT_EQ(names_in(music.path()),
             (std::set<std::string>{"Replaced.part.mp3", "Running.part.mp3"}));
   EXPECT_EQ(names_in(records.path()),
-            std::set<std::string>{"part-" + std::to_string(::getpid()) + "-2"});
+            (std::set<std::string>{"part-" + std::to_string(::getpid()) + "-2", drafts[1]}));
 }
 
 TEST(RemoveLeftovers, RemovesOnlyTheProgramsOwnTemporaryFoldersOfEndedRuns) {

@@ -32,19 +32,23 @@ std::optional<PartialFileRecord> PartialFileRecord::make(const std::filesystem::
     return std::nullopt;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  const auto note = folder / (kPartialNotePrefix + std::to_string(::getpid()) + "-" +
-                              std::to_string(++next_note));
+  const std::string name =
+      kPartialNotePrefix + std::to_string(::getpid()) + "-" + std::to_string(++next_note);
+  const auto note = folder / name;
+  // Written under a hidden name and renamed whole: a kill mid-write must not
+  // leave a note that names nothing while the file it guards stays.
+  const auto draft = folder / ("." + name);
   const std::filesystem::path where = std::filesystem::absolute(file, ec);
   if (ec) return std::nullopt;
   // The path goes last and whole: it may hold any byte but NUL.
   const std::string text =
       std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + "\n" + where.native();
-  const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;
   const bool written = fs::write_all(fd, text).ok();
   ::close(fd);
-  if (!written) {
-    ::unlink(note.c_str());
+  if (!written || ::rename(draft.c_str(), note.c_str()) != 0) {
+    ::unlink(draft.c_str());
     return std::nullopt;
   }
   return PartialFileRecord(note);
@@ -55,7 +59,11 @@ PartialFileRecord::~PartialFileRecord() {
 }
 
 std::optional<RecordedPartialFile> read_partial_file_record(const std::filesystem::path& note) {
-  const std::string name = note.filename().string();
+  std::string name = note.filename().string();
+  // A draft carries only its writer's pid: whatever it guards is still named
+  // by nothing, and the draft itself goes once that writer has ended.
+  const bool draft = name.starts_with(".");
+  if (draft) name.erase(0, 1);
   const std::string_view prefix = kPartialNotePrefix;
   if (name.rfind(prefix, 0) != 0) return std::nullopt;
   const std::string_view rest = std::string_view(name).substr(prefix.size());
@@ -65,6 +73,7 @@ std::optional<RecordedPartialFile> read_partial_file_record(const std::filesyste
   if (dash == std::string_view::npos || !parse_number(rest.substr(0, dash), out.pid) ||
       !parse_number(rest.substr(dash + 1), seq) || out.pid <= 0)
     return std::nullopt;
+  if (draft) return out;
   auto text = fs::read_file(note);
   if (!text) return std::nullopt;
   const std::size_t line_end = text->find('\n');

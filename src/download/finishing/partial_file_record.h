@@ -40,7 +40,8 @@ struct RecordedPartialFile {
   std::filesystem::path file;
 };
 
-// "part-<pid>-<n>": the notes' own names.
+// "part-<pid>-<n>": the notes' own names; a note being written is the same
+// name behind a ".".
 inline constexpr const char* kPartialNotePrefix = "part-";
 
 // Nothing for a name or a text that is not a note's.
