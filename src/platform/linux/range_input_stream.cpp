@@ -89,12 +89,14 @@ void fill_block(GTask* task, gpointer source, gpointer data, GCancellable* cance
   g_task_return_int(task, static_cast<gssize>(take_from_block(self, ask->buffer, ask->count)));
 }
 
-void range_read_async(GInputStream* stream, void* buffer, gsize count, int priority,
+void range_read_async(GInputStream* stream, void* buffer, gsize count, int /*priority*/,
                       GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
   auto* self = self_of(stream);
   GTask* task = g_task_new(stream, cancellable, callback, data);
   g_task_set_source_tag(task, reinterpret_cast<gpointer>(range_read_async));
-  g_task_set_priority(task, priority);
+  // Below every other source of the main loop: a long body never holds up
+  // the page's commands and events.
+  g_task_set_priority(task, G_PRIORITY_LOW);
   if (!block_empty(self) || self->left <= 0) {
     g_task_return_int(task, static_cast<gssize>(take_from_block(self, buffer, count)));
   } else {
