@@ -32,6 +32,8 @@ TEST(ByteRange, AnswersARangeOfAHundredByteFileAsAnHttpServerWould) {
       {"bytes=100-", Kind::unsatisfiable},
       {"bytes=100-200", Kind::unsatisfiable},
       {"bytes=99999999999999999999-", Kind::unsatisfiable},
+      // Two to the 64th plus 5: not byte 5.
+      {"bytes=18446744073709551621-", Kind::unsatisfiable},
       {"bytes=-0", Kind::unsatisfiable},
       // Ignored: the whole file.
       {"", Kind::whole},
