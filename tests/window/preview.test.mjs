@@ -46,6 +46,7 @@ const shown = () =>
       src: a?.getAttribute("src") ?? null,
       at: a?.currentTime ?? 0,
       paused: a?.paused ?? true,
+      ended: a?.ended ?? false,
     };`);
 
 test("a WAV preview shows it is loading, then plays with its length shown and seeks by keyboard", async () => {
@@ -81,21 +82,25 @@ test("a WAV preview shows it is loading, then plays with its length shown and se
   assert.ok(seen.slice(lengthShown).some((e) => e.startsWith("|")), seen.join(" → "));
   await app.saveScreenshot("duplicates-preview-wav", "Músicas duplicadas");
 
+  // Paused, so that only the keys move it.
+  await app.clickCss("button[aria-label='Pausar prévia']");
+  await app.waitFor(async () => (await shown()).paused, { what: "the pause" });
   const [slider] = await app.find("css selector", "[role=slider]");
   const press = (key) => app.request("POST", `/element/${slider}/value`, { text: key });
   const before = (await shown()).at;
   await press("\uE014\uE014"); // → → : ten seconds on
+  // The slider reads out where the element went.
   const on = await app.waitFor(async () => {
     const s = await shown();
-    return s.at >= before + 10 && s.at < before + 14 ? s : null;
+    return /^0:1\d de 2:00$/.test(s.valuetext) ? s : null;
   }, { what: "the seek ten seconds on" });
-  assert.match(on.valuetext, /^0:1\d de 2:00$/);
+  assert.ok(Math.abs(on.at - (before + 10)) < 0.5, `${before} → ${on.at}`);
   assert.equal(await app.execute("return document.activeElement.getAttribute('role')"), "slider");
   await press("\uE010"); // End
+  await app.waitFor(async () => (await shown()).ended, { what: "the seek to the end" });
+  await press("\uE011"); // Home
   await app.waitFor(async () => {
     const s = await shown();
-    return s.paused && s.button === null;
-  }, { what: "the end of the track" });
-  await press("\uE011"); // Home
-  await app.waitFor(async () => (await shown()).valuetext === "0:00 de 2:00", { what: "the seek to the start" });
+    return !s.ended && s.at < 0.5 && s.valuetext === "0:00 de 2:00";
+  }, { what: "the seek to the start" });
 });

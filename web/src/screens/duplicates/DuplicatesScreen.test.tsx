@@ -284,6 +284,9 @@ describe("audio preview", () => {
       expect(seek, key).toHaveBeenLastCalledWith(to);
       media.currentTime = 61;
     }
+    // Presses faster than the element reports its time still add up.
+    await userEvent.keyboard("{ArrowRight}{ArrowRight}");
+    expect(seek).toHaveBeenLastCalledWith(71);
     // Held within the track at both ends.
     media.currentTime = 178;
     fire("timeupdate");

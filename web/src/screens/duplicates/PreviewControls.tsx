@@ -14,17 +14,17 @@ function clickFraction(event: MouseEvent<HTMLDivElement>): number {
 function SeekBar({ player }: { player: AudioPreviewPlayer }) {
   const { currentTime, duration } = player.playback;
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const target: Record<string, number> = {
-      ArrowLeft: currentTime - SEEK_STEP_SECONDS,
-      ArrowDown: currentTime - SEEK_STEP_SECONDS,
-      ArrowRight: currentTime + SEEK_STEP_SECONDS,
-      ArrowUp: currentTime + SEEK_STEP_SECONDS,
-      Home: 0,
-      End: duration,
+    const step: Record<string, number> = {
+      ArrowLeft: -SEEK_STEP_SECONDS,
+      ArrowDown: -SEEK_STEP_SECONDS,
+      ArrowRight: SEEK_STEP_SECONDS,
+      ArrowUp: SEEK_STEP_SECONDS,
     };
-    if (!(event.key in target)) return;
+    if (event.key in step) player.seekBy(step[event.key]);
+    else if (event.key === "Home") player.seekToTime(0);
+    else if (event.key === "End") player.seekToTime(duration);
+    else return;
     event.preventDefault();
-    player.seekToTime(target[event.key]);
   };
   return (
     <div

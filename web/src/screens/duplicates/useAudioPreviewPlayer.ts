@@ -17,6 +17,8 @@ export interface AudioPreviewPlayer {
   seekTo: (fraction: number) => void;
   /** Seeks to a time in seconds, held within the track. */
   seekToTime: (seconds: number) => void;
+  /** Moves by seconds from where the element is now, held within the track. */
+  seekBy: (seconds: number) => void;
 }
 
 const finiteOrZero = (value: number) => (Number.isFinite(value) ? value : 0);
@@ -119,10 +121,27 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
     [activePath, playback.duration],
   );
 
+  // From the element's own position: keys pressed faster than it reports
+  // its time still add up.
+  const seekBy = useCallback(
+    (seconds: number) => seekToTime((audioRef.current?.currentTime ?? 0) + seconds),
+    [seekToTime],
+  );
+
   const seekTo = useCallback(
     (fraction: number) => seekToTime(fraction * playback.duration),
     [seekToTime, playback.duration],
   );
 
-  return { audioRef, activePath, isPaused, isLoading, playback, toggle, seekTo, seekToTime };
+  return {
+    audioRef,
+    activePath,
+    isPaused,
+    isLoading,
+    playback,
+    toggle,
+    seekTo,
+    seekToTime,
+    seekBy,
+  };
 }
