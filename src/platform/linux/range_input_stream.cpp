@@ -52,6 +52,7 @@ gssize read_file(RangeInputStream* self, void* buffer, gsize count, GError** err
 
 gsize take_from_block(RangeInputStream* self, void* buffer, gsize count) {
   gsize n = std::min(count, self->block->size() - self->taken);
+  if (n == 0) return 0;  // an empty block has no data to copy from
   std::memcpy(buffer, self->block->data() + self->taken, n);
   self->taken += n;
   return n;
