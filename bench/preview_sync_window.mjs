@@ -9,6 +9,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { installFakeBrowser, root, startApp, startStandin } from "../tests/window/webdriver.mjs";
 import { openRoute, reachReady } from "../tests/window/flows.mjs";
+import { freshPages, memoryMb, programPids } from "./process_memory.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const benchBinary = path.join(root, "build", "bench_sync_library");
@@ -24,45 +25,6 @@ function inProcessPlanningMs() {
     { encoding: "utf8", maxBuffer: 1 << 24 },
   );
   return JSON.parse(out).benchmarks.find((b) => b.aggregate_name === "median").real_time;
-}
-
-function processes() {
-  const found = [];
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const status = fs.readFileSync(`/proc/${entry}/status`, "utf8");
-      found.push({ pid: Number(entry), exe: fs.readlinkSync(`/proc/${entry}/exe`),
-        ppid: Number(status.match(/^PPid:\s+(\d+)/m)[1]) });
-    } catch {}
-  }
-  return found;
-}
-
-// The program itself and the web process it started for the window.
-function programPids() {
-  const binary = fs.realpathSync(path.join(root, "build", "orvale"));
-  const all = processes();
-  const program = all.find((p) => p.exe === binary);
-  if (!program) throw new Error("the program is not running");
-  const web = all.find((p) => p.ppid === program.pid && p.exe.endsWith("WebKitWebProcess"));
-  return { program: program.pid, web: web?.pid };
-}
-
-function memoryMb(pid) {
-  if (!pid) return null;
-  const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
-  const kb = (key) => Number(status.match(new RegExp(`^${key}:\\s+(\\d+)`, "m"))[1]);
-  return { rss: Math.round(kb("VmRSS") / 1024), peak: Math.round(kb("VmHWM") / 1024) };
-}
-
-// Pages the process has touched for the first time so far (minor faults):
-// where a fresh page is dear, as on some virtual machines, they take much of
-// a large answer's time.
-function freshPages(pid) {
-  if (!pid) return null;
-  const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-  return Number(fields[7]);
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

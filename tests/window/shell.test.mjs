@@ -144,14 +144,20 @@ test("the resource protocol answers ranges from the file itself, however large i
   fs.closeSync(fd);
   const small = path.join(music, "visible.txt");
   fs.writeFileSync(small, "visible bytes");
+  const hundred = path.join(music, "cem bytes.mp3");
+  const hundredBytes = "0123456789".repeat(10);
+  fs.writeFileSync(hundred, hundredBytes);
+  // The page's own view of each answer: the resource protocol is of another
+  // origin, so what it sees of the headers is what the answer exposes.
   const load = (p, range) =>
     app.executeAsync(
       `const [p, range, done] = arguments;
        const x = new XMLHttpRequest();
        x.open("GET", "orvale-resource://localhost/" + encodeURIComponent(p));
        if (range) x.setRequestHeader("Range", range);
-       x.onload = () => done({ status: x.status, body: x.responseText,
-         range: x.getResponseHeader("Content-Range"), accept: x.getResponseHeader("Accept-Ranges") });
+       const h = (name) => x.getResponseHeader(name);
+       x.onload = () => done({ status: x.status, body: x.responseText, range: h("Content-Range"),
+         length: h("Content-Length"), type: h("Content-Type"), accept: h("Accept-Ranges") });
        x.onerror = () => done({ error: true });
        x.send();`,
       [p, range],
@@ -165,13 +171,22 @@ test("the resource protocol answers ranges from the file itself, however large i
     [small, null, 200, "visible bytes", null],
     // Past the end: nothing to send, and the size for a new try.
     [small, "bytes=100-200", 416, "", "bytes */13"],
+    // A suffix longer than the file is all of it; a start too large for any
+    // file is past its end.
+    [hundred, "bytes=-99999", 206, hundredBytes, "bytes 0-99/100"],
+    [hundred, "bytes=99999999999999999999-", 416, "", "bytes */100"],
+    [hundred, "bytes=95-99999999999999999999", 206, "56789", "bytes 95-99/100"],
   ];
   for (const [file, range, status, body, contentRange] of cases) {
     const got = await load(file, range);
     const what = `${path.basename(file)} ${range}`;
     assert.equal(got.status, status, what);
     assert.equal(got.body, body, what);
-    if (got.range !== null || contentRange === null) assert.equal(got.range, contentRange, what);
+    assert.equal(got.range, contentRange, what);
+    assert.equal(got.length, String(body.length), what);
+    assert.equal(got.accept, "bytes", what);
+    const type = file === hundred ? "audio/mpeg" : file === big ? "audio/wav" : "application/octet-stream";
+    assert.equal(got.type, type, what);
   }
   // Only the ranges were read: nothing near the file's size was ever held.
   assert.ok(programPeakMb() < 1024, `${programPeakMb()} MB`);

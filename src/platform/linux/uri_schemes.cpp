@@ -1,15 +1,20 @@
 #include "platform/linux/uri_schemes.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/linux/byte_range.h"
 #include "platform/linux/range_input_stream.h"
+#include "platform/linux/resource_address.h"
 #include "shell/resource_scope.h"
 
 namespace orvale_app_lib::platform {
@@ -65,89 +70,83 @@ const char* audio_mime(const std::string& path) {
   return "application/octet-stream";
 }
 
-std::string decoded_path(WebKitURISchemeRequest* request) {
-  std::string uri = webkit_uri_scheme_request_get_uri(request);
-  std::string prefix = std::string(kResourceScheme) + "://localhost/";
-  if (uri.rfind(prefix, 0) != 0) return {};
-  std::string encoded = uri.substr(prefix.size());
-  if (auto q = encoded.find_first_of("?#"); q != std::string::npos) encoded.resize(q);
-  char* raw = g_uri_unescape_string(encoded.c_str(), nullptr);
-  if (!raw) return {};
-  std::string path = raw;
-  g_free(raw);
-  if (path.size() != std::strlen(path.c_str())) return {};
-  return path;
-}
-
 // A local file's request, as the worker thread gets it.
 struct ResourceAsk {
   std::string path;
   std::string range;  // the request's Range header, empty without one
 };
 
-// What the worker found: the file's bytes to send, as a stream already at
-// their start, and the reply's shape; or why not.
+// What the worker found: the bytes to send, as a stream of the file opened
+// for them, and the reply's shape; or why not.
 struct ResourceFound {
   GInputStream* stream = nullptr;
-  goffset length = 0;
-  goffset start = 0;
-  goffset end = 0;
-  goffset total = 0;
-  bool partial = false;
-  bool unsatisfiable = false;
+  ByteRange range;
+  std::uint64_t total = 0;
 
+  std::uint64_t length() const {
+    if (range.kind == ByteRange::Kind::unsatisfiable) return 0;
+    if (range.kind == ByteRange::Kind::partial) return range.end - range.start + 1;
+    return total;
+  }
   ~ResourceFound() {
     if (stream) g_object_unref(stream);
   }
 };
 
 // Media elements seek with Range requests; a range is read from its start
-// as the page takes it, never the whole file first.
-void open_resource(GTask* task, gpointer, gpointer data, GCancellable* cancellable) {
+// as the page takes it, never the whole file first. Its size and its bytes
+// come from the one file opened here, so a file replaced meanwhile is never
+// served with another one's length.
+void open_resource(GTask* task, gpointer, gpointer data, GCancellable*) {
   const auto* ask = static_cast<const ResourceAsk*>(data);
+  int fd = ::open(ask->path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  if (::stat(ask->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "file not found: %s",
-                                   ask->path.c_str());
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int code = fd < 0 ? errno : ENOENT;
+    if (fd >= 0) ::close(fd);
+    return g_task_return_new_error(task, G_IO_ERROR, g_io_error_from_errno(code),
+                                   "file not found: %s", ask->path.c_str());
   }
-  GFile* file = g_file_new_for_path(ask->path.c_str());
-  GError* error = nullptr;
-  GFileInputStream* input = g_file_read(file, cancellable, &error);
-  g_object_unref(file);
-  if (!input) return g_task_return_error(task, error);
-
   auto found = std::make_unique<ResourceFound>();
-  found->total = static_cast<goffset>(st.st_size);
-  found->length = found->total;
-  if (!ask->range.empty() && found->total > 0) {
-    SoupMessageHeaders* asked = soup_message_headers_new(SOUP_MESSAGE_HEADERS_REQUEST);
-    soup_message_headers_append(asked, "Range", ask->range.c_str());
-    SoupRange* ranges = nullptr;
-    int count = 0;
-    if (soup_message_headers_get_ranges(asked, found->total, &ranges, &count) && count >= 1) {
-      found->start = ranges[0].start;
-      found->end = std::min(ranges[0].end, found->total - 1);
-      soup_message_headers_free_ranges(asked, ranges);
-      // A range that starts past the end has no bytes to send.
-      if (found->start > found->end) {
-        found->unsatisfiable = true;
-        found->length = 0;
-      } else {
-        found->partial = true;
-        found->length = found->end - found->start + 1;
-      }
-    }
-    soup_message_headers_unref(asked);
-  }
-  if (found->partial &&
-      !g_seekable_seek(G_SEEKABLE(input), found->start, G_SEEK_SET, cancellable, &error)) {
-    g_object_unref(input);
-    return g_task_return_error(task, error);
-  }
-  found->stream = range_input_stream_new(G_INPUT_STREAM(input), found->length);
-  g_object_unref(input);
+  found->total = static_cast<std::uint64_t>(st.st_size);
+  if (!ask->range.empty()) found->range = parse_byte_range(ask->range, found->total);
+  const auto start = found->range.kind == ByteRange::Kind::partial ? found->range.start : 0;
+  found->stream = range_input_stream_new(fd, static_cast<goffset>(start),
+                                         static_cast<goffset>(found->length()));
   g_task_return_pointer(task, found.release(),
                         [](gpointer p) { delete static_cast<ResourceFound*>(p); });
+}
+
+SoupMessageHeaders* resource_headers(const ResourceFound& found, const char* mime) {
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  // The page is of another origin: without this it sees none of the below.
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers",
+                              "Accept-Ranges, Content-Length, Content-Range");
+  soup_message_headers_set_content_type(headers, mime, nullptr);
+  soup_message_headers_set_content_length(headers, static_cast<goffset>(found.length()));
+  if (found.range.kind == ByteRange::Kind::partial) {
+    soup_message_headers_set_content_range(headers, static_cast<goffset>(found.range.start),
+                                           static_cast<goffset>(found.range.end),
+                                           static_cast<goffset>(found.total));
+  } else if (found.range.kind == ByteRange::Kind::unsatisfiable) {
+    soup_message_headers_append(headers, "Content-Range",
+                                ("bytes */" + std::to_string(found.total)).c_str());
+  }
+  return headers;
+}
+
+int resource_status(const ResourceFound& found) {
+  switch (found.range.kind) {
+    case ByteRange::Kind::partial:
+      return 206;
+    case ByteRange::Kind::unsatisfiable:
+      return 416;
+    case ByteRange::Kind::whole:
+      break;
+  }
+  return 200;
 }
 
 void finish_resource(GObject*, GAsyncResult* result, gpointer data) {
@@ -161,39 +160,40 @@ void finish_resource(GObject*, GAsyncResult* result, gpointer data) {
     g_error_free(error);
     return g_object_unref(request);
   }
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  if (found->partial)
-    soup_message_headers_set_content_range(headers, found->start, found->end, found->total);
-  if (found->unsatisfiable)
-    soup_message_headers_append(headers, "Content-Range",
-                                ("bytes */" + std::to_string(found->total)).c_str());
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(found->stream, found->length);
-  webkit_uri_scheme_response_set_content_type(response, audio_mime(ask->path));
-  const int status = found->unsatisfiable ? 416 : found->partial ? 206 : 200;
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_http_headers(response, headers);
+  const char* mime = audio_mime(ask->path);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(found->stream, static_cast<gint64>(found->length()));
+  webkit_uri_scheme_response_set_content_type(response, mime);
+  webkit_uri_scheme_response_set_status(response, resource_status(*found), nullptr);
+  webkit_uri_scheme_response_set_http_headers(response, resource_headers(*found, mime));
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(request);
 }
 
 void serve_resource(WebKitURISchemeRequest* request, gpointer) {
-  std::string path = decoded_path(request);
-  if (!shell::resource_path_allowed(path)) {
+  auto path = resource_address_path(webkit_uri_scheme_request_get_uri(request));
+  if (!path || !shell::resource_path_allowed(*path)) {
     return fail(request, G_IO_ERROR_PERMISSION_DENIED,
-                "path not allowed on the configured scope: " + path);
+                "path not allowed on the configured scope: " + path.value_or(""));
   }
   SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
   const char* range = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
-  auto* ask = new ResourceAsk{std::move(path), range ? range : ""};
-  // The file is opened, measured and sought on a worker: a slow drive never
-  // holds the window.
+  auto* ask = new ResourceAsk{std::move(*path), range ? range : ""};
+  // The file is opened and measured on a worker, and its bytes read there in
+  // large blocks: a slow drive never holds the window.
   GTask* task = g_task_new(nullptr, nullptr, finish_resource, g_object_ref(request));
   g_task_set_task_data(task, ask, [](gpointer p) { delete static_cast<ResourceAsk*>(p); });
   g_task_run_in_thread(task, open_resource);
   g_object_unref(task);
+}
+
+// The web processes' own extension, beside the executable: it lets their
+// media player stream this protocol's files by ranges.
+std::string web_extensions_dir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : (exe.parent_path() / "web-extensions").string();
 }
 
 }  // namespace
@@ -211,6 +211,8 @@ void register_resource_scheme(WebKitWebContext* ctx) {
   auto* security = webkit_web_context_get_security_manager(ctx);
   webkit_security_manager_register_uri_scheme_as_secure(security, kResourceScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kResourceScheme);
+  if (auto dir = web_extensions_dir(); !dir.empty())
+    webkit_web_context_set_web_extensions_directory(ctx, dir.c_str());
 }
 
 }  // namespace orvale_app_lib::platform

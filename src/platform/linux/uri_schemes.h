@@ -3,11 +3,11 @@
 #include <webkit2/webkit2.h>
 
 #include "context/asset_table.h"
+#include "platform/linux/resource_address.h"
 
 namespace orvale_app_lib::platform {
 
 inline constexpr const char* kAssetScheme = "orvale";
-inline constexpr const char* kResourceScheme = "orvale-resource";
 inline constexpr const char* kPageOrigin = "orvale://localhost/";
 
 // orvale://localhost/<key>: the embedded page files.

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { convertFileSrc } from "../../core/client";
@@ -192,32 +192,23 @@ function fakeMedia() {
 }
 
 describe("audio preview", () => {
-  it("plays one track at a time through the resource protocol, seeks and cleans up", async () => {
+  const play = (path: string) => within(rowOf(path)).getByRole("button", { name: /prévia$/ });
+  const fire = (type: string) => fireEvent(document.querySelector("audio")!, new Event(type));
+
+  it("streams one track at a time from its resource address, seeks and cleans up", async () => {
     const { media, seek, pause } = fakeMedia();
-    // The file is read through the resource protocol and played from memory.
-    const fetched: string[] = [];
-    vi.stubGlobal("fetch", async (url: string) => {
-      fetched.push(url);
-      return { ok: true, blob: async () => new Blob([url]) };
-    });
-    let blobs = 0;
-    const revoked: string[] = [];
-    vi.spyOn(URL, "createObjectURL").mockImplementation(() => `blob:${++blobs}`);
-    vi.spyOn(URL, "revokeObjectURL").mockImplementation((url) => void revoked.push(url));
     const { view } = await scanned();
     const audio = document.querySelector("audio")!;
-    const play = (path: string) => within(rowOf(path)).getByRole("button", { name: /prévia$/ });
 
     await userEvent.click(play("/m/a/one.mp3"));
-    await waitFor(() => expect(audio.getAttribute("src")).toBe("blob:1"));
-    expect(fetched).toEqual([convertFileSrc("/m/a/one.mp3")]);
+    expect(audio.getAttribute("src")).toBe(convertFileSrc("/m/a/one.mp3"));
     expect(play("/m/a/one.mp3").textContent).toBe("⏸");
     expect(within(rowOf("/m/a/one.mp3")).getByText("0:00 / 0:00")).toBeTruthy();
     expect(rowOf("/m/b/one.mp3").querySelector(".preview-bar")).toBeNull();
 
     media.duration = 180;
     media.currentTime = 45;
-    fireEvent(audio, new Event("timeupdate"));
+    fire("timeupdate");
     expect(within(rowOf("/m/a/one.mp3")).getByText("0:45 / 3:00")).toBeTruthy();
     const bar = rowOf("/m/a/one.mp3").querySelector<HTMLElement>(".preview-bar")!;
     expect(bar.querySelector<HTMLElement>(".preview-bar-fill")!.style.width).toBe("25%");
@@ -232,9 +223,7 @@ describe("audio preview", () => {
 
     media.duration = Number.NaN;
     await userEvent.click(play("/m/b/one.mp3"));
-    await waitFor(() => expect(audio.getAttribute("src")).toBe("blob:2"));
-    expect(fetched[1]).toBe(convertFileSrc("/m/b/one.mp3"));
-    expect(revoked).toEqual(["blob:1"]);
+    expect(audio.getAttribute("src")).toBe(convertFileSrc("/m/b/one.mp3"));
     expect(play("/m/a/one.mp3").textContent).toBe("▶");
     expect(rowOf("/m/a/one.mp3").querySelector(".preview-bar")).toBeNull();
     expect(within(rowOf("/m/b/one.mp3")).getByText("0:00 / 0:00")).toBeTruthy();
@@ -242,7 +231,7 @@ describe("audio preview", () => {
     fireEvent.click(rowOf("/m/b/one.mp3").querySelector(".preview-bar")!, { clientX: 10 });
     expect(seek).not.toHaveBeenCalled();
 
-    fireEvent(audio, new Event("ended"));
+    fire("ended");
     expect(play("/m/b/one.mp3").textContent).toBe("▶");
 
     pause.mockClear();
@@ -250,63 +239,101 @@ describe("audio preview", () => {
     view.unmount();
     expect(pause).toHaveBeenCalled();
     expect(audio.hasAttribute("src")).toBe(false);
-    expect(revoked).toEqual(["blob:1", "blob:2"]);
-    vi.unstubAllGlobals();
   });
 
-  const failures = [
-    { name: "the resource protocol refuses it", refused: true },
-    { name: "the web view cannot play it", refused: false },
-  ];
-  it.each(failures)(
-    "keeps a row whose file failed ($name) active on ▶, and a new click reads the file again",
-    async ({ refused }) => {
-      const { media } = fakeMedia();
-      const fetched: string[] = [];
-      let refuse = refused;
-      vi.stubGlobal("fetch", async (url: string) => {
-        fetched.push(url);
-        if (url === convertFileSrc("/m/b/one.mp3") && refuse) return { ok: false, status: 403 };
-        return { ok: true, blob: async () => new Blob([url]) };
-      });
-      let blobs = 0;
-      vi.spyOn(URL, "createObjectURL").mockImplementation(() => `blob:${++blobs}`);
-      vi.spyOn(URL, "revokeObjectURL").mockImplementation(() => {});
-      await scanned();
-      const audio = document.querySelector("audio")!;
-      const play = (path: string) => within(rowOf(path)).getByRole("button", { name: /prévia$/ });
+  it("shows the track as loading until it can play, and its length as soon as it is known", async () => {
+    const { media } = fakeMedia();
+    await scanned();
+    const status = () => within(rowOf("/m/a/one.mp3")).getByRole("status");
 
-      await userEvent.click(play("/m/a/one.mp3"));
-      await waitFor(() => expect(audio.getAttribute("src")).toBe("blob:1"));
-      media.duration = 180;
-      media.currentTime = 45;
-      fireEvent(audio, new Event("timeupdate"));
+    await userEvent.click(play("/m/a/one.mp3"));
+    expect(status().textContent).toBe("Carregando…");
+    expect(play("/m/a/one.mp3").getAttribute("aria-busy")).toBe("true");
+    media.duration = 3725;
+    fire("loadedmetadata");
+    expect(within(rowOf("/m/a/one.mp3")).getByText("0:00 / 62:05")).toBeTruthy();
+    expect(status().textContent).toBe("Carregando…");
+    fire("canplay");
+    expect(status().textContent).toBe("");
+    expect(play("/m/a/one.mp3").getAttribute("aria-busy")).toBe("false");
+    // Waiting for data after a seek on a slow drive shows it again.
+    fire("waiting");
+    expect(status().textContent).toBe("Carregando…");
+    fire("playing");
+    expect(status().textContent).toBe("");
+  });
 
-      await userEvent.click(play("/m/b/one.mp3"));
-      await vi.waitFor(() => expect(fetched).toHaveLength(2));
-      if (!refused) {
-        await waitFor(() => expect(audio.getAttribute("src")).toBe("blob:2"));
-        fireEvent(audio, new Event("error"));
-      } else {
-        expect(audio.hasAttribute("src")).toBe(false);
-      }
-      await waitFor(() => expect(play("/m/b/one.mp3").textContent).toBe("▶"));
-      expect(play("/m/b/one.mp3").getAttribute("aria-label")).toBe("Tocar prévia");
-      expect(within(rowOf("/m/b/one.mp3")).getByText("0:00 / 0:00")).toBeTruthy();
-      expect(rowOf("/m/a/one.mp3").querySelector(".preview-bar")).toBeNull();
+  it("seeks from the keyboard on a slider that reads out its time", async () => {
+    const { media, seek } = fakeMedia();
+    await scanned();
+    await userEvent.click(play("/m/a/one.mp3"));
+    const slider = within(rowOf("/m/a/one.mp3")).getByRole("slider", { name: "Posição da prévia" });
+    // Before the length is known no key moves it.
+    slider.focus();
+    await userEvent.keyboard("{ArrowRight}");
+    expect(seek).not.toHaveBeenCalled();
 
-      refuse = false;
-      await userEvent.click(play("/m/b/one.mp3"));
-      await waitFor(() => expect(audio.getAttribute("src")).toBe(`blob:${refused ? 2 : 3}`));
-      expect(fetched).toEqual([
-        convertFileSrc("/m/a/one.mp3"),
-        convertFileSrc("/m/b/one.mp3"),
-        convertFileSrc("/m/b/one.mp3"),
-      ]);
-      expect(play("/m/b/one.mp3").textContent).toBe("⏸");
-      vi.unstubAllGlobals();
-    },
-  );
+    media.duration = 180;
+    media.currentTime = 61;
+    fire("durationchange");
+    expect(slider.getAttribute("aria-valuemax")).toBe("180");
+    expect(slider.getAttribute("aria-valuenow")).toBe("61");
+    expect(slider.getAttribute("aria-valuetext")).toBe("1:01 de 3:00");
+    expect(document.activeElement).toBe(slider);
+    const cases: [string, number][] = [
+      ["{ArrowRight}", 66],
+      ["{ArrowUp}", 66],
+      ["{ArrowLeft}", 56],
+      ["{ArrowDown}", 56],
+      ["{Home}", 0],
+      ["{End}", 180],
+    ];
+    for (const [key, to] of cases) {
+      await userEvent.keyboard(key);
+      expect(seek, key).toHaveBeenLastCalledWith(to);
+      media.currentTime = 61;
+    }
+    // Presses faster than the element reports its time still add up.
+    await userEvent.keyboard("{ArrowRight}{ArrowRight}");
+    expect(seek).toHaveBeenLastCalledWith(71);
+    // Held within the track at both ends.
+    media.currentTime = 178;
+    fire("timeupdate");
+    await userEvent.keyboard("{ArrowRight}");
+    expect(seek).toHaveBeenLastCalledWith(180);
+    media.currentTime = 2;
+    fire("timeupdate");
+    await userEvent.keyboard("{ArrowLeft}");
+    expect(seek).toHaveBeenLastCalledWith(0);
+  });
+
+  it("keeps a row whose file failed to load active on ▶, and a new click loads it again", async () => {
+    const { media } = fakeMedia();
+    await scanned();
+    const audio = document.querySelector("audio")!;
+    const load = vi.spyOn(HTMLMediaElement.prototype, "src", "set");
+
+    await userEvent.click(play("/m/a/one.mp3"));
+    media.duration = 180;
+    media.currentTime = 45;
+    fire("timeupdate");
+    await userEvent.click(play("/m/b/one.mp3"));
+    fire("error");
+    expect(play("/m/b/one.mp3").textContent).toBe("▶");
+    expect(play("/m/b/one.mp3").getAttribute("aria-label")).toBe("Tocar prévia");
+    expect(within(rowOf("/m/b/one.mp3")).getByText("0:00 / 0:00")).toBeTruthy();
+    expect(within(rowOf("/m/b/one.mp3")).getByRole("status").textContent).toBe("");
+    expect(rowOf("/m/a/one.mp3").querySelector(".preview-bar")).toBeNull();
+
+    await userEvent.click(play("/m/b/one.mp3"));
+    expect(load.mock.calls.map(([url]) => url)).toEqual([
+      convertFileSrc("/m/a/one.mp3"),
+      convertFileSrc("/m/b/one.mp3"),
+      convertFileSrc("/m/b/one.mp3"),
+    ]);
+    expect(audio.paused).toBe(false);
+    expect(play("/m/b/one.mp3").textContent).toBe("⏸");
+  });
 });
 
 describe("many duplicate groups", () => {

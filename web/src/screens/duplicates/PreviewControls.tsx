@@ -1,6 +1,9 @@
-import type { MouseEvent } from "react";
+import type { KeyboardEvent, MouseEvent } from "react";
 import { formatDuration } from "./format";
 import type { AudioPreviewPlayer } from "./useAudioPreviewPlayer";
+
+/** How far one arrow key moves the preview. */
+export const SEEK_STEP_SECONDS = 5;
 
 function clickFraction(event: MouseEvent<HTMLDivElement>): number {
   const box = event.currentTarget.getBoundingClientRect();
@@ -8,9 +11,46 @@ function clickFraction(event: MouseEvent<HTMLDivElement>): number {
   return Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
 }
 
+function SeekBar({ player }: { player: AudioPreviewPlayer }) {
+  const { currentTime, duration } = player.playback;
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    const step: Record<string, number> = {
+      ArrowLeft: -SEEK_STEP_SECONDS,
+      ArrowDown: -SEEK_STEP_SECONDS,
+      ArrowRight: SEEK_STEP_SECONDS,
+      ArrowUp: SEEK_STEP_SECONDS,
+    };
+    if (event.key in step) player.seekBy(step[event.key]);
+    else if (event.key === "Home") player.seekToTime(0);
+    else if (event.key === "End") player.seekToTime(duration);
+    else return;
+    event.preventDefault();
+  };
+  return (
+    <div
+      className="preview-bar"
+      role="slider"
+      tabIndex={0}
+      aria-label="Posição da prévia"
+      aria-valuemin={0}
+      aria-valuemax={Math.floor(duration)}
+      aria-valuenow={Math.floor(Math.min(currentTime, duration))}
+      aria-valuetext={`${formatDuration(currentTime)} de ${formatDuration(duration)}`}
+      onClick={(event) => player.seekTo(clickFraction(event))}
+      onKeyDown={onKeyDown}
+    >
+      <div
+        className="preview-bar-fill"
+        style={{ width: `${duration > 0 ? (currentTime / duration) * 100 : 0}%` }}
+      />
+    </div>
+  );
+}
+
 export function PreviewControls({ path, player }: { path: string; player: AudioPreviewPlayer }) {
   const active = player.activePath === path;
   const playing = active && !player.isPaused;
+  const loading = active && player.isLoading;
   const { currentTime, duration } = player.playback;
   return (
     <div className="preview-controls">
@@ -18,6 +58,7 @@ export function PreviewControls({ path, player }: { path: string; player: AudioP
         type="button"
         className="preview-play-button"
         aria-label={playing ? "Pausar prévia" : "Tocar prévia"}
+        aria-busy={loading}
         onClick={(event) => {
           event.preventDefault();
           event.stopPropagation();
@@ -28,14 +69,12 @@ export function PreviewControls({ path, player }: { path: string; player: AudioP
       </button>
       {active && (
         <>
-          <div className="preview-bar" onClick={(event) => player.seekTo(clickFraction(event))}>
-            <div
-              className="preview-bar-fill"
-              style={{ width: `${duration > 0 ? (currentTime / duration) * 100 : 0}%` }}
-            />
-          </div>
+          <SeekBar player={player} />
           <span className="muted preview-time">
             {`${formatDuration(currentTime)} / ${formatDuration(duration)}`}
+          </span>
+          <span className="muted preview-loading" role="status">
+            {loading ? "Carregando…" : ""}
           </span>
         </>
       )}

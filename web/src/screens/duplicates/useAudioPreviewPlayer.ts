@@ -10,20 +10,18 @@ export interface AudioPreviewPlayer {
   audioRef: RefObject<HTMLAudioElement | null>;
   activePath: string | null;
   isPaused: boolean;
+  /** From a new source until the element can play it, and while it waits for data. */
+  isLoading: boolean;
   playback: Playback;
   toggle: (path: string) => void;
   seekTo: (fraction: number) => void;
+  /** Seeks to a time in seconds, held within the track. */
+  seekToTime: (seconds: number) => void;
+  /** Moves by seconds from where the element is now, held within the track. */
+  seekBy: (seconds: number) => void;
 }
 
 const finiteOrZero = (value: number) => (Number.isFinite(value) ? value : 0);
-
-// The web view's media player reads no custom schemes itself, so the file is
-// read through the resource protocol and played from memory.
-async function loadThroughResourceProtocol(path: string): Promise<string> {
-  const response = await fetch(convertFileSrc(path));
-  if (!response.ok) throw new Error(`HTTP ${response.status}`);
-  return URL.createObjectURL(await response.blob());
-}
 
 function play(audio: HTMLAudioElement) {
   // A file the web view cannot play is not reported: the row stays on "▶"
@@ -41,28 +39,26 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
   const audioRef = useRef<HTMLAudioElement | null>(null);
   const [activePath, setActivePath] = useState<string | null>(null);
   const [isPaused, setIsPaused] = useState(true);
+  const [isLoading, setIsLoading] = useState(false);
   const [playback, setPlayback] = useState<Playback>({ currentTime: 0, duration: 0 });
-  const objectUrl = useRef<string | null>(null);
-  // The path whose file the element holds; null while it loads or after it
-  // failed, so that the next click on that row reads the file again.
+  // The path whose file the element holds; null after it failed, so that the
+  // next click on that row loads the file again.
   const loadedPath = useRef<string | null>(null);
-  const loading = useRef(0);
-
-  const releaseSource = () => {
-    if (objectUrl.current) URL.revokeObjectURL(objectUrl.current);
-    objectUrl.current = null;
-  };
 
   useEffect(() => {
     const audio = audioRef.current;
     if (!audio) return;
-    const onTimeUpdate = () =>
+    // The element streams the file by ranges: its length is known long before
+    // its first sound, and shown at once.
+    const onProgress = () =>
       setPlayback({
         currentTime: finiteOrZero(audio.currentTime),
         duration: finiteOrZero(audio.duration),
       });
     const onPlay = () => setIsPaused(false);
     const onPause = () => setIsPaused(true);
+    const onReady = () => setIsLoading(false);
+    const onWaiting = () => setIsLoading(true);
     const onEnded = () => {
       setIsPaused(true);
       setPlayback((shown) => ({ ...shown, currentTime: 0 }));
@@ -70,23 +66,26 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
     const onError = () => {
       loadedPath.current = null;
       setIsPaused(true);
+      setIsLoading(false);
       setPlayback({ currentTime: 0, duration: 0 });
     };
-    audio.addEventListener("timeupdate", onTimeUpdate);
-    audio.addEventListener("play", onPlay);
-    audio.addEventListener("pause", onPause);
-    audio.addEventListener("ended", onEnded);
-    audio.addEventListener("error", onError);
+    const handlers: [string, () => void][] = [
+      ["timeupdate", onProgress],
+      ["loadedmetadata", onProgress],
+      ["durationchange", onProgress],
+      ["play", onPlay],
+      ["pause", onPause],
+      ["canplay", onReady],
+      ["playing", onReady],
+      ["waiting", onWaiting],
+      ["ended", onEnded],
+      ["error", onError],
+    ];
+    for (const [type, handler] of handlers) audio.addEventListener(type, handler);
     return () => {
       audio.pause();
-      audio.removeEventListener("timeupdate", onTimeUpdate);
-      audio.removeEventListener("play", onPlay);
-      audio.removeEventListener("pause", onPause);
-      audio.removeEventListener("ended", onEnded);
-      audio.removeEventListener("error", onError);
+      for (const [type, handler] of handlers) audio.removeEventListener(type, handler);
       unload(audio);
-      loading.current += 1;
-      releaseSource();
     };
   }, []);
 
@@ -102,35 +101,47 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
       // The previous track leaves the element at once: should this file fail
       // to load, nothing of the other one may play under this row.
       audio.pause();
-      unload(audio);
-      releaseSource();
-      loadedPath.current = null;
-      setIsPaused(true);
+      loadedPath.current = path;
       setActivePath(path);
+      setIsPaused(true);
+      setIsLoading(true);
       setPlayback({ currentTime: 0, duration: 0 });
-      const load = ++loading.current;
-      loadThroughResourceProtocol(path).then(
-        (url) => {
-          if (load !== loading.current) return URL.revokeObjectURL(url);
-          objectUrl.current = url;
-          loadedPath.current = path;
-          audio.src = url;
-          play(audio);
-        },
-        () => {}, // a file that cannot be read just does not play
-      );
+      audio.src = convertFileSrc(path);
+      play(audio);
     },
     [activePath],
   );
 
-  const seekTo = useCallback(
-    (fraction: number) => {
+  const seekToTime = useCallback(
+    (seconds: number) => {
       const audio = audioRef.current;
       if (!audio || activePath === null || playback.duration <= 0) return;
-      audio.currentTime = fraction * playback.duration;
+      audio.currentTime = Math.min(playback.duration, Math.max(0, seconds));
     },
     [activePath, playback.duration],
   );
 
-  return { audioRef, activePath, isPaused, playback, toggle, seekTo };
+  // From the element's own position: keys pressed faster than it reports
+  // its time still add up.
+  const seekBy = useCallback(
+    (seconds: number) => seekToTime((audioRef.current?.currentTime ?? 0) + seconds),
+    [seekToTime],
+  );
+
+  const seekTo = useCallback(
+    (fraction: number) => seekToTime(fraction * playback.duration),
+    [seekToTime, playback.duration],
+  );
+
+  return {
+    audioRef,
+    activePath,
+    isPaused,
+    isLoading,
+    playback,
+    toggle,
+    seekTo,
+    seekToTime,
+    seekBy,
+  };
 }
