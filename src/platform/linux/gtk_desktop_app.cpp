@@ -1,8 +1,11 @@
 #include "platform/linux/gtk_desktop_app.h"
 
+#include <glib-unix.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "json/json_write.h"
 #include "platform/linux/answer_receiver.h"
@@ -187,8 +190,22 @@ void GtkDesktopApp::create_window() {
 int GtkDesktopApp::run(RunEventHandler on_run_event) {
   on_run_event_ = std::move(on_run_event);
   create_window();
+  // A termination signal ends the application as its own exit does: the
+  // loop ends, and the exit event stops the daemon and waits for it. The
+  // sources stay, so a second signal meanwhile cannot cut that short.
+  std::vector<guint> signals;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signals.push_back(g_unix_signal_add(
+        signal,
+        +[](gpointer) -> gboolean {
+          gtk_main_quit();
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr));
+  }
   gtk_main();
   if (on_run_event_) on_run_event_(*this, RunEvent::exit);
+  for (guint source : signals) g_source_remove(source);
   return 0;
 }
 
