@@ -167,7 +167,9 @@ void GtkDesktopApp::create_window() {
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // window.close() and an ending automation session close the window as a
   // user would, so the close request runs its handling too.
+  // A dialog open would hold the close back, as it holds every other input.
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
+                     close_dialogs();
                      gtk_window_close(GTK_WINDOW(window));
                    }),
                    window_);
@@ -180,7 +182,11 @@ void GtkDesktopApp::create_window() {
                      return FALSE;  // the close goes ahead
                    }),
                    this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<GtkDesktopApp*>(data)->window_ = nullptr;
+                     gtk_main_quit();
+                   }),
+                   this);
 
   std::string start = std::string(kPageOrigin) + context_.window.start_page;
   webkit_web_view_load_uri(view_, start.c_str());
@@ -264,12 +270,12 @@ void GtkDesktopApp::handle_service_command(const shell::Caller& caller, const st
   }
   if (cmd == "plugin:dialog|message") {
     if (!services_.dialog) return reply(AppError(shell::command_not_found(cmd)));
-    show_message_dialog(text_arg("title"), text_arg("message"));
+    show_message_dialog(this, text_arg("title"), text_arg("message"));
     return reply(nlohmann::ordered_json(nullptr));
   }
   if (cmd == "plugin:dialog|ask" || cmd == "plugin:dialog|confirm") {
     if (!services_.dialog) return reply(AppError(shell::command_not_found(cmd)));
-    return show_confirm_dialog(text_arg("title"), text_arg("message"),
+    return show_confirm_dialog(this, text_arg("title"), text_arg("message"),
                                [reply](bool yes) { reply(nlohmann::ordered_json(yes)); });
   }
   if (cmd == "plugin:shell|execute") {
@@ -335,7 +341,7 @@ Result<std::filesystem::path> GtkDesktopApp::app_config_dir() const {
 void GtkDesktopApp::pick_folder(const std::string& title, const std::optional<std::string>& start,
                                 shell::FolderPicked done) const {
   if (!services_.dialog) return done(std::nullopt);
-  show_folder_dialog(title, start, std::move(done));
+  show_folder_dialog(this, title, start, std::move(done));
 }
 
 Result<void> GtkDesktopApp::open_url(const std::string& url) const {

@@ -55,6 +55,8 @@ class GtkDesktopApp final : public DesktopApp {
   void flush_events() const;
   // The number the next message's answer is delivered with.
   std::uint64_t number_answer() { return ++answers_numbered_; }
+  // The window dialogs hold; null once it is gone. On the main thread.
+  GtkWindow* dialog_parent() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
   // Hands the page the answer numbered `id`, after the events emitted
   // before it; on the main thread. Nothing once the window is gone.
   void deliver_answer(std::uint64_t id, const std::string& json) const;
@@ -79,16 +81,23 @@ class GtkDesktopApp final : public DesktopApp {
   GtkWidget* window_ = nullptr;
 };
 
-// Native dialogs; each answers through its callback on the main thread.
-void show_folder_dialog(const std::string& title, const std::optional<std::string>& start,
-                        shell::FolderPicked done);
+// Native dialogs, modal and transient for the app's window, one at a time;
+// each answers through its callback on the main thread. While one is open a
+// folder dialog answers a cancel and a confirmation a no at once, and a
+// message waits its turn; with the window gone each answers the same way.
+void show_folder_dialog(const GtkDesktopApp* app, const std::string& title,
+                        const std::optional<std::string>& start, shell::FolderPicked done);
 // The folder a folder dialog opens on: `wanted` when it names a folder, else
 // `home`. GTK's own default, "Recent", has no folder to choose or type into.
 std::filesystem::path dialog_start_folder(const std::optional<std::string>& wanted,
                                           const std::filesystem::path& home);
-void show_message_dialog(const std::string& title, const std::string& message);
-void show_confirm_dialog(const std::string& title, const std::string& message,
-                         std::function<void(bool)> done);
+void show_message_dialog(const GtkDesktopApp* app, const std::string& title,
+                         const std::string& message);
+void show_confirm_dialog(const GtkDesktopApp* app, const std::string& title,
+                         const std::string& message, std::function<void(bool)> done);
+// Closes the dialog on screen, which answers as cancelled, and drops the
+// messages waiting; on the main thread.
+void close_dialogs();
 Result<void> open_in_default_browser(const std::string& url);
 // Runs the companion program `name` beside the executable to completion.
 void execute_companion(const shell::AppHandle& app, const std::string& name,
