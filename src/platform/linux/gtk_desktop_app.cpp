@@ -141,6 +141,8 @@ void GtkDesktopApp::create_window() {
                                        "website-policies", policies, nullptr));
   g_object_unref(policies);
   guard_view(view_);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   // Replies and paced events that come once the window is gone are dropped.
   g_signal_connect(view_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<GtkDesktopApp*>(data)->view_ = nullptr;
@@ -188,9 +190,35 @@ void GtkDesktopApp::create_window() {
                    }),
                    this);
 
+  load_start_page();
+  gtk_widget_show_all(window_);
+}
+
+void GtkDesktopApp::load_start_page() {
   std::string start = std::string(kPageOrigin) + context_.window.start_page;
   webkit_web_view_load_uri(view_, start.c_str());
-  gtk_widget_show_all(window_);
+}
+
+// The page keeps nothing between runs, so a page whose process ended (a crash
+// in the painting, memory) is loaded afresh. What its calls still waited for
+// can reach no page: their dialogs close, their answers are dropped.
+void GtkDesktopApp::on_web_process_terminated(WebKitWebView*,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer data) {
+  constexpr int kReloadsUnfinished = 3;
+  auto* app = static_cast<GtkDesktopApp*>(data);
+  app->page_changed();
+  close_dialogs();
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  if (app->reloads_unfinished_ >= kReloadsUnfinished) return;
+  ++app->reloads_unfinished_;
+  app->load_start_page();
+}
+
+void GtkDesktopApp::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* app = static_cast<GtkDesktopApp*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) app->page_changed();
+  if (event == WEBKIT_LOAD_FINISHED) app->reloads_unfinished_ = 0;
 }
 
 int GtkDesktopApp::run(RunEventHandler on_run_event) {
@@ -327,7 +355,7 @@ void GtkDesktopApp::flush_events() const {
 void GtkDesktopApp::deliver_answer(std::uint64_t id, const std::string& json) const {
   // Progress emitted before the answer reaches the page before it.
   flush_events();
-  if (!view_) return;
+  if (!view_ || id < first_answer_of_page_) return;
   std::string script = shell::answer_script(id, json);
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);

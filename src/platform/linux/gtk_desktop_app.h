@@ -60,9 +60,16 @@ class GtkDesktopApp final : public DesktopApp {
   // Hands the page the answer numbered `id`, after the events emitted
   // before it; on the main thread. Nothing once the window is gone.
   void deliver_answer(std::uint64_t id, const std::string& json) const;
+  // A new page took the view's place, or the view's web process ended: the
+  // answers numbered so far had a page that is gone, and are dropped.
+  void page_changed() { first_answer_of_page_ = answers_numbered_ + 1; }
 
  private:
   void create_window();
+  void load_start_page();
+  static void on_web_process_terminated(WebKitWebView* view,
+                                        WebKitWebProcessTerminationReason reason, gpointer data);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   void handle_service_command(const shell::Caller& caller, const std::string& cmd,
                               const nlohmann::ordered_json& args, Reply reply);
 
@@ -77,6 +84,10 @@ class GtkDesktopApp final : public DesktopApp {
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::uint64_t answers_numbered_ = 0;
+  std::uint64_t first_answer_of_page_ = 1;
+  // Page loads started again after the web process ended, since the last
+  // load that finished; a page that cannot load is not tried for ever.
+  int reloads_unfinished_ = 0;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
 };
