@@ -18,3 +18,7 @@ orvale_bench(sync_library DEPS orvale_commands orvale_test_support)
 orvale_bench(audio_finishing
   SOURCES ${PROJECT_SOURCE_DIR}/tests/download/media_fixture.cpp
   DEPS orvale_download)
+
+# Whole-process figures under a virtual display: a program of its own.
+add_executable(bench_page_painting ${PROJECT_SOURCE_DIR}/bench/page_painting.cpp)
+target_link_libraries(bench_page_painting PRIVATE PkgConfig::GTK)

@@ -409,6 +409,7 @@ struct StandinService::Impl {
       std::lock_guard lock(mu);
       OJson r;
       r["signIns"] = received.sign_in_exchanges.size();
+      r["bootstraps"] = received.bootstrap_queries.size();
       r["libraryUploads"] = received.library_uploads;
       r["profileUpdates"] = received.profile_updates;
       r["refreshes"] = received.refreshes;

@@ -1,5 +1,6 @@
 #include "commands/settings_commands.h"
 
+#include <filesystem>
 #include <future>
 #include <memory>
 
@@ -69,19 +70,29 @@ config::AppConfig config_argument(const nlohmann::json& value) {
   return cfg;
 }
 
-using FolderSetting = std::optional<std::string> config::AppConfig::*;
+using StartFolder = std::optional<std::string> (*)(const config::AppConfig&);
 
-// The dialog opens on the setting's current folder; a picker without a
-// setting, or settings that cannot be read, leave that to the dialog.
-Handler picker(std::string title, FolderSetting setting = nullptr) {
-  return [title, setting](const Json&, const shell::AppHandle& app) -> Result<Json> {
-    std::optional<std::string> start;
-    if (setting) {
-      if (auto cfg = get_config(app)) start = (*cfg).*setting;
+// The dialog opens where `start` says from the settings; a picker without
+// one, or settings that cannot be read, leave that to the dialog.
+Handler picker(std::string title, StartFolder start = nullptr) {
+  return [title, start](const Json&, const shell::AppHandle& app) -> Result<Json> {
+    std::optional<std::string> folder;
+    if (start) {
+      if (auto cfg = get_config(app)) folder = start(*cfg);
     }
-    auto path = pick_folder(app, title, start);
+    auto path = pick_folder(app, title, folder);
     return path ? Json(*path) : Json(nullptr);
   };
+}
+
+// Serato keeps its _Serato_ folder beside the music it plays (at the top of
+// the drive that holds it), so with none set yet its dialog opens there.
+std::optional<std::string> serato_start(const config::AppConfig& cfg) {
+  if (cfg.serato_library_path) return cfg.serato_library_path;
+  if (!cfg.music_library_path) return std::nullopt;
+  std::filesystem::path music(*cfg.music_library_path);
+  if (!music.has_filename()) music = music.parent_path();  // a trailing separator
+  return music.parent_path().string();
 }
 
 }  // namespace
@@ -100,15 +111,16 @@ void add_settings_commands(std::vector<Command>& t) {
                }});
   using config::AppConfig;
   t.push_back({"pick_music_folder", Runs::task,
-               picker("Selecionar pasta de músicas", &AppConfig::music_library_path)});
-  t.push_back({"pick_serato_folder", Runs::task,
-               picker("Selecionar pasta _Serato_", &AppConfig::serato_library_path)});
+               picker("Selecionar pasta de músicas",
+                      [](const AppConfig& c) { return c.music_library_path; })});
   t.push_back(
-      {"pick_download_folder", Runs::task,
-       picker("Selecionar pasta de destino dos downloads", &AppConfig::download_destination_path)});
-  t.push_back(
-      {"pick_shared_folder", Runs::task,
-       picker("Selecionar pasta para compartilhar no Soulseek", &AppConfig::soulseek_share_path)});
+      {"pick_serato_folder", Runs::task, picker("Selecionar pasta _Serato_", serato_start)});
+  t.push_back({"pick_download_folder", Runs::task,
+               picker("Selecionar pasta de destino dos downloads",
+                      [](const AppConfig& c) { return c.download_destination_path; })});
+  t.push_back({"pick_shared_folder", Runs::task,
+               picker("Selecionar pasta para compartilhar no Soulseek",
+                      [](const AppConfig& c) { return c.soulseek_share_path; })});
   t.push_back(
       {"pick_duplicates_folder", Runs::task, picker("Selecionar pasta para buscar duplicadas")});
 }

@@ -51,6 +51,15 @@ struct LifecycleVictim {
     return text;
   }
 
+  // Sends `signal` and waits for the end; answers the wait status.
+  int signal_and_wait(int signal) {
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+
   void kill_and_reap() {
     if (pid <= 0) return;
     ::kill(pid, SIGKILL);

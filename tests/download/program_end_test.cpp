@@ -1,6 +1,11 @@
 // The children the program starts end when it is killed: the slskd daemon and
-// a yt-dlp that is still running.
+// a yt-dlp that is still running; a termination signal ends it as its own
+// exit does.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include "download/lifecycle_victim.h"
 #include "download/slskd/slskd_fixture.h"
@@ -42,4 +47,29 @@ TEST(ProgramEnd, AYtDlpStillRunningEndsWhenTheProgramIsKilled) {
 
   victim.kill_and_reap();
   EXPECT_TRUE(orvale_test::ends_soon(helper));
+}
+
+// The window's loop runs the run-event handling for SIGTERM, SIGINT and
+// SIGHUP: the daemon is stopped and waited for before the program ends, and
+// it ends with status 0 rather than by the signal.
+TEST(ProgramEnd, ATerminationSignalStopsTheDaemonAndEndsTheProgramCleanly) {
+  // The window needs a display: tools/with-session.sh --x11 gives one.
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    orvale_test::SlskdFixture f;
+    f.install_standin();
+    orvale_test::LifecycleVictim victim(
+        {"window", f.config_dir().string(), std::to_string(f.port)});
+    const std::string line = victim.line();
+    ASSERT_EQ(line.rfind("daemon ", 0), 0u) << strsignal(signal) << ": " << line;
+    const int daemon = std::stoi(line.substr(7));
+    ASSERT_TRUE(pf::running_process(daemon).has_value()) << strsignal(signal);
+
+    const int status = victim.signal_and_wait(signal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << strsignal(signal) << ": wait status " << status;
+    // Gone already: the program waited for it before it ended.
+    EXPECT_FALSE(pf::running_process(daemon).has_value()) << strsignal(signal);
+    if (pf::running_process(daemon)) ::kill(daemon, SIGKILL);
+  }
 }

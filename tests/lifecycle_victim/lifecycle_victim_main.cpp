@@ -6,6 +6,11 @@
 //   yt-dlp <folder>               runs the yt-dlp in <folder> for a link's
 //                                 metadata.
 // Either way it then waits to be killed.
+//   window <config folder> <port> connects the daemon in the same way, then
+//                                 runs the program's window and run-event
+//                                 handling; it prints "daemon <pid>" once
+//                                 the window's loop runs and ends as the
+//                                 program would.
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,14 +19,15 @@
 
 #include "download/slskd/slskd_state.h"
 #include "download/youtube/fetch_metadata.h"
+#include "platform/linux/gtk_desktop_app.h"
+#include "shell/run_event.h"
 #include "support/test_support.h"
 
 namespace slskd = orvale_app_lib::download::slskd;
 
 namespace {
 
-int connect_daemon(const std::filesystem::path& config_dir, int port) {
-  orvale_test::FakeAppHandle app(config_dir);
+slskd::SlskdConnectConfig daemon_config(const std::filesystem::path& config_dir, int port) {
   slskd::SlskdConnectConfig config;
   config.host = "127.0.0.1";
   config.port = static_cast<std::uint16_t>(port);
@@ -31,6 +37,12 @@ int connect_daemon(const std::filesystem::path& config_dir, int port) {
   config.app_dir = config_dir / "slskd" / "data";
   config.downloads_dir = config_dir / "slskd" / "downloads";
   config.incomplete_dir = config_dir / "slskd" / "incomplete";
+  return config;
+}
+
+int connect_daemon(const std::filesystem::path& config_dir, int port) {
+  orvale_test::FakeAppHandle app(config_dir);
+  const auto config = daemon_config(config_dir, port);
   static slskd::SlskdState state;
   std::string error;
   std::thread([&] {
@@ -45,11 +57,45 @@ int connect_daemon(const std::filesystem::path& config_dir, int port) {
   for (;;) ::pause();
 }
 
+int run_window(const std::filesystem::path& config_dir, int port) {
+  namespace pl = orvale_app_lib::platform;
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "no display\n");
+    return 3;
+  }
+  auto state = std::make_shared<slskd::SlskdState>();
+  orvale_test::FakeAppHandle handle(config_dir);
+  if (auto r = state->connect(handle, daemon_config(config_dir, port), nullptr); !r) {
+    std::fprintf(stderr, "%s\n", r.error().message.c_str());
+    return 1;
+  }
+  orvale_app_lib::context::AppContext ctx;
+  ctx.window.label = "main";
+  ctx.window.title = "Orvale";
+  ctx.window.width = 200;
+  ctx.window.height = 150;
+  pl::GtkDesktopApp app(
+      std::move(ctx), {}, [](auto, const auto&) { return false; }, false);
+  app.states().manage(state);
+  const int pid = state->daemon_pid().value_or(-1);
+  g_idle_add(
+      [](gpointer pid) -> gboolean {
+        std::printf("daemon %d\n", GPOINTER_TO_INT(pid));
+        std::fflush(stdout);
+        return G_SOURCE_REMOVE;
+      },
+      GINT_TO_POINTER(pid));
+  return app.run([](const orvale_app_lib::shell::AppHandle& h, pl::RunEvent event) {
+    orvale_app_lib::on_run_event(h, event);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "slskd" && argc == 4) return connect_daemon(argv[2], std::stoi(argv[3]));
+  if (mode == "window" && argc == 4) return run_window(argv[2], std::stoi(argv[3]));
   if (mode == "yt-dlp" && argc == 3) {
     orvale_test::FakeAppHandle app;
     app.executable_dir_ = argv[2];
@@ -57,6 +103,7 @@ int main(int argc, char** argv) {
         app, "https://www.youtube.com/watch?v=dQw4w9WgXcQ");
     for (;;) ::pause();
   }
-  std::fprintf(stderr, "usage: lifecycle_victim slskd <config folder> <port> | yt-dlp <folder>\n");
+  std::fprintf(stderr,
+               "usage: lifecycle_victim slskd|window <config folder> <port> | yt-dlp <folder>\n");
   return 2;
 }

@@ -169,17 +169,31 @@ TEST(Dispatcher, PickersAnswerFromTasks) {
 TEST(Dispatcher, PickersOpenOnTheirSettingsFolder) {
   orvale_test::TempDir dir;
   orvale_test::FakeAppHandle app(dir / "cfg");
-  const json config = {{"music_library_path", "/m"},
-                       {"download_destination_path", "/d"},
-                       {"soulseek_share_path", "/s"}};
+  json config = {{"music_library_path", "/drive/Música"},
+                 {"download_destination_path", "/d"},
+                 {"soulseek_share_path", "/s"}};
   auto saved = call(app, "save_config", {{"config", config}});
   ASSERT_TRUE(saved && saved->ok());
   for (const char* cmd : {"pick_music_folder", "pick_serato_folder", "pick_download_folder",
                           "pick_shared_folder", "pick_duplicates_folder"})
     ASSERT_TRUE(call(app, cmd, json::object()));
-  // No Serato folder is set, and duplicates have no setting of their own.
-  EXPECT_EQ(app.picker_starts(), (std::vector<std::optional<std::string>>{"/m", std::nullopt, "/d",
-                                                                          "/s", std::nullopt}));
+  // With no Serato folder set, Serato's opens beside the music; duplicates
+  // have no setting of their own.
+  EXPECT_EQ(app.picker_starts(), (std::vector<std::optional<std::string>>{
+                                     "/drive/Música", "/drive", "/d", "/s", std::nullopt}));
+
+  config["serato_library_path"] = "/other/_Serato_";
+  config["music_library_path"] = "/drive/Música/";
+  saved = call(app, "save_config", {{"config", config}});
+  ASSERT_TRUE(saved && saved->ok());
+  ASSERT_TRUE(call(app, "pick_serato_folder", json::object()));
+  config.erase("serato_library_path");
+  saved = call(app, "save_config", {{"config", config}});
+  ASSERT_TRUE(saved && saved->ok());
+  ASSERT_TRUE(call(app, "pick_serato_folder", json::object()));
+  const auto starts = app.picker_starts();
+  EXPECT_EQ(starts[5], "/other/_Serato_");
+  EXPECT_EQ(starts[6], "/drive");
 }
 
 TEST(Dispatcher, LongFileWorkRunsOffTheCallerOneAtATimeInOrder) {

@@ -72,6 +72,36 @@ test("malformed bridge messages are refused and the window keeps working", async
   assert.equal((await app.invoke("get_config")).ok, true);
 });
 
+// WebKit cannot copy these into a message: posted as they are, their call
+// never settled. Each is refused at once, through the page's client as well.
+test("messages WebKit cannot carry whole are refused at once, nothing held", async () => {
+  const saved = configText();
+  const outcomes = await app.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const deep = (n) => { const top = {}; let o = top; for (let i = 0; i < n; i++) o = o.a = {}; return top; };
+     const post = (m) => window.webkit.messageHandlers.orvale.postMessage(m);
+     const cases = [
+       { cmd: "save_config", args: { config: { onChange: () => {} } } },
+       { cmd: "save_config", args: { config: { tag: Symbol("x") } } },
+       { cmd: "save_config", args: { config: { root: document.body } } },
+       { cmd: "save_config", args: deep(50000) },
+     ];
+     Promise.all(cases.map((m) => post(m).then((t) => "answered " + t, (e) => String(e && e.message))))
+       .then((seen) => done({ seen, held: window.__orvale_answers_held() }));`,
+  );
+  assert.deepEqual(outcomes, {
+    seen: [
+      "invalid bridge message: a function cannot be carried",
+      "invalid bridge message: a symbol cannot be carried",
+      "invalid bridge message: a HTMLBodyElement cannot be carried",
+      "invalid bridge message: nesting deeper than 1000 levels cannot be carried",
+    ],
+    held: { waiting: 0, early: 0, numbering: 0 },
+  });
+  assert.equal(configText(), saved, "nothing was saved");
+  assert.equal((await app.invoke("get_config")).ok, true);
+});
+
 test("listen and unlisten work from the main window", async () => {
   const listened = await app.invoke("plugin:event|listen", { event: "sync-progress" });
   assert.equal(listened.ok, true);

@@ -10,4 +10,8 @@ namespace orvale_app_lib::platform {
 // the page, in its top frame.
 void install_answer_receiver(WebKitUserContentManager* content);
 
+// The script itself, which keeps only the answers a waiting call can still
+// claim and refuses at once a message WebKit could not carry whole.
+const char* answer_receiver_script();
+
 }  // namespace orvale_app_lib::platform

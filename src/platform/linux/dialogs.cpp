@@ -1,6 +1,8 @@
 #include <glib.h>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 
 #include "platform/linux/gerror_text.h"
 #include "platform/linux/gtk_desktop_app.h"
@@ -17,9 +19,48 @@ std::filesystem::path dialog_start_folder(const std::optional<std::string>& want
   return folder.is_absolute() && std::filesystem::is_directory(folder, ec) ? folder : home;
 }
 
-void show_folder_dialog(const std::string& title, const std::optional<std::string>& start,
-                        shell::FolderPicked done) {
-  run_on_main([title, start, done = std::move(done)]() mutable {
+namespace {
+
+// The one dialog on screen, on the main thread; messages that come meanwhile
+// wait for it to close, in order.
+GtkWidget* shown = nullptr;
+std::deque<std::function<void()>> messages_waiting;
+
+void on_dialog_gone(GtkWidget* dialog, gpointer) {
+  if (shown != dialog) return;
+  shown = nullptr;
+  if (messages_waiting.empty()) return;
+  auto next = std::move(messages_waiting.front());
+  messages_waiting.pop_front();
+  next();
+}
+
+// Holds the window: modal, above it and gone with it. False when another
+// dialog is on screen; that one comes to the front instead.
+bool take_the_window(const GtkDesktopApp* app) {
+  if (shown) {
+    gtk_window_present(GTK_WINDOW(shown));
+    return false;
+  }
+  return app->dialog_parent() != nullptr;
+}
+
+void show_held(GtkWidget* dialog, const GtkDesktopApp* app) {
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), app->dialog_parent());
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  shown = dialog;
+  g_signal_connect(dialog, "destroy", G_CALLBACK(on_dialog_gone), nullptr);
+  gtk_widget_show(dialog);
+}
+
+}  // namespace
+
+void show_folder_dialog(const GtkDesktopApp* app, const std::string& title,
+                        const std::optional<std::string>& start, shell::FolderPicked done) {
+  run_on_main([app, title, start, done = std::move(done)]() mutable {
+    // A second ask while one is open is a cancel: the user is choosing already.
+    if (!take_the_window(app)) return done(std::nullopt);
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancelar",
         GTK_RESPONSE_CANCEL, "_Selecionar", GTK_RESPONSE_ACCEPT, nullptr);
@@ -27,6 +68,8 @@ void show_folder_dialog(const std::string& title, const std::optional<std::strin
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
     // Enter in the location field chooses the typed folder.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    // Closed without an answer (the window or the page went), the callback
+    // goes with it and the waiting command reads a cancel.
     auto* callback = new shell::FolderPicked(std::move(done));
     g_signal_connect_data(
         dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
@@ -47,27 +90,33 @@ void show_folder_dialog(const std::string& title, const std::optional<std::strin
         }),
         callback, [](gpointer data, GClosure*) { delete static_cast<shell::FolderPicked*>(data); },
         G_CONNECT_DEFAULT);
-    gtk_widget_show(dialog);
+    show_held(dialog, app);
   });
 }
 
-void show_message_dialog(const std::string& title, const std::string& message) {
-  run_on_main([title, message] {
-    GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
-                               GTK_BUTTONS_OK, "%s", message.c_str());
-    if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-    gtk_widget_show(dialog);
+void show_message_dialog(const GtkDesktopApp* app, const std::string& title,
+                         const std::string& message) {
+  run_on_main([app, title, message] {
+    auto show = [app, title, message] {
+      if (!take_the_window(app)) return;
+      GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                                                 GTK_BUTTONS_OK, "%s", message.c_str());
+      if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+      g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+      show_held(dialog, app);
+    };
+    if (shown) return messages_waiting.push_back(std::move(show));
+    show();
   });
 }
 
-void show_confirm_dialog(const std::string& title, const std::string& message,
-                         std::function<void(bool)> done) {
-  run_on_main([title, message, done = std::move(done)]() mutable {
-    GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
-                               GTK_BUTTONS_OK_CANCEL, "%s", message.c_str());
+void show_confirm_dialog(const GtkDesktopApp* app, const std::string& title,
+                         const std::string& message, std::function<void(bool)> done) {
+  run_on_main([app, title, message, done = std::move(done)]() mutable {
+    // Not confirmed: the user has another dialog before them.
+    if (!take_the_window(app)) return done(false);
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_OK_CANCEL, "%s", message.c_str());
     if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     auto* callback = new std::function<void(bool)>(std::move(done));
     g_signal_connect_data(
@@ -87,8 +136,13 @@ void show_confirm_dialog(const std::string& title, const std::string& message,
           delete cb;
         },
         G_CONNECT_DEFAULT);
-    gtk_widget_show(dialog);
+    show_held(dialog, app);
   });
+}
+
+void close_dialogs() {
+  messages_waiting.clear();
+  if (shown) gtk_widget_destroy(shown);
 }
 
 Result<void> open_in_default_browser(const std::string& url) {

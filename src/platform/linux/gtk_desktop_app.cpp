@@ -1,8 +1,11 @@
 #include "platform/linux/gtk_desktop_app.h"
 
+#include <glib-unix.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "json/json_write.h"
 #include "platform/linux/answer_receiver.h"
@@ -138,6 +141,8 @@ void GtkDesktopApp::create_window() {
                                        "website-policies", policies, nullptr));
   g_object_unref(policies);
   guard_view(view_);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   // Replies and paced events that come once the window is gone are dropped.
   g_signal_connect(view_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<GtkDesktopApp*>(data)->view_ = nullptr;
@@ -164,7 +169,9 @@ void GtkDesktopApp::create_window() {
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // window.close() and an ending automation session close the window as a
   // user would, so the close request runs its handling too.
+  // A dialog open would hold the close back, as it holds every other input.
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
+                     close_dialogs();
                      gtk_window_close(GTK_WINDOW(window));
                    }),
                    window_);
@@ -177,18 +184,62 @@ void GtkDesktopApp::create_window() {
                      return FALSE;  // the close goes ahead
                    }),
                    this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<GtkDesktopApp*>(data)->window_ = nullptr;
+                     gtk_main_quit();
+                   }),
+                   this);
 
+  load_start_page();
+  gtk_widget_show_all(window_);
+}
+
+void GtkDesktopApp::load_start_page() {
   std::string start = std::string(kPageOrigin) + context_.window.start_page;
   webkit_web_view_load_uri(view_, start.c_str());
-  gtk_widget_show_all(window_);
+}
+
+// The page keeps nothing between runs, so a page whose process ended (a crash
+// in the painting, memory) is loaded afresh. What its calls still waited for
+// can reach no page: their dialogs close, their answers are dropped.
+void GtkDesktopApp::on_web_process_terminated(WebKitWebView*,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer data) {
+  constexpr int kReloadsUnfinished = 3;
+  auto* app = static_cast<GtkDesktopApp*>(data);
+  app->page_changed();
+  close_dialogs();
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  if (app->reloads_unfinished_ >= kReloadsUnfinished) return;
+  ++app->reloads_unfinished_;
+  app->load_start_page();
+}
+
+void GtkDesktopApp::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* app = static_cast<GtkDesktopApp*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) app->page_changed();
+  if (event == WEBKIT_LOAD_FINISHED) app->reloads_unfinished_ = 0;
 }
 
 int GtkDesktopApp::run(RunEventHandler on_run_event) {
   on_run_event_ = std::move(on_run_event);
   create_window();
+  // A termination signal ends the application as its own exit does: the
+  // loop ends, and the exit event stops the daemon and waits for it. The
+  // sources stay, so a second signal meanwhile cannot cut that short.
+  std::vector<guint> signals;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signals.push_back(g_unix_signal_add(
+        signal,
+        +[](gpointer) -> gboolean {
+          gtk_main_quit();
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr));
+  }
   gtk_main();
   if (on_run_event_) on_run_event_(*this, RunEvent::exit);
+  for (guint source : signals) g_source_remove(source);
   return 0;
 }
 
@@ -247,12 +298,12 @@ void GtkDesktopApp::handle_service_command(const shell::Caller& caller, const st
   }
   if (cmd == "plugin:dialog|message") {
     if (!services_.dialog) return reply(AppError(shell::command_not_found(cmd)));
-    show_message_dialog(text_arg("title"), text_arg("message"));
+    show_message_dialog(this, text_arg("title"), text_arg("message"));
     return reply(nlohmann::ordered_json(nullptr));
   }
   if (cmd == "plugin:dialog|ask" || cmd == "plugin:dialog|confirm") {
     if (!services_.dialog) return reply(AppError(shell::command_not_found(cmd)));
-    return show_confirm_dialog(text_arg("title"), text_arg("message"),
+    return show_confirm_dialog(this, text_arg("title"), text_arg("message"),
                                [reply](bool yes) { reply(nlohmann::ordered_json(yes)); });
   }
   if (cmd == "plugin:shell|execute") {
@@ -304,7 +355,7 @@ void GtkDesktopApp::flush_events() const {
 void GtkDesktopApp::deliver_answer(std::uint64_t id, const std::string& json) const {
   // Progress emitted before the answer reaches the page before it.
   flush_events();
-  if (!view_) return;
+  if (!view_ || id < first_answer_of_page_) return;
   std::string script = shell::answer_script(id, json);
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -318,7 +369,7 @@ Result<std::filesystem::path> GtkDesktopApp::app_config_dir() const {
 void GtkDesktopApp::pick_folder(const std::string& title, const std::optional<std::string>& start,
                                 shell::FolderPicked done) const {
   if (!services_.dialog) return done(std::nullopt);
-  show_folder_dialog(title, start, std::move(done));
+  show_folder_dialog(this, title, start, std::move(done));
 }
 
 Result<void> GtkDesktopApp::open_url(const std::string& url) const {

@@ -55,12 +55,21 @@ class GtkDesktopApp final : public DesktopApp {
   void flush_events() const;
   // The number the next message's answer is delivered with.
   std::uint64_t number_answer() { return ++answers_numbered_; }
+  // The window dialogs hold; null once it is gone. On the main thread.
+  GtkWindow* dialog_parent() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
   // Hands the page the answer numbered `id`, after the events emitted
   // before it; on the main thread. Nothing once the window is gone.
   void deliver_answer(std::uint64_t id, const std::string& json) const;
+  // A new page took the view's place, or the view's web process ended: the
+  // answers numbered so far had a page that is gone, and are dropped.
+  void page_changed() { first_answer_of_page_ = answers_numbered_ + 1; }
 
  private:
   void create_window();
+  void load_start_page();
+  static void on_web_process_terminated(WebKitWebView* view,
+                                        WebKitWebProcessTerminationReason reason, gpointer data);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   void handle_service_command(const shell::Caller& caller, const std::string& cmd,
                               const nlohmann::ordered_json& args, Reply reply);
 
@@ -75,20 +84,31 @@ class GtkDesktopApp final : public DesktopApp {
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::uint64_t answers_numbered_ = 0;
+  std::uint64_t first_answer_of_page_ = 1;
+  // Page loads started again after the web process ended, since the last
+  // load that finished; a page that cannot load is not tried for ever.
+  int reloads_unfinished_ = 0;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
 };
 
-// Native dialogs; each answers through its callback on the main thread.
-void show_folder_dialog(const std::string& title, const std::optional<std::string>& start,
-                        shell::FolderPicked done);
+// Native dialogs, modal and transient for the app's window, one at a time;
+// each answers through its callback on the main thread. While one is open a
+// folder dialog answers a cancel and a confirmation a no at once, and a
+// message waits its turn; with the window gone each answers the same way.
+void show_folder_dialog(const GtkDesktopApp* app, const std::string& title,
+                        const std::optional<std::string>& start, shell::FolderPicked done);
 // The folder a folder dialog opens on: `wanted` when it names a folder, else
 // `home`. GTK's own default, "Recent", has no folder to choose or type into.
 std::filesystem::path dialog_start_folder(const std::optional<std::string>& wanted,
                                           const std::filesystem::path& home);
-void show_message_dialog(const std::string& title, const std::string& message);
-void show_confirm_dialog(const std::string& title, const std::string& message,
-                         std::function<void(bool)> done);
+void show_message_dialog(const GtkDesktopApp* app, const std::string& title,
+                         const std::string& message);
+void show_confirm_dialog(const GtkDesktopApp* app, const std::string& title,
+                         const std::string& message, std::function<void(bool)> done);
+// Closes the dialog on screen, which answers as cancelled, and drops the
+// messages waiting; on the main thread.
+void close_dialogs();
 Result<void> open_in_default_browser(const std::string& url);
 // Runs the companion program `name` beside the executable to completion.
 void execute_companion(const shell::AppHandle& app, const std::string& name,

@@ -11,6 +11,19 @@ describe("invoke", () => {
     expect(core.posted).toEqual([{ cmd: "echo", args: { kept: null, n: 1 } }]);
   });
 
+  it("refuses arguments JSON cannot carry whole and posts nothing", async () => {
+    const core = installFakeCore({ save_config: () => null });
+    const cases: [Record<string, unknown>, string][] = [
+      [{ config: { onChange: () => {} } }, "invalid bridge message: a function cannot be carried"],
+      [{ config: { tags: [Symbol("x")] } }, "invalid bridge message: a symbol cannot be carried"],
+      [{ config: { seen: new Map() } }, "invalid bridge message: a Map cannot be carried"],
+    ];
+    for (const [args, reason] of cases) {
+      await expect(invoke("save_config", args)).rejects.toBe(reason);
+    }
+    expect(core.posted).toEqual([]);
+  });
+
   it("sends an empty object when there are no arguments", async () => {
     const core = installFakeCore({ get_config: () => ({}) });
     await invoke("get_config");

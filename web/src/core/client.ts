@@ -28,9 +28,27 @@ export function errorText(reason: unknown): string {
   return String(reason);
 }
 
-// Keys left undefined are dropped, as JSON would drop them; null stays null.
+function kindOf(value: object): string {
+  return Object.prototype.toString.call(value).slice(8, -1);
+}
+
+// What JSON carries whole: keys left undefined are dropped, as JSON would drop
+// them, and null stays null; a value JSON would lose or change (a function,
+// a Map) refuses the call instead of reaching the core as something else.
 function plainArgs(args: Record<string, unknown>): Record<string, unknown> {
-  return JSON.parse(JSON.stringify(args)) as Record<string, unknown>;
+  const text = JSON.stringify(args, (_key, value: unknown) => {
+    if (typeof value === "function" || typeof value === "symbol") {
+      throw `invalid bridge message: a ${typeof value} cannot be carried`;
+    }
+    if (typeof value === "object" && value !== null && !Array.isArray(value)) {
+      const proto: unknown = Object.getPrototypeOf(value);
+      if (proto !== Object.prototype && proto !== null) {
+        throw `invalid bridge message: a ${kindOf(value)} cannot be carried`;
+      }
+    }
+    return value;
+  });
+  return JSON.parse(text) as Record<string, unknown>;
 }
 
 export async function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {

@@ -1,0 +1,101 @@
+// The window's web process ending under a call that waits (a folder dialog
+// open): the window loads its page again on its own, what the call waited for
+// is settled, and the page works.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import { binary, configureFileChooser, installFakeBrowser, startApp, startStandin } from "./webdriver.mjs";
+import { configDir, focusDialog, reachReady } from "./flows.mjs";
+
+let standin;
+let app;
+
+before(async () => {
+  fs.rmSync(configDir(), { recursive: true, force: true });
+  installFakeBrowser();
+  configureFileChooser();
+  standin = await startStandin();
+  app = await startApp();
+  await reachReady(app);
+});
+after(async () => {
+  if (app) {
+    // With its session gone the program is ended as a system would end it.
+    for (const pid of programPids()) process.kill(pid, "SIGTERM");
+    await app.waitFor(() => !programRuns(), { what: "the program's end" });
+    app.driver.kill("SIGTERM");
+  }
+  if (standin) await standin.stop();
+});
+
+// The web processes the program itself started.
+function webProcesses() {
+  const exe = fs.realpathSync(binary);
+  const all = [];
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const status = fs.readFileSync(`/proc/${entry}/status`, "utf8");
+      all.push({ pid: Number(entry), ppid: Number(status.match(/^PPid:\s+(\d+)/m)[1]),
+        exe: fs.readlinkSync(`/proc/${entry}/exe`) });
+    } catch {}
+  }
+  const program = all.find((p) => p.exe === exe);
+  return all.filter((p) => p.ppid === program.pid && p.exe.endsWith("WebKitWebProcess")).map((p) => p.pid);
+}
+
+const dialogShown = (title) => {
+  try {
+    execFileSync("xdotool", ["search", "--onlyvisible", "--name", title]);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// The start-up calls the stand-in has answered so far: each page that loads
+// makes one, through the program.
+const bootstraps = async () =>
+  (await (await fetch(`${standin.url}/standin/received`)).json()).bootstraps;
+
+function programPids() {
+  const exe = fs.realpathSync(binary);
+  return fs.readdirSync("/proc").filter((e) => {
+    try {
+      return /^\d+$/.test(e) && fs.readlinkSync(`/proc/${e}/exe`) === exe;
+    } catch {
+      return false;
+    }
+  }).map(Number);
+}
+const programRuns = () => programPids().length > 0;
+
+// WebKit ends the automation session when the page's web process ends, so
+// from the crash on the window is watched from outside: its processes, its
+// dialogs and the calls its page makes.
+test("a web process that crashes under a waiting call: the page comes back and works", async () => {
+  const title = "Selecionar pasta de músicas";
+  await app.saveScreenshot("page-before-web-process-crash");
+  await app.execute(
+    `window.webkit.messageHandlers.orvale.postMessage({ cmd: "pick_music_folder", args: {} });`,
+  );
+  focusDialog(title);
+  const before = await bootstraps();
+  const [crashed] = webProcesses();
+  assert.ok(crashed, "the window's web process");
+  // WebKit's own fault handler takes a SIGSEGV sent from outside in its
+  // stride; SIGKILL ends the process as a crash does.
+  process.kill(crashed, "SIGKILL");
+
+  const [fresh] = await app.waitFor(() => {
+    const now = webProcesses().filter((pid) => pid !== crashed);
+    return now.length ? now : null;
+  }, { what: "a new web process" });
+  // The call's dialog went with its page: its answer has no page to go to.
+  await app.waitFor(() => !dialogShown(title), { what: "the dialog of the crashed page to close" });
+  // The new page asked the core for its start-up state, and the core the service.
+  await app.waitFor(async () => (await bootstraps()) > before, { what: "the new page's first command" });
+  assert.ok(programRuns(), "the program runs on");
+  assert.deepEqual(webProcesses(), [fresh], "the new page's process lives");
+});
