@@ -112,9 +112,10 @@ export class Session {
   async waitForText(text, opts = {}) {
     return waitFor(async () => (await this.bodyText()).includes(text), { what: `the text "${text}"`, ...opts });
   }
-  // Clicks the first enabled button whose text is `text`, once there is one.
+  // Clicks the first enabled button whose text is `text`, once there is one
+  // (a busy button that keeps the focus is out of use too).
   async clickButton(text, opts = {}) {
-    const xpath = `//button[normalize-space(.)=${JSON.stringify(text)} and not(@disabled)]`;
+    const xpath = `//button[normalize-space(.)=${JSON.stringify(text)} and not(@disabled) and not(@aria-disabled='true')]`;
     const [id] = await waitFor(async () => {
       const ids = await this.find("xpath", xpath);
       return ids.length ? ids : null;

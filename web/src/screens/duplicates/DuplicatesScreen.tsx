@@ -16,6 +16,7 @@ import { refusedMessage, trimDeleted } from "./deletion";
 import { DuplicateGroups } from "./DuplicateGroups";
 import { ScanProgress } from "./ScanProgress";
 import { useAudioPreviewPlayer } from "./useAudioPreviewPlayer";
+import { ActionButton } from "../../components/ActionButton";
 
 function ResultSummary({ result }: { result: DuplicatesScanResult }) {
   const untagged = result.untagged_count;
@@ -106,9 +107,9 @@ export function DuplicatesScreen() {
         />
       </section>
       <section className="actions">
-        <button type="button" className="primary" disabled={!folder || busy !== null} onClick={scan}>
+        <ActionButton className="primary" disabled={!folder || busy !== null} onClick={scan}>
           {busy === "scanning" ? "Analisando…" : "Buscar duplicadas"}
-        </button>
+        </ActionButton>
       </section>
       <ErrorBanner error={error} />
       {busy === "scanning" && <ScanProgress progress={progress} />}
@@ -126,16 +127,15 @@ export function DuplicatesScreen() {
             // Sticks to the foot of the view: ticking at the top of a long list
             // leaves the button in reach.
             <section className="actions sticky-actions">
-              <button
-                type="button"
-                className="primary"
+              <ActionButton
+                                className="primary"
                 disabled={busy !== null || selection.length === 0}
                 onClick={deleteSelected}
               >
                 {busy === "deleting"
                   ? "Excluindo…"
                   : `Excluir selecionadas (${selection.length}) para a lixeira`}
-              </button>
+              </ActionButton>
             </section>
           )}
         </section>
