@@ -29,6 +29,12 @@ function ResultSummary({ result }: { result: DuplicatesScanResult }) {
   );
 }
 
+// A new label is a new node: WebKit loses the repaint of text changed in place
+// inside a stuck sticky bar, and the old label stays on the screen.
+function DeleteLabel({ text }: { text: string }) {
+  return <span key={text}>{text}</span>;
+}
+
 export function DuplicatesScreen() {
   const [folder, setFolder] = useState<string | null>(null);
   const [busy, setBusy] = useState<"scanning" | "deleting" | null>(null);
@@ -128,13 +134,11 @@ export function DuplicatesScreen() {
             // leaves the button in reach.
             <section className="actions sticky-actions">
               <ActionButton
-                                className="primary"
+                className="primary"
                 disabled={busy !== null || selection.length === 0}
                 onClick={deleteSelected}
               >
-                {busy === "deleting"
-                  ? "Excluindo…"
-                  : `Excluir selecionadas (${selection.length}) para a lixeira`}
+                <DeleteLabel text={busy === "deleting" ? "Excluindo…" : `Excluir selecionadas (${selection.length}) para a lixeira`} />
               </ActionButton>
             </section>
           )}
