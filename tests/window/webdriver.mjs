@@ -136,6 +136,9 @@ export class Session {
       const ids = await this.find("xpath", xpath);
       return ids.length ? ids : null;
     }, { what: `the field ${label}` });
+    // The content area scrolls, not the page: bring the field into it first,
+    // as the user's wheel would, or the driver may find it out of view.
+    await this.execute("arguments[0].scrollIntoView({ block: 'nearest' })", [{ "element-6066-11e4-a52e-4f735466cecf": id }]);
     await this.request("POST", `/element/${id}/clear`, {});
     await this.request("POST", `/element/${id}/value`, { text });
   }

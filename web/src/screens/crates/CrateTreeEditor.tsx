@@ -149,7 +149,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
               {pendingCount > 0 ? "Cancelar" : "Atualizar"}
             </ActionButton>
             <ActionButton
-                            className="primary"
+              className="primary"
               disabled={busy || pendingCount === 0}
               onClick={() => void apply()}
             >

@@ -228,7 +228,7 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
               <div className="banner" ref={qualityOffer}>
                 <p>{qualityText(quality)}</p>
                 <ActionButton
-                                    className="primary"
+                  className="primary"
                   disabled={!canStart}
                   onClick={downloadYoutube}
                 >
@@ -265,7 +265,7 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
           <div className="field" ref={loadedList}>
             <SpotifyTrackList list={trackList} selection={selection} onSelectionChange={setSelection} />
             <ActionButton
-                            className="primary"
+              className="primary"
               disabled={!canStart || selection.size === 0}
               onClick={downloadSelected}
             >

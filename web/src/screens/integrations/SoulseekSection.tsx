@@ -132,7 +132,7 @@ export function SoulseekSection(props: SoulseekSectionProps) {
       </details>
       <div className="path-row">
         <ActionButton
-                    className="primary"
+          className="primary"
           disabled={connecting || form.user.trim() === ""}
           onClick={props.onConnect}
         >
