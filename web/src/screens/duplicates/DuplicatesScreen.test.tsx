@@ -143,6 +143,8 @@ describe("duplicates deletion", () => {
     expect(screen.getByText(/^9 arquivo\(s\) analisado\(s\), 0 grupo\(s\)/)).toBeTruthy();
     expect(document.querySelector(".banner-error")).toBeNull();
     expect(screen.queryByRole("button", { name: /^Excluir selecionadas/ })).toBeNull();
+    // The bar went with the last group; the keyboard lands on the summary, not the page.
+    expect(document.activeElement).toBe(screen.getByText(/^9 arquivo\(s\) analisado\(s\), 0 grupo\(s\)/));
   });
 
   it("keeps the result and the selection when the command itself fails", async () => {

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { forwardRef, useEffect, useRef, useState } from "react";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { FolderField } from "../../components/FolderField";
 import { MainScreen } from "../../components/MainScreen";
@@ -18,16 +18,19 @@ import { ScanProgress } from "./ScanProgress";
 import { useAudioPreviewPlayer } from "./useAudioPreviewPlayer";
 import { ActionButton } from "../../components/ActionButton";
 
-function ResultSummary({ result }: { result: DuplicatesScanResult }) {
-  const untagged = result.untagged_count;
-  return (
-    <p className="muted">
-      {`${result.total_scanned} arquivo(s) analisado(s), ${result.groups.length} grupo(s) de duplicatas encontrado(s).`}
-      {untagged > 0 &&
-        ` ${untagged} arquivo(s) sem metadados de artista/título foram ignorados na comparação.`}
-    </p>
-  );
-}
+// Focusable from code: it takes the keyboard when the delete bar goes with the last group.
+const ResultSummary = forwardRef<HTMLParagraphElement, { result: DuplicatesScanResult }>(
+  function ResultSummary({ result }, ref) {
+    const untagged = result.untagged_count;
+    return (
+      <p className="muted" ref={ref} tabIndex={-1}>
+        {`${result.total_scanned} arquivo(s) analisado(s), ${result.groups.length} grupo(s) de duplicatas encontrado(s).`}
+        {untagged > 0 &&
+          ` ${untagged} arquivo(s) sem metadados de artista/título foram ignorados na comparação.`}
+      </p>
+    );
+  },
+);
 
 // A new label is a new node: WebKit loses the repaint of text changed in place
 // inside a stuck sticky bar, and the old label stays on the screen.
@@ -44,6 +47,12 @@ export function DuplicatesScreen() {
   // In the order ticked: that is the order the paths are sent in.
   const [selection, setSelection] = useState<string[]>([]);
   const player = useAudioPreviewPlayer();
+  const summary = useRef<HTMLParagraphElement>(null);
+  const noGroupLeft = result !== null && result.groups.length === 0;
+  // A delete that empties the list takes its bar, and the focus with it.
+  useEffect(() => {
+    if (noGroupLeft && document.activeElement === document.body) summary.current?.focus();
+  }, [noGroupLeft]);
   const slot = useProgressSlot();
 
   async function choose() {
@@ -121,7 +130,7 @@ export function DuplicatesScreen() {
       {busy === "scanning" && <ScanProgress progress={progress} />}
       {result !== null && (
         <section className="results-section">
-          <ResultSummary result={result} />
+          <ResultSummary result={result} ref={summary} />
           <DuplicateGroups
             groups={result.groups}
             player={player}
