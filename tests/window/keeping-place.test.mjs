@@ -174,12 +174,19 @@ async function screenPoint(css, text) {
 async function mouseDrag(css, fromText, toText) {
   const from = await screenPoint(css, fromText);
   const to = await screenPoint(css, toText);
+  await app.execute(`window.dragSeen = { started: false, ended: false };
+    document.addEventListener("dragstart", () => (window.dragSeen.started = true), true);
+    document.addEventListener("dragend", () => (window.dragSeen.ended = true), true);`);
   const step = (x, y) => ["mousemove", String(x), String(y), "sleep", "0.05"];
   execFileSync("xdotool", [
     ...step(from.x, from.y), "mousedown", "1",
     ...step(from.x + 8, from.y + 4), ...step(from.x + 20, from.y + 12),
     ...step((from.x + to.x) / 2 | 0, (from.y + to.y) / 2 | 0), ...step(to.x, to.y), "sleep", "0.2", "mouseup", "1",
+    // GTK ends a drag on the motion after the release.
+    ...step(to.x + 2, to.y + 2),
   ]);
+  // A drag the rows started has ended before anything else is done with the pointer.
+  await app.waitFor(() => app.execute("return !window.dragSeen.started || window.dragSeen.ended"), { what: "the drag to end" });
 }
 
 // The list react-arborist scrolls, inside the tree.
@@ -193,10 +200,9 @@ test("an apply keeps the tree scrolled and its closed crates closed, and a drag 
   await app.request("POST", `/element/${chevron}/click`, {});
   await app.waitFor(async () => !(await rowsOf(app)).includes("2 faixa 0.mp3"), { what: "the first crate to close" });
 
-  // A real drag with the mouse, through the X server, from a track onto another crate.
-  await mouseDrag(".crate-tree-name", "faixa 1.mp3", crateName(3));
-  assert.equal(await app.execute("return String(window.getSelection())"), "");
 
+  // The pointer reaches only what is in view of the small window.
+  await app.execute("document.querySelector('[role=tree]').scrollIntoView({ block: 'start' })");
   await renameRowOf(app, crateName(5), `${crateName(5)} renomeada`);
   // The page scrolled to the buttons and the tree scrolled to its middle rows.
   await app.execute(`document.querySelector('.actions').scrollIntoView({ block: 'start' });
@@ -223,6 +229,11 @@ test("an apply keeps the tree scrolled and its closed crates closed, and a drag 
   assert.equal(rows[2], "2 faixa 1.mp3", "the others stay open");
   assert.ok(fs.existsSync(path.join(music, `${crateName(5)} renomeada`)));
   await app.saveScreenshot("keeping-place-crates-after-apply", "Crates");
+
+  // Last, as it may leave a reference pending: a real drag selects no text.
+  // Through the X server, from a track onto another crate.
+  await mouseDrag(".crate-tree-name", "faixa 1.mp3", crateName(3));
+  assert.equal(await app.execute("return String(window.getSelection())"), "");
 });
 
 // The width a text takes in an element's own font.
