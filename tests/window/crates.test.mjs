@@ -119,7 +119,7 @@ test("a rename, a crate moved and a track added, applied together", async () => 
 
   await app.clickButton("Aplicar (3)");
   await app.waitForText("Aplicado: 2 criadas, 1 atualizadas, 2 removidas, 0 adotadas.");
-  const idle = () => app.execute("return [...document.querySelectorAll('.actions button')].map((b) => b.innerText + (b.disabled ? ' (off)' : ''))");
+  const idle = () => app.execute("return [...document.querySelectorAll('.actions button')].map((b) => b.innerText + (b.disabled || b.getAttribute('aria-disabled') === 'true' ? ' (off)' : ''))");
   await app.waitFor(async () => (await idle()).join() === "Atualizar,Aplicar (off)", { what: "the reloaded tree" });
 
   assert.ok(!fs.existsSync(path.join(music, "House")) && fs.existsSync(path.join(music, "Casa", "x.mp3")));

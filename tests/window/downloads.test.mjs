@@ -130,7 +130,7 @@ test("a playlist: choose the folder, untick a track, download the rest in one ba
     },
     { what: "the batch results", timeoutMs: 180000, intervalMs: 50 },
   );
-  assert.deepEqual(seen[0], { bar: [0, 3], line: "0 de 3 —", done: false });
+  assert.deepEqual(seen[0], { bar: [0, 3], line: "0 de 3", done: false });
   const values = seen.map((s) => s.bar[0]);
   assert.deepEqual(values, [...values].sort((a, b) => a - b), JSON.stringify(seen));
   assert.ok(values.some((v) => v === 1 || v === 2), JSON.stringify(seen));

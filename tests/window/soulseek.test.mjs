@@ -60,13 +60,13 @@ test("connect installs slskd, lists every phase and shows the connected state", 
   await connect(app);
   const items = await listItems(app);
   assert.deepEqual(items, [
-    "✓ Verificando instalação — Verificando instalação do slskd…",
-    "✓ Baixando — Baixando o slskd…",
-    "✓ Instalando — Instalando o slskd…",
-    "✓ Criando configuração — Criando configuração…",
-    "✓ Iniciando serviço — Iniciando serviço…",
-    "✓ Conectando à rede Soulseek — Conectando à rede Soulseek…",
-    "✓ Conectado — Conectado à rede Soulseek.",
+    "✓ Verificando instalação do slskd",
+    "✓ Baixando o slskd",
+    "✓ Instalando o slskd",
+    "✓ Criando configuração",
+    "✓ Iniciando serviço",
+    "✓ Conectando à rede Soulseek",
+    "✓ Conectado à rede Soulseek.",
   ]);
   await app.execute(
     "const list = document.querySelector('ul.track-checklist'); list.scrollTop = list.scrollHeight; list.scrollIntoView({ block: 'end' });",

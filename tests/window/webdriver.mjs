@@ -112,9 +112,10 @@ export class Session {
   async waitForText(text, opts = {}) {
     return waitFor(async () => (await this.bodyText()).includes(text), { what: `the text "${text}"`, ...opts });
   }
-  // Clicks the first enabled button whose text is `text`, once there is one.
+  // Clicks the first enabled button whose text is `text`, once there is one
+  // (a busy button that keeps the focus is out of use too).
   async clickButton(text, opts = {}) {
-    const xpath = `//button[normalize-space(.)=${JSON.stringify(text)} and not(@disabled)]`;
+    const xpath = `//button[normalize-space(.)=${JSON.stringify(text)} and not(@disabled) and not(@aria-disabled='true')]`;
     const [id] = await waitFor(async () => {
       const ids = await this.find("xpath", xpath);
       return ids.length ? ids : null;
@@ -135,6 +136,9 @@ export class Session {
       const ids = await this.find("xpath", xpath);
       return ids.length ? ids : null;
     }, { what: `the field ${label}` });
+    // The content area scrolls, not the page: bring the field into it first,
+    // as the user's wheel would, or the driver may find it out of view.
+    await this.execute("arguments[0].scrollIntoView({ block: 'nearest' })", [{ "element-6066-11e4-a52e-4f735466cecf": id }]);
     await this.request("POST", `/element/${id}/clear`, {});
     await this.request("POST", `/element/${id}/value`, { text });
   }

@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { ScrollAreaContext } from "../components/ScrollArea";
 import type { RouteKey } from "./routes";
 import { Sidebar } from "./Sidebar";
@@ -21,6 +21,16 @@ export function AppLayout({ active, onNavigate, children }: Props) {
   useLayoutEffect(() => {
     if (content.current) content.current.scrollTop = 0;
   }, [active]);
+  // A sidebar choice takes the keyboard into the new screen, so the next Tab
+  // reaches its first control rather than the rest of the sidebar.
+  const shownRoute = useRef(active);
+  useEffect(() => {
+    if (shownRoute.current === active) return;
+    shownRoute.current = active;
+    const area = content.current;
+    const heading = area?.querySelector<HTMLElement>(".screen-header h2");
+    (heading ?? area)?.focus({ preventScroll: true });
+  }, [active]);
 
   return (
     <div className="app-shell">
@@ -28,6 +38,7 @@ export function AppLayout({ active, onNavigate, children }: Props) {
       <div
         className="app-content"
         ref={holdContent}
+        tabIndex={-1}
       >
         <ScrollAreaContext.Provider value={scrollArea}>{children}</ScrollAreaContext.Provider>
       </div>

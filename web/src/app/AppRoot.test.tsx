@@ -296,7 +296,11 @@ describe("main layout", () => {
     expect(screen.getByRole("button", { name: "Início" }).className).toBe("app-sidebar-link active");
 
     await userEvent.click(screen.getByRole("button", { name: "Biblioteca" }));
-    expect(within(content as HTMLElement).getByRole("heading", { name: "Biblioteca" })).toBeTruthy();
+    // The choice takes the keyboard into the new screen.
+    expect(document.activeElement).toBe(within(content as HTMLElement).getByRole("heading", { name: "Biblioteca" }));
+    await userEvent.click(screen.getByRole("button", { name: "Início" }));
+    expect(document.activeElement).toBe(content);
+    await userEvent.click(screen.getByRole("button", { name: "Biblioteca" }));
     expect(screen.getByRole("button", { name: "Início" }).className).toBe("app-sidebar-link");
 
     await userEvent.click(screen.getByRole("button", { name: "Pesquisa" }));

@@ -1,4 +1,4 @@
-import { CONNECT_PHASE_LABELS } from "../core/connectPhases";
+import { connectStepText } from "../core/connectPhases";
 import type { SoulseekConnectProgressPayload } from "../core/types";
 import { useScrollIntoView } from "./useScrollIntoView";
 
@@ -15,11 +15,9 @@ export function ConnectProgressList({ items, running }: Props) {
     <ul className="track-checklist">
       {items.map((item, index) => {
         const last = index === items.length - 1;
-        const marker = running && last ? "…" : "✓";
-        const label = CONNECT_PHASE_LABELS[item.phase] ?? item.phase;
         return (
           <li key={index} ref={last ? latest : undefined}>
-            {`${marker} ${label} — ${item.message}`}
+            {connectStepText(item, !(running && last))}
           </li>
         );
       })}

@@ -1,3 +1,5 @@
+import { ActionButton } from "./ActionButton";
+
 interface Props {
   label: string;
   path: string | null;
@@ -13,9 +15,9 @@ export function FolderField({ label, path, onChoose, disabled }: Props) {
       <div className="path-row">
         <span className="path-value">{path ? path : "Nenhuma pasta selecionada"}</span>
         {onChoose && (
-          <button type="button" disabled={disabled} onClick={onChoose}>
+          <ActionButton disabled={disabled} onClick={onChoose}>
             Escolher…
-          </button>
+          </ActionButton>
         )}
       </div>
     </div>

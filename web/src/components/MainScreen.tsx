@@ -4,7 +4,8 @@ export function MainScreen({ title, children }: { title: string; children: React
   return (
     <main className="screen">
       <header className="screen-header">
-        <h2>{title}</h2>
+        {/* Focusable from code only: a route change puts the keyboard here. */}
+        <h2 tabIndex={-1}>{title}</h2>
       </header>
       {children}
     </main>

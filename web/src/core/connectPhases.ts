@@ -1,4 +1,4 @@
-import type { ConnectPhase } from "./types";
+import type { ConnectPhase, SoulseekConnectProgressPayload } from "./types";
 
 export const CONNECT_PHASE_LABELS: Record<ConnectPhase, string> = {
   checking_installation: "Verificando instalação",
@@ -9,3 +9,19 @@ export const CONNECT_PHASE_LABELS: Record<ConnectPhase, string> = {
   connecting_to_network: "Conectando à rede Soulseek",
   connected: "Conectado",
 };
+
+/**
+ * One line of the connect progress list. A message that already says what its
+ * phase's label says stands alone, and a finished step drops the ellipsis that
+ * told it was under way.
+ */
+export function connectStepText(item: SoulseekConnectProgressPayload, finished: boolean): string {
+  const label = CONNECT_PHASE_LABELS[item.phase] ?? item.phase;
+  const message = finished ? item.message.replace(/\s*…$/u, "") : item.message;
+  const says = (text: string) => text.toLocaleLowerCase("pt-BR");
+  let text: string;
+  if (message.trim() === "") text = label;
+  else if (says(message).startsWith(says(label))) text = message;
+  else text = `${label} — ${message}`;
+  return `${finished ? "✓" : "…"} ${text}`;
+}

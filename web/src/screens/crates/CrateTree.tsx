@@ -1,11 +1,20 @@
-import { Tree, type NodeApi } from "react-arborist";
+import { useEffect, type RefObject } from "react";
+import { Tree, type NodeApi, type TreeApi } from "react-arborist";
 import type { CrateTreeNode } from "./crateTree";
 import { CrateTreeDropLine } from "./CrateTreeDropLine";
 import { CrateTreeRow } from "./CrateTreeRow";
 import { dropRefused } from "./dropRules";
 
+/** Where the user was in the tree: which crates start open, and how far the list is scrolled. */
+export interface TreePlace {
+  openState: Record<string, boolean>;
+  scrollOffset: number;
+}
+
 interface Props {
   tree: CrateTreeNode[];
+  place?: TreePlace;
+  api: RefObject<TreeApi<CrateTreeNode> | null>;
   onRename: (id: string, name: string) => void;
   /** The dragged rows in drag order, the target crate or null for the top level, the slot in its children. */
   onMove: (draggedIds: string[], targetId: string | null, index: number) => void;
@@ -18,15 +27,21 @@ function lineage(node: NodeApi<CrateTreeNode>): string[] {
 }
 
 /** Only the rows in view are drawn, however many crates and tracks there are. */
-export function CrateTree({ tree, onRename, onMove }: Props) {
+export function CrateTree({ tree, place, api, onRename, onMove }: Props) {
+  // Mounted once per loaded tree: the list comes back where it was scrolled to.
+  useEffect(() => {
+    if (place && place.scrollOffset > 0) api.current?.scrollToOffset(place.scrollOffset);
+  }, []);
   return (
     <Tree<CrateTreeNode>
+      ref={api}
       data={tree}
       width="100%"
       height={520}
       rowHeight={30}
       indent={20}
       openByDefault
+      initialOpenState={place?.openState}
       renderCursor={CrateTreeDropLine}
       disableDrag={(node) => node.isReference === true}
       disableEdit={(node) => node.isReference === true}

@@ -6,6 +6,7 @@ import { change, MUSIC } from "../../test/crateTrees";
 import { deferred, installFakeCore } from "../../test/fakeCore";
 import { appConfig } from "../../test/fixtures";
 import { CrateTreeEditor } from "./CrateTreeEditor";
+import { outOfUse } from "../../test/buttons";
 
 const SERATO = `${MUSIC}/_Serato_`;
 const FOLDERS = appConfig({ music_library_path: MUSIC, serato_library_path: SERATO, sort_alphabetically: false });
@@ -76,7 +77,7 @@ describe("crate editor tree", () => {
     const plan = deferred<SyncPlan>();
     const core = open({ preview_sync: () => plan.promise });
     expect(await screen.findByText("Carregando…")).toBeTruthy();
-    expect(button("Atualizar").disabled).toBe(true);
+    expect(outOfUse(button("Atualizar"))).toBe(true);
     expect(screen.getByText(/^Renomeie \(clique duas vezes\)/).textContent).toContain(
       'Nada é alterado até você clicar em "Aplicar" — "Cancelar" descarta tudo e volta como estava.',
     );
@@ -84,8 +85,8 @@ describe("crate editor tree", () => {
     expect(screen.getByText("3 faixas em 3 pastas.")).toBeTruthy();
     expect(rows()).toEqual(["▾House", "x.mp3", "t.mp3 (referência)", "▾Deep", "y.mp3", "▾Techno", "t.mp3"]);
     expect(screen.getAllByRole("img", { name: "Referência" })).toHaveLength(1);
-    expect(button("Atualizar").disabled).toBe(false);
-    expect(button("Aplicar").disabled).toBe(true);
+    expect(outOfUse(button("Atualizar"))).toBe(false);
+    expect(outOfUse(button("Aplicar"))).toBe(true);
     expect(core.argsOf("preview_sync")).toEqual([
       { request: { music_library_path: MUSIC, serato_library_path: SERATO, sort_alphabetically: false } },
     ]);
@@ -125,7 +126,7 @@ describe("crate editor tree", () => {
     await screen.findByText("Deep");
     await rename("Deep", "Fundo");
     expect(rows()).toContain("▾Fundo");
-    expect(button("Aplicar (1)").disabled).toBe(false);
+    expect(outOfUse(button("Aplicar (1)"))).toBe(false);
 
     await userEvent.dblClick(screen.getByText("x.mp3", { selector: ".crate-tree-name" }));
     await userEvent.keyboard("z.mp3{Escape}");
@@ -155,8 +156,8 @@ describe("crate editor apply", () => {
     await screen.findByText("Deep");
     await rename("Deep", "Fundo");
     await userEvent.click(button("Aplicar (1)"));
-    expect(button("Aplicando…").disabled).toBe(true);
-    expect(button("Cancelar").disabled).toBe(true);
+    expect(outOfUse(button("Aplicando…"))).toBe(true);
+    expect(outOfUse(button("Cancelar"))).toBe(true);
     const cmds = core.posted.map((m) => m.cmd);
     expect(cmds.indexOf("plugin:event|listen")).toBeLessThan(cmds.indexOf("apply_crate_changes"));
     expect(core.argsOf("apply_crate_changes")).toEqual([
@@ -181,12 +182,36 @@ describe("crate editor apply", () => {
     await screen.findByText("Deep");
     expect(core.argsOf("preview_sync")).toHaveLength(2);
     expect(document.querySelector(".progress-section")).toBeNull();
-    expect(button("Atualizar").disabled).toBe(false);
-    expect(button("Aplicar").disabled).toBe(true);
+    expect(outOfUse(button("Atualizar"))).toBe(false);
+    expect(outOfUse(button("Aplicar"))).toBe(true);
     expect(core.listenerCount("sync-progress")).toBe(0);
 
     await userEvent.click(button("Atualizar"));
     await vi.waitFor(() => expect(document.querySelector(".banner-success")).toBeNull());
+  });
+
+  it("keeps the tree in view and its closed crates closed across an apply", async () => {
+    const reloaded = deferred<SyncPlan>();
+    const renamed: SyncPlan = {
+      ...PLAN,
+      changes: [PLAN.changes[0], PLAN.changes[1], change(["Tecno"], { tracks_after: ["t.mp3"] })],
+    };
+    let previews = 0;
+    open({ preview_sync: () => (++previews === 1 ? PLAN : reloaded.promise), apply_crate_changes: () => SUMMARY });
+    await screen.findByText("Deep");
+    const houseRow = screen.getByText("House", { selector: ".crate-tree-name" }).parentElement!;
+    await userEvent.click(within(houseRow).getByText("▾"));
+    expect(screen.queryByText("Deep")).toBeNull();
+    await rename("Techno", "Tecno");
+    await userEvent.click(button("Aplicar (1)"));
+
+    // The reload runs under the result, with the tree still drawn.
+    await screen.findByText(/^Aplicado: /);
+    expect(screen.queryByText("Carregando…")).toBeNull();
+    expect(screen.getByText("Tecno", { selector: ".crate-tree-name" })).toBeTruthy();
+    await act(async () => reloaded.resolve(renamed));
+    await vi.waitFor(() => expect(outOfUse(button("Aplicar"))).toBe(true));
+    expect(rows()).toEqual(["▸House", "▾Tecno", "t.mp3"]);
   });
 
   it("keeps every edit after a failure, shown unchanged, until Cancelar reloads", async () => {
@@ -210,7 +235,7 @@ describe("crate editor apply", () => {
     await userEvent.click(button("Cancelar"));
     await screen.findByText("Deep");
     expect(document.querySelector(".banner-error")).toBeNull();
-    expect(button("Aplicar").disabled).toBe(true);
+    expect(outOfUse(button("Aplicar"))).toBe(true);
   });
 
   it("keeps the tree and its edits when a reload fails", async () => {

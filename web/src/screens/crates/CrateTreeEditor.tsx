@@ -1,4 +1,5 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
+import type { TreeApi } from "react-arborist";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { LoadingText } from "../../components/LoadingText";
 import { MainScreen } from "../../components/MainScreen";
@@ -16,10 +17,13 @@ import {
 import { syncRequest } from "../../core/syncRequest";
 import type { AppConfig, SyncProgressPayload, SyncRequest, SyncSummary } from "../../core/types";
 import { buildCrateTree } from "./crateTree";
-import { CrateTree } from "./CrateTree";
+import { CrateTree, type TreePlace } from "./CrateTree";
+import type { CrateTreeNode } from "./crateTree";
+import { closedCratePaths, openStateFor } from "./treePlace";
 import { collectMoveOperations } from "./moveOperations";
 import { referenceAdditions } from "./referenceAdditions";
 import { moveNodes, pendingEditCount, renameNode, type TreeEdits } from "./treeEdits";
+import { ActionButton } from "../../components/ActionButton";
 
 interface Props {
   onOpenSync: () => void;
@@ -38,8 +42,13 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
   const [applying, setApplying] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [edits, setEdits] = useState<TreeEdits>(NO_EDITS);
-  // Each loaded tree gets a fresh widget: every crate open, nothing selected.
-  const [treeLoad, setTreeLoad] = useState(0);
+  // Each loaded tree gets a fresh widget with nothing selected: every crate
+  // open, except after an apply, which keeps the user's place.
+  const [treeLoad, setTreeLoad] = useState<{ run: number; place?: TreePlace }>({ run: 0 });
+  const treeApi = useRef<TreeApi<CrateTreeNode> | null>(null);
+  // The tree as now on screen, for the place an apply's reload keeps.
+  const shownTree = useRef(edits.tree);
+  shownTree.current = edits.tree;
   const [counts, setCounts] = useState({ tracks: 0, folders: 0 });
   const [progress, setProgress] = useState<SyncProgressPayload | null>(null);
   const [result, setResult] = useState<SyncSummary | null>(null);
@@ -55,14 +64,24 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
     setLoading(true);
     try {
       const plan = await previewSync(from);
-      setEdits({ tree: buildCrateTree(plan.changes, from.music_library_path), changed: [], pending: [] });
-      setTreeLoad((load) => load + 1);
+      const tree = buildCrateTree(plan.changes, from.music_library_path);
+      const place = afterApply ? placeIn(tree, from.music_library_path) : undefined;
+      setEdits({ tree, changed: [], pending: [] });
+      setTreeLoad((load) => ({ run: load.run + 1, place }));
       setCounts({ tracks: plan.total_tracks_scanned, folders: plan.total_directories_scanned });
     } catch (reason) {
       setError(errorText(reason));
     } finally {
       setLoading(false);
     }
+  }
+
+  // The crates closed and the scroll of the tree on screen, carried into `tree`.
+  function placeIn(tree: CrateTreeNode[], musicPath: string): TreePlace | undefined {
+    const api = treeApi.current;
+    if (!api) return undefined;
+    const closed = closedCratePaths(shownTree.current, (id) => api.isOpen(id), musicPath);
+    return { openState: openStateFor(tree, closed), scrollOffset: api.scrollOffset };
   }
 
   useEffect(() => {
@@ -126,17 +145,16 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
         <>
           <p className="muted">{HELP}</p>
           <section className="actions">
-            <button type="button" disabled={busy} onClick={() => void reload(request, false)}>
+            <ActionButton disabled={busy} onClick={() => void reload(request, false)}>
               {pendingCount > 0 ? "Cancelar" : "Atualizar"}
-            </button>
-            <button
-              type="button"
+            </ActionButton>
+            <ActionButton
               className="primary"
               disabled={busy || pendingCount === 0}
               onClick={() => void apply()}
             >
               {applying ? "Aplicando…" : pendingCount > 0 ? `Aplicar (${pendingCount})` : "Aplicar"}
-            </button>
+            </ActionButton>
           </section>
           <ErrorBanner error={error} />
           {applying && progress !== null && (
@@ -150,7 +168,8 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
               {`Aplicado: ${result.created} criadas, ${result.updated} atualizadas, ${result.removed} removidas, ${result.adopted} adotadas.`}
             </SuccessBanner>
           )}
-          {loading ? (
+          {/* The reload after an apply keeps the tree in view, with the user's place in it. */}
+          {loading && !applying ? (
             <LoadingText />
           ) : (
             <section className="results-section">
@@ -158,8 +177,10 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
                 {counts.tracks} faixas em {counts.folders} pastas.
               </p>
               <CrateTree
-                key={treeLoad}
+                key={treeLoad.run}
                 tree={edits.tree}
+                place={treeLoad.place}
+                api={treeApi}
                 onRename={(id, name) => setEdits((current) => renameNode(current, id, name))}
                 onMove={(ids, target, index) =>
                   setEdits((current) => moveNodes(current, ids, target, index))

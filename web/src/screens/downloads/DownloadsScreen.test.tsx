@@ -13,6 +13,7 @@ import { appConfig } from "../../test/fixtures";
 import { giveRowsHeight } from "../../test/layout";
 import { DownloadsScreen } from "./DownloadsScreen";
 import { qualityText, trackLength } from "./labels";
+import { outOfUse } from "../../test/buttons";
 
 type Handlers = Record<string, (args: Record<string, unknown>) => unknown>;
 
@@ -95,7 +96,7 @@ describe("downloads screen settings", () => {
     expect(screen.getByText("Nenhuma pasta selecionada")).toBeTruthy();
     expect(screen.queryByLabelText("Link do YouTube")).toBeNull();
     await userEvent.type(input("Link do Spotify"), SP);
-    expect(button("Carregar").disabled).toBe(true);
+    expect(outOfUse(button("Carregar"))).toBe(true);
   });
 
   it("keeps every start button disabled until the settings arrive, and for good when they fail", async () => {
@@ -103,14 +104,14 @@ describe("downloads screen settings", () => {
     open({ get_config: () => config.promise });
     await userEvent.type(input("Link do YouTube"), YT);
     await userEvent.type(input("Link do Spotify"), SP);
-    expect(button("Analisar").disabled).toBe(true);
-    expect(button("Carregar").disabled).toBe(true);
+    expect(outOfUse(button("Analisar"))).toBe(true);
+    expect(outOfUse(button("Carregar"))).toBe(true);
     config.reject("Permission denied (os error 13)");
     await vi.waitFor(() => expect(screen.getByText("Nenhuma pasta selecionada")).toBeTruthy());
     await Promise.resolve();
     expect(document.querySelector(".banner")).toBeNull();
-    expect(button("Analisar").disabled).toBe(true);
-    expect(button("Carregar").disabled).toBe(true);
+    expect(outOfUse(button("Analisar"))).toBe(true);
+    expect(outOfUse(button("Carregar"))).toBe(true);
   });
 });
 
@@ -148,10 +149,10 @@ describe("YouTube link", () => {
     await userEvent.type(input("Link do Spotify"), SP);
     await userEvent.click(button("Baixar"));
 
-    expect(button("Baixando…").disabled).toBe(true);
+    expect(outOfUse(button("Baixando…"))).toBe(true);
     expect(input("Link do YouTube").disabled).toBe(true);
     expect(input("Link do Spotify").disabled).toBe(true);
-    expect(button("Carregar").disabled).toBe(true);
+    expect(outOfUse(button("Carregar"))).toBe(true);
     await vi.waitFor(() => expect(core.commands()).toContain("download_from_youtube"));
     const order = core.posted.map((m) => m.cmd);
     expect(order.indexOf("plugin:event|listen")).toBeLessThan(order.indexOf("download_from_youtube"));
@@ -177,7 +178,7 @@ describe("YouTube link", () => {
     expect(screen.queryByRole("button", { name: "Baixar" })).toBeNull();
     expect(document.querySelector(".progress-section")).toBeNull();
     expect(core.listenerCount("youtube-download-progress")).toBe(0);
-    expect(button("Carregar").disabled).toBe(false);
+    expect(outOfUse(button("Carregar"))).toBe(false);
   });
 
   it("keeps the link and its analysis when the download fails", async () => {
@@ -189,7 +190,7 @@ describe("YouTube link", () => {
     await userEvent.click(button("Baixar"));
     expect(await screen.findByText("yt-dlp falhou: HTTP Error 403")).toBeTruthy();
     expect(input("Link do YouTube").value).toBe(`  ${YT} `);
-    expect(button("Baixar").disabled).toBe(false);
+    expect(outOfUse(button("Baixar"))).toBe(false);
     expect(core.listenerCount("youtube-download-progress")).toBe(0);
 
     await userEvent.click(button("Analisar"));
@@ -214,7 +215,7 @@ describe("Spotify link", () => {
     expect(await screen.findByText(summary)).toBeTruthy();
     expect(core.argsOf("spotify_load_url")).toEqual([{ url: SP }]);
     expect(document.querySelectorAll(".track-checklist li")).toHaveLength(list.kind === "track" ? 0 : list.tracks.length);
-    expect(button(label).disabled).toBe(list.tracks.length === 0);
+    expect(outOfUse(button(label))).toBe(list.tracks.length === 0);
     if (list.tracks.length === 0) return;
     await userEvent.click(button(label));
     await vi.waitFor(() =>
@@ -242,11 +243,11 @@ describe("Spotify link", () => {
     expect(checkboxes().map((c) => c.checked)).toEqual([false, true, false, true]);
     await userEvent.click(button("Nenhuma"));
     expect(checkboxes().map((c) => c.checked)).toEqual([false, false, false, false]);
-    expect(button("Baixar selecionadas (0)").disabled).toBe(true);
+    expect(outOfUse(button("Baixar selecionadas (0)"))).toBe(true);
     await userEvent.click(checkboxes()[0]);
     expect(checkboxes().map((c) => c.checked)).toEqual([true, false, true, false]);
     await userEvent.click(button("Selecionar todas"));
-    expect(button("Baixar selecionadas (3)").disabled).toBe(false);
+    expect(outOfUse(button("Baixar selecionadas (3)"))).toBe(false);
   });
 
   it("downloads the ticked rows in list order, follows the progress and shows one result row per track", async () => {
@@ -258,10 +259,10 @@ describe("Spotify link", () => {
 
     const line = () => document.querySelector(".progress-section p")!.textContent;
     const bar = () => document.querySelector(".progress-section progress")!;
-    expect(line()).toBe("0 de 3 — ");
+    expect(line()).toBe("0 de 3");
     expect([bar().getAttribute("value"), bar().getAttribute("max")]).toEqual(["0", "3"]);
-    expect(button("Baixando…").disabled).toBe(true);
-    expect(button("Analisar").disabled).toBe(true);
+    expect(outOfUse(button("Baixando…"))).toBe(true);
+    expect(outOfUse(button("Analisar"))).toBe(true);
     expect(input("Link do Spotify").disabled).toBe(true);
     await vi.waitFor(() => expect(core.commands()).toContain("download_spotify_tracks"));
     const order = core.posted.map((m) => m.cmd);
@@ -324,7 +325,7 @@ describe("Spotify link", () => {
     await userEvent.click(button("Baixar selecionadas (2)"));
     expect(await screen.findByText("Pasta de destino não encontrada: /home/ana/Downloads")).toBeTruthy();
     expect(checkboxes().map((c) => c.checked)).toEqual([true, true, true, false]);
-    expect(button("Baixar selecionadas (2)").disabled).toBe(false);
+    expect(outOfUse(button("Baixar selecionadas (2)"))).toBe(false);
     expect(input("Link do Spotify").value).toBe(SP);
 
     await userEvent.click(button("Carregar"));
@@ -341,7 +342,7 @@ describe("Spotify link", () => {
     await userEvent.type(input("Link do Spotify"), SP);
     await userEvent.click(button("Carregar"));
     expect(await screen.findByText("O servidor recusou a consulta ao Spotify (403 Forbidden).")).toBeTruthy();
-    expect(button("Carregar").disabled).toBe(false);
+    expect(outOfUse(button("Carregar"))).toBe(false);
   });
 });
 
@@ -387,11 +388,11 @@ describe("downloads screen concurrency", () => {
     await opened({ spotify_load_url: () => load.promise, check_youtube_quality: () => quality.promise });
     await userEvent.type(input("Link do Spotify"), SP);
     await userEvent.click(button("Carregar"));
-    expect(button("Carregando…").disabled).toBe(true);
+    expect(outOfUse(button("Carregando…"))).toBe(true);
     expect(input("Link do Spotify").disabled).toBe(true);
     await userEvent.type(input("Link do YouTube"), YT);
     await userEvent.click(button("Analisar"));
-    expect(button("Analisando…").disabled).toBe(true);
+    expect(outOfUse(button("Analisando…"))).toBe(true);
     quality.resolve(QUALITY);
     expect(await screen.findByRole("button", { name: "Baixar" })).toBeTruthy();
     expect(button("Carregando…")).toBeTruthy();

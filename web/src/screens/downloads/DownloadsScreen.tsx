@@ -30,12 +30,19 @@ import { qualityText, YOUTUBE_PHASE_LABELS } from "./labels";
 import { LinkField } from "./LinkField";
 import { SpotifyResults } from "./SpotifyResults";
 import { SpotifyTrackList } from "./SpotifyTrackList";
+import { ActionButton } from "../../components/ActionButton";
 
 interface Props {
   onOpenSettings: () => void;
 }
 
 type ActiveDownload = "youtube" | "spotify" | null;
+
+// Until a track has finished there is no title to follow the count.
+function batchProgressText({ completed, total, current_title }: SpotifyDownloadProgressPayload): string {
+  const count = `${completed} de ${total}`;
+  return current_title ? `${count} — ${current_title}` : count;
+}
 
 function YoutubeProgress({ progress }: { progress: DownloadProgressPayload }) {
   return (
@@ -210,7 +217,7 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
             <LinkField
               label="Link do YouTube"
               value={youtubeLink}
-              placeholder="https://www.youtube.com/watch?v=dQw4w9WgXcQ"
+              placeholder="https://www.youtube.com/watch?v=…"
               inputDisabled={active !== null || analysing}
               action={analysing ? "Analisando…" : "Analisar"}
               actionDisabled={!canStart || youtubeTrimmed === "" || analysing}
@@ -220,14 +227,13 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
             {analysisCurrent && (
               <div className="banner" ref={qualityOffer}>
                 <p>{qualityText(quality)}</p>
-                <button
-                  type="button"
+                <ActionButton
                   className="primary"
                   disabled={!canStart}
                   onClick={downloadYoutube}
                 >
                   {active === "youtube" ? "Baixando…" : "Baixar"}
-                </button>
+                </ActionButton>
               </div>
             )}
             {active === "youtube" && youtubeProgress !== null && (
@@ -248,7 +254,7 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
         <LinkField
           label="Link do Spotify"
           value={spotifyLink}
-          placeholder="https://open.spotify.com/track/… ou /album/… ou /playlist/…"
+          placeholder="open.spotify.com/track|album|playlist/…"
           inputDisabled={active !== null || loading}
           action={loading ? "Carregando…" : "Carregar"}
           actionDisabled={!canStart || spotifyTrimmed === "" || loading}
@@ -258,20 +264,19 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
         {trackList !== null && (
           <div className="field" ref={loadedList}>
             <SpotifyTrackList list={trackList} selection={selection} onSelectionChange={setSelection} />
-            <button
-              type="button"
+            <ActionButton
               className="primary"
               disabled={!canStart || selection.size === 0}
               onClick={downloadSelected}
             >
               {active === "spotify" ? "Baixando…" : `Baixar selecionadas (${selection.size})`}
-            </button>
+            </ActionButton>
           </div>
         )}
         {active === "spotify" && spotifyProgress !== null && (
           <ProgressSection
             count={{ done: spotifyProgress.completed, total: spotifyProgress.total }}
-            text={`${spotifyProgress.completed} de ${spotifyProgress.total} — ${spotifyProgress.current_title}`}
+            text={batchProgressText(spotifyProgress)}
           />
         )}
         {spotifyResults !== null && <SpotifyResults results={spotifyResults} ref={batchResults} />}

@@ -1,4 +1,5 @@
 import { useId } from "react";
+import { ActionButton } from "../../components/ActionButton";
 
 interface Props {
   label: string;
@@ -26,9 +27,9 @@ export function LinkField(props: Props) {
           disabled={props.inputDisabled}
           onChange={(event) => props.onChange(event.target.value)}
         />
-        <button type="button" disabled={props.actionDisabled} onClick={props.onAction}>
+        <ActionButton disabled={props.actionDisabled} onClick={props.onAction}>
           {props.action}
-        </button>
+        </ActionButton>
       </div>
     </div>
   );

@@ -40,6 +40,13 @@ export function SpotifyResults({ results, ref }: Props) {
   return (
     <section className="results-section" ref={ref}>
       <table className="results-table">
+        <colgroup>
+          <col className="col-title" />
+          <col className="col-artist" />
+          <col className="col-source" />
+          <col className="col-quality" />
+          <col className="col-status" />
+        </colgroup>
         <thead>
           <tr>
             <th>Título</th>

@@ -6,6 +6,7 @@ import type { DeleteOutcome, DuplicatesScanResult, DuplicateTrack } from "../../
 import { deferred, installFakeCore } from "../../test/fakeCore";
 import { giveRowsHeight, scrollBack, scrollTo } from "../../test/layout";
 import { DuplicatesScreen } from "./DuplicatesScreen";
+import { outOfUse } from "../../test/buttons";
 
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
@@ -51,12 +52,12 @@ describe("duplicates scan", () => {
       scan_duplicates: () => scan.promise,
     });
     render(<DuplicatesScreen />);
-    expect(button("Buscar duplicadas").disabled).toBe(true);
+    expect(outOfUse(button("Buscar duplicadas"))).toBe(true);
     await userEvent.click(button("Escolher…"));
     await userEvent.click(await screen.findByRole("button", { name: "Buscar duplicadas" }));
 
-    expect(button("Analisando…").disabled).toBe(true);
-    expect(button("Escolher…").disabled).toBe(true);
+    expect(outOfUse(button("Analisando…"))).toBe(true);
+    expect(outOfUse(button("Escolher…"))).toBe(true);
     const bar = () => document.querySelector(".progress-section progress")!;
     expect(screen.getByText("Iniciando…")).toBeTruthy();
     expect(bar().hasAttribute("value")).toBe(false);
@@ -109,7 +110,7 @@ describe("duplicates scan", () => {
     await userEvent.click(await screen.findByRole("button", { name: "Buscar duplicadas" }));
     expect(await screen.findByText("Pasta não encontrada: /sumiu")).toBeTruthy();
     expect(document.querySelector(".results-section")).toBeNull();
-    expect(button("Buscar duplicadas").disabled).toBe(false);
+    expect(outOfUse(button("Buscar duplicadas"))).toBe(false);
   });
 });
 
@@ -123,7 +124,7 @@ describe("duplicates deletion", () => {
           : { path, deleted: true, error: null },
       );
     const { core } = await scanned({ delete_duplicate_tracks: trash });
-    expect(button("Excluir selecionadas (0) para a lixeira").disabled).toBe(true);
+    expect(outOfUse(button("Excluir selecionadas (0) para a lixeira"))).toBe(true);
 
     await userEvent.click(screen.getByRole("checkbox", { name: "/m/b/porcelain.mp3" }));
     await userEvent.click(screen.getByRole("checkbox", { name: "/m/a/one.mp3" }));
@@ -141,7 +142,7 @@ describe("duplicates deletion", () => {
       "/m/b/one.mp3",
     ]);
     expect((screen.getByRole("checkbox", { name: "/m/a/one.mp3" }) as HTMLInputElement).checked).toBe(false);
-    expect(button("Excluir selecionadas (0) para a lixeira").disabled).toBe(true);
+    expect(outOfUse(button("Excluir selecionadas (0) para a lixeira"))).toBe(true);
     expect(screen.getByText(/^9 arquivo\(s\) analisado\(s\), 1 grupo\(s\)/)).toBeTruthy();
 
     core.posted.length = 0;
@@ -151,6 +152,8 @@ describe("duplicates deletion", () => {
     expect(screen.getByText(/^9 arquivo\(s\) analisado\(s\), 0 grupo\(s\)/)).toBeTruthy();
     expect(document.querySelector(".banner-error")).toBeNull();
     expect(screen.queryByRole("button", { name: /^Excluir selecionadas/ })).toBeNull();
+    // The bar went with the last group; the keyboard lands on the summary, not the page.
+    expect(document.activeElement).toBe(screen.getByText(/^9 arquivo\(s\) analisado\(s\), 0 grupo\(s\)/));
   });
 
   it("keeps the result and the selection when the command itself fails", async () => {
@@ -163,7 +166,7 @@ describe("duplicates deletion", () => {
     await userEvent.click(button("Excluir selecionadas (1) para a lixeira"));
     expect(await screen.findByText("Command delete_duplicate_tracks failed")).toBeTruthy();
     expect(rows()).toHaveLength(4);
-    expect(button("Excluir selecionadas (1) para a lixeira").disabled).toBe(false);
+    expect(outOfUse(button("Excluir selecionadas (1) para a lixeira"))).toBe(false);
   });
 });
 
@@ -361,7 +364,7 @@ describe("many duplicate groups", () => {
       expect(await screen.findByText("Artista — Canção 1999")).toBeTruthy();
       expect(screen.queryByText("Artista — Canção 1")).toBeNull();
       await userEvent.click(rowOf("/m/b/1999.mp3").querySelector("input")!);
-      expect(button("Excluir selecionadas (2) para a lixeira").disabled).toBe(false);
+      expect(outOfUse(button("Excluir selecionadas (2) para a lixeira"))).toBe(false);
       scrollTo(0);
       expect((rowOf("/m/a/0.mp3").querySelector("input") as HTMLInputElement).checked).toBe(true);
     } finally {

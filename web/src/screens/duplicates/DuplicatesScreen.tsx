@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { forwardRef, useEffect, useRef, useState } from "react";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { FolderField } from "../../components/FolderField";
 import { MainScreen } from "../../components/MainScreen";
@@ -16,24 +16,34 @@ import { refusedMessage, trimDeleted } from "./deletion";
 import { DuplicateGroups } from "./DuplicateGroups";
 import { ScanProgress } from "./ScanProgress";
 import { useAudioPreviewPlayer } from "./useAudioPreviewPlayer";
+import { ActionButton } from "../../components/ActionButton";
 
-function ResultSummary({ result }: { result: DuplicatesScanResult }) {
-  const untagged = result.untagged_count;
-  const unreadable = result.unreadable_folder_count ?? 0;
-  return (
-    <>
-      <p className="muted">
-        {`${result.total_scanned} arquivo(s) analisado(s), ${result.groups.length} grupo(s) de duplicatas encontrado(s).`}
-        {untagged > 0 &&
-          ` ${untagged} arquivo(s) sem metadados de artista/título foram ignorados na comparação.`}
-      </p>
-      {unreadable > 0 && (
-        <div className="banner banner-error">
-          {`${unreadable} pasta(s) não puderam ser lidas; arquivos nelas podem ter ficado fora da busca.`}
-        </div>
-      )}
-    </>
-  );
+// Focusable from code: it takes the keyboard when the delete bar goes with the last group.
+const ResultSummary = forwardRef<HTMLParagraphElement, { result: DuplicatesScanResult }>(
+  function ResultSummary({ result }, ref) {
+    const untagged = result.untagged_count;
+    const unreadable = result.unreadable_folder_count ?? 0;
+    return (
+      <>
+        <p className="muted" ref={ref} tabIndex={-1}>
+          {`${result.total_scanned} arquivo(s) analisado(s), ${result.groups.length} grupo(s) de duplicatas encontrado(s).`}
+          {untagged > 0 &&
+            ` ${untagged} arquivo(s) sem metadados de artista/título foram ignorados na comparação.`}
+        </p>
+        {unreadable > 0 && (
+          <div className="banner banner-error">
+            {`${unreadable} pasta(s) não puderam ser lidas; arquivos nelas podem ter ficado fora da busca.`}
+          </div>
+        )}
+      </>
+    );
+  },
+);
+
+// A new label is a new node: WebKit loses the repaint of text changed in place
+// inside a stuck sticky bar, and the old label stays on the screen.
+function DeleteLabel({ text }: { text: string }) {
+  return <span key={text}>{text}</span>;
 }
 
 export function DuplicatesScreen() {
@@ -45,6 +55,12 @@ export function DuplicatesScreen() {
   // In the order ticked: that is the order the paths are sent in.
   const [selection, setSelection] = useState<string[]>([]);
   const player = useAudioPreviewPlayer();
+  const summary = useRef<HTMLParagraphElement>(null);
+  const noGroupLeft = result !== null && result.groups.length === 0;
+  // A delete that empties the list takes its bar, and the focus with it.
+  useEffect(() => {
+    if (noGroupLeft && document.activeElement === document.body) summary.current?.focus();
+  }, [noGroupLeft]);
   const slot = useProgressSlot();
 
   async function choose() {
@@ -114,15 +130,15 @@ export function DuplicatesScreen() {
         />
       </section>
       <section className="actions">
-        <button type="button" className="primary" disabled={!folder || busy !== null} onClick={scan}>
+        <ActionButton className="primary" disabled={!folder || busy !== null} onClick={scan}>
           {busy === "scanning" ? "Analisando…" : "Buscar duplicadas"}
-        </button>
+        </ActionButton>
       </section>
       <ErrorBanner error={error} />
       {busy === "scanning" && <ScanProgress progress={progress} />}
       {result !== null && (
         <section className="results-section">
-          <ResultSummary result={result} />
+          <ResultSummary result={result} ref={summary} />
           <DuplicateGroups
             groups={result.groups}
             player={player}
@@ -134,16 +150,13 @@ export function DuplicatesScreen() {
             // Sticks to the foot of the view: ticking at the top of a long list
             // leaves the button in reach.
             <section className="actions sticky-actions">
-              <button
-                type="button"
+              <ActionButton
                 className="primary"
                 disabled={busy !== null || selection.length === 0}
                 onClick={deleteSelected}
               >
-                {busy === "deleting"
-                  ? "Excluindo…"
-                  : `Excluir selecionadas (${selection.length}) para a lixeira`}
-              </button>
+                <DeleteLabel text={busy === "deleting" ? "Excluindo…" : `Excluir selecionadas (${selection.length}) para a lixeira`} />
+              </ActionButton>
             </section>
           )}
         </section>

@@ -6,11 +6,13 @@ import { deferred, installFakeCore } from "../../test/fakeCore";
 import { appConfig } from "../../test/fixtures";
 import { parsePort } from "./connectRequest";
 import { IntegrationsScreen } from "./IntegrationsScreen";
+import { outOfUse } from "../../test/buttons";
 
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 const portInput = () => screen.getByPlaceholderText("5030") as HTMLInputElement;
 const soulseekSection = () => screen.getByRole("heading", { name: "Soulseek (slskd)" }).parentElement!;
+const buttonRow = () => button("Testar conexão").parentElement!;
 
 const STORED = appConfig({
   soulseek_username: "ana_dj",
@@ -48,8 +50,9 @@ describe("port check", () => {
     await screen.findByText("Configurações avançadas");
     fireEvent.change(portInput(), { target: { value: "65536" } });
     await userEvent.click(button("Conectar"));
-    expect(screen.getByText("Porta do Soulseek inválida.").className).toBe("banner banner-error");
-    expect(within(soulseekSection()).queryByText("Porta do Soulseek inválida.")).toBeNull();
+    const banner = screen.getByText("Porta do Soulseek inválida.");
+    expect(banner.className).toBe("banner banner-error");
+    expect(banner.previousElementSibling).toBe(buttonRow());
     expect(core.posted.map((m) => m.cmd)).toEqual(["get_config", "get_credentials_status"]);
   });
 });
@@ -75,8 +78,8 @@ describe("integrations screen", () => {
     await userEvent.clear(input("Host / Porta da API do slskd"));
     await userEvent.type(input("Host / Porta da API do slskd"), "  ");
     await userEvent.click(button("Conectar"));
-    expect(button("Conectando…").disabled).toBe(true);
-    expect(button("Testar conexão").disabled).toBe(true);
+    expect(outOfUse(button("Conectando…"))).toBe(true);
+    expect(outOfUse(button("Testar conexão"))).toBe(true);
     expect(input("Usuário do Soulseek").disabled).toBe(true);
     await vi.waitFor(() => expect(core.commands()).toContain("connect_soulseek"));
     expect(core.argsOf("connect_soulseek")).toEqual([
@@ -97,7 +100,7 @@ describe("integrations screen", () => {
     passwordSet = true;
     connect.resolve(null);
     await screen.findByText("Configurada ✓");
-    expect(screen.getByText("✓ Iniciando serviço — Iniciando slskd…")).toBeTruthy();
+    expect(screen.getByText("✓ Iniciando serviço — Iniciando slskd")).toBeTruthy();
     expect(core.listenerCount("soulseek-connect-progress")).toBe(0);
 
     // Without "Alterar…" the stored password stays in use; sharing off sends no path.
@@ -108,7 +111,7 @@ describe("integrations screen", () => {
     expect(core.argsOf("connect_soulseek")[1]).toMatchObject({
       request: { soulseek_password: null, share_enabled: false, share_path: null },
     });
-    expect(screen.queryByText("✓ Iniciando serviço — Iniciando slskd…")).toBeNull();
+    expect(screen.queryByText("✓ Iniciando serviço — Iniciando slskd")).toBeNull();
   });
 
   it("shows the core's text for a connect it cannot run inside the Soulseek section", async () => {
@@ -116,7 +119,7 @@ describe("integrations screen", () => {
     await userEvent.click(await screen.findByRole("button", { name: "Conectar" }));
     const banner = await screen.findByText("Command connect_soulseek not found");
     expect(soulseekSection().contains(banner)).toBe(true);
-    expect(button("Conectar").disabled).toBe(false);
+    expect(outOfUse(button("Conectar"))).toBe(false);
   });
 
   it("tests and disconnects, hiding the test banner and asking for the password again", async () => {
@@ -138,12 +141,22 @@ describe("integrations screen", () => {
     expect(input("Senha do Soulseek")).toBeTruthy();
   });
 
-  it("shows a failed test at the bottom of the screen", async () => {
-    open();
+  it("shows each failure beside the action that met it", async () => {
+    open({ pick_download_folder: () => Promise.reject("Falha ao abrir o seletor de pastas.") });
     await userEvent.click(await screen.findByRole("button", { name: "Testar conexão" }));
     const banner = await screen.findByText("Command test_soulseek_connection not found");
-    expect(soulseekSection().contains(banner)).toBe(false);
+    expect(banner.previousElementSibling).toBe(buttonRow());
     expect(screen.queryByText("Conexão com o Soulseek está ativa.")).toBeNull();
+
+    await userEvent.click(button("Desconectar"));
+    expect((await screen.findByText("Command disconnect_soulseek not found")).previousElementSibling).toBe(buttonRow());
+
+    // A folder's failure sits under its field, and the next action clears the last message.
+    await userEvent.click(screen.getAllByRole("button", { name: "Escolher…" })[0]);
+    const folderBanner = await screen.findByText("Falha ao abrir o seletor de pastas.");
+    expect(within(folderBanner.previousElementSibling as HTMLElement).getByText("Pasta de downloads")).toBeTruthy();
+    expect(screen.queryByText("Command disconnect_soulseek not found")).toBeNull();
+    expect(soulseekSection().contains(folderBanner)).toBe(true);
   });
 
   it("stores a chosen download folder into the settings as they are now", async () => {

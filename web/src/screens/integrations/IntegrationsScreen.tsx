@@ -1,5 +1,4 @@
 import { useEffect, useState } from "react";
-import { ErrorBanner } from "../../components/ErrorBanner";
 import { LoadingText } from "../../components/LoadingText";
 import { MainScreen } from "../../components/MainScreen";
 import { errorText } from "../../core/client";
@@ -17,7 +16,7 @@ import {
 } from "../../core/commands";
 import type { CredentialsStatus, SoulseekConnectProgressPayload } from "../../core/types";
 import { connectRequest, INVALID_PORT, parsePort, type SoulseekForm } from "./connectRequest";
-import { SoulseekSection } from "./SoulseekSection";
+import { SoulseekSection, type ScreenError } from "./SoulseekSection";
 
 export function IntegrationsScreen() {
   const [loaded, setLoaded] = useState(false);
@@ -38,7 +37,10 @@ export function IntegrationsScreen() {
   const [testResult, setTestResult] = useState<"ok" | "failed" | null>(null);
   const [progress, setProgress] = useState<SoulseekConnectProgressPayload[]>([]);
   const [connectError, setConnectError] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  // One message for the screen, shown beside the action it answers.
+  const [error, setScreenError] = useState<ScreenError | null>(null);
+  const setError = (text: string | null, at: ScreenError["at"] = "actions") =>
+    setScreenError(text === null ? null : { text, at });
 
   useEffect(() => {
     let current = true;
@@ -141,7 +143,7 @@ export function IntegrationsScreen() {
       setDownloadPath(path);
       await saveConfig(next);
     } catch (reason) {
-      setError(errorText(reason));
+      setError(errorText(reason), "download-folder");
     }
   }
 
@@ -151,7 +153,7 @@ export function IntegrationsScreen() {
       const path = await pickSharedFolder();
       if (path !== null) setForm((shown) => ({ ...shown, sharedPath: path }));
     } catch (reason) {
-      setError(errorText(reason));
+      setError(errorText(reason), "shared-folder");
     }
   }
 
@@ -176,6 +178,7 @@ export function IntegrationsScreen() {
         testOk={testResult === "ok"}
         progress={progress}
         connectError={connectError}
+        screenError={error}
         onFormChange={(change) => setForm((shown) => ({ ...shown, ...change }))}
         onPortChange={setPort}
         onEditPassword={() => setEditingPassword(true)}
@@ -202,7 +205,6 @@ export function IntegrationsScreen() {
           Novas plataformas de busca e download aparecerão aqui conforme forem adicionadas.
         </p>
       </section>
-      <ErrorBanner error={error} />
     </MainScreen>
   );
 }

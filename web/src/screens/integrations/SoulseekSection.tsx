@@ -7,6 +7,17 @@ import { TextField } from "../../components/TextField";
 import { ConnectProgressList } from "../../core/commands";
 import type { SoulseekConnectProgressPayload } from "../../core/types";
 import type { SoulseekForm } from "./connectRequest";
+import { ActionButton } from "../../components/ActionButton";
+
+/** The screen's message and the action it answers, beside which it shows. */
+export interface ScreenError {
+  text: string;
+  at: "actions" | "download-folder" | "shared-folder";
+}
+
+function errorAt(error: ScreenError | null, at: ScreenError["at"]): string | null {
+  return error !== null && error.at === at ? error.text : null;
+}
 
 export interface SoulseekSectionProps {
   form: SoulseekForm;
@@ -19,6 +30,7 @@ export interface SoulseekSectionProps {
   testOk: boolean;
   progress: SoulseekConnectProgressPayload[];
   connectError: string | null;
+  screenError: ScreenError | null;
   onFormChange: (change: Partial<SoulseekForm>) => void;
   onPortChange: (port: string) => void;
   onEditPassword: () => void;
@@ -72,6 +84,7 @@ export function SoulseekSection(props: SoulseekSectionProps) {
         path={props.downloadPath}
         onChoose={props.onChooseDownload}
       />
+      <ErrorBanner error={errorAt(props.screenError, "download-folder")} />
       <CheckboxRow
         checked={form.sharing}
         disabled={connecting}
@@ -86,6 +99,7 @@ export function SoulseekSection(props: SoulseekSectionProps) {
           onChoose={props.onChooseShared}
         />
       )}
+      {form.sharing && <ErrorBanner error={errorAt(props.screenError, "shared-folder")} />}
       <details>
         <summary>Configurações avançadas</summary>
         <div className="field">
@@ -117,22 +131,22 @@ export function SoulseekSection(props: SoulseekSectionProps) {
         </div>
       </details>
       <div className="path-row">
-        <button
-          type="button"
+        <ActionButton
           className="primary"
           disabled={connecting || form.user.trim() === ""}
           onClick={props.onConnect}
         >
           {connecting ? "Conectando…" : "Conectar"}
-        </button>
-        <button type="button" disabled={connecting || testing} onClick={props.onTest}>
+        </ActionButton>
+        <ActionButton disabled={connecting || testing} onClick={props.onTest}>
           {testing ? "Testando…" : "Testar conexão"}
-        </button>
-        <button type="button" disabled={connecting || disconnecting} onClick={props.onDisconnect}>
+        </ActionButton>
+        <ActionButton disabled={connecting || disconnecting} onClick={props.onDisconnect}>
           {disconnecting ? "Desconectando…" : "Desconectar"}
-        </button>
+        </ActionButton>
       </div>
       {props.testOk && <SuccessBanner>Conexão com o Soulseek está ativa.</SuccessBanner>}
+      <ErrorBanner error={errorAt(props.screenError, "actions")} />
       <ConnectProgressList items={props.progress} running={connecting} />
       <ErrorBanner error={props.connectError} />
     </section>

@@ -77,8 +77,8 @@ describe("onboarding", () => {
     core.emit("soulseek-connect-progress", { phase: "starting_service", message: "Iniciando serviço…" });
     const items = await screen.findAllByRole("listitem");
     expect(items.map((li) => li.textContent)).toEqual([
-      "✓ Verificando instalação — Verificando instalação do slskd…",
-      "… Iniciando serviço — Iniciando serviço…",
+      "✓ Verificando instalação do slskd",
+      "… Iniciando serviço…",
     ]);
     expect(core.argsOf("connect_soulseek")).toEqual([
       {
@@ -168,7 +168,7 @@ describe("onboarding", () => {
 
     expect(await screen.findByText("A porta 5030 já está em uso.")).toBeTruthy();
     expect(screen.getAllByRole("listitem").map((li) => li.textContent)).toEqual([
-      "✓ Verificando instalação — Verificando instalação do slskd…",
+      "✓ Verificando instalação do slskd",
     ]);
     expect(input("Senha do Soulseek").value).toBe("segredo");
     expect(core.argsOf("connect_soulseek")[0]).toMatchObject({ request: { soulseek_password: "segredo" } });

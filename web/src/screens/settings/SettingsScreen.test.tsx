@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { deferred, installFakeCore } from "../../test/fakeCore";
 import { appConfig } from "../../test/fixtures";
 import { SettingsScreen } from "./SettingsScreen";
+import { outOfUse } from "../../test/buttons";
 
 const STORED = appConfig({
   music_library_path: "/home/ana/Música",
@@ -91,7 +92,7 @@ describe("settings screen", () => {
     installFakeCore({ get_config: () => STORED, account_logout: () => logout.promise });
     render(<SettingsScreen onLoggedOut={onLoggedOut} />);
     await userEvent.click(await screen.findByRole("button", { name: "Sair da conta" }));
-    expect((screen.getByRole("button", { name: "Saindo…" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(outOfUse(screen.getByRole("button", { name: "Saindo…" }))).toBe(true);
     logout.reject("Falha ao acessar o armazenamento seguro: locked");
     await vi.waitFor(() => expect(onLoggedOut).toHaveBeenCalledOnce());
     expect(screen.queryByText(/armazenamento seguro/)).toBeNull();

@@ -13,6 +13,7 @@ import {
 } from "../../core/commands";
 import { chooseSettingsFolder, type SettingsFolderKey } from "../../core/settingsFolder";
 import type { AppConfig } from "../../core/types";
+import { ActionButton } from "../../components/ActionButton";
 
 interface Props {
   onLoggedOut: () => void;
@@ -103,9 +104,9 @@ export function SettingsScreen({ onLoggedOut }: Props) {
         </p>
         <div className="path-row">
           <span>Conectado ✓</span>
-          <button type="button" disabled={leaving} onClick={logOut}>
+          <ActionButton disabled={leaving} onClick={logOut}>
             {leaving ? "Saindo…" : "Sair da conta"}
-          </button>
+          </ActionButton>
         </div>
       </section>
       <ErrorBanner error={error} />

@@ -6,6 +6,7 @@ import { deferred, installFakeCore } from "../../test/fakeCore";
 import { appConfig } from "../../test/fixtures";
 import { giveRowsHeight, scrollBack, scrollTo } from "../../test/layout";
 import { SyncScreen } from "./SyncScreen";
+import { outOfUse } from "../../test/buttons";
 
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 const FOLDERS = appConfig({
@@ -59,8 +60,8 @@ describe("sync screen folders", () => {
     expect(onOpenSettings).toHaveBeenCalledOnce();
     expect(screen.getByText("Configure a pasta de músicas e a pasta do Serato antes de sincronizar.")).toBeTruthy();
     expect(screen.getAllByText("Nenhuma pasta selecionada")).toHaveLength(1);
-    expect(button("Preview").disabled).toBe(true);
-    expect(button("Sincronizar com o Serato").disabled).toBe(true);
+    expect(outOfUse(button("Preview"))).toBe(true);
+    expect(outOfUse(button("Sincronizar com o Serato"))).toBe(true);
   });
 
   it("shows neither banner nor message when the settings cannot be read", async () => {
@@ -73,7 +74,7 @@ describe("sync screen folders", () => {
     await Promise.resolve();
     expect(screen.getAllByText("Nenhuma pasta selecionada")).toHaveLength(2);
     expect(document.querySelector(".banner")).toBeNull();
-    expect(button("Preview").disabled).toBe(true);
+    expect(outOfUse(button("Preview"))).toBe(true);
   });
 
   it("saves the whole record on every change of the sort flag and previews with it", async () => {
@@ -232,9 +233,15 @@ describe("sync run", () => {
     await userEvent.click(button("Sincronizar com o Serato"));
 
     expect(screen.queryByText("Techno")).toBeNull();
-    expect(button("Sincronizando…").disabled).toBe(true);
-    expect(button("Preview").disabled).toBe(true);
+    expect(outOfUse(button("Sincronizando…"))).toBe(true);
+    expect(outOfUse(button("Preview"))).toBe(true);
     await vi.waitFor(() => expect(core.commands()).toContain("run_sync"));
+    // The busy button keeps the keyboard's place and ignores a second press.
+    expect(document.activeElement).toBe(button("Sincronizando…"));
+    expect(button("Sincronizando…").getAttribute("aria-disabled")).toBe("true");
+    expect(button("Preview").disabled).toBe(true);
+    await userEvent.keyboard("{Enter}");
+    expect(core.argsOf("run_sync")).toHaveLength(1);
     const order = core.posted.map((m) => m.cmd);
     expect(order.indexOf("plugin:event|listen")).toBeLessThan(order.indexOf("run_sync"));
     expect(document.querySelector(".progress-section")).toBeNull();
@@ -266,7 +273,8 @@ describe("sync run", () => {
     expect(screen.getByText("A ordem das playlists na barra lateral do Serato também foi atualizada.")).toBeTruthy();
     expect(document.querySelector(".progress-section")).toBeNull();
     expect(core.listenerCount("sync-progress")).toBe(0);
-    expect(button("Sincronizar com o Serato").disabled).toBe(false);
+    expect(outOfUse(button("Sincronizar com o Serato"))).toBe(false);
+    expect(document.activeElement).toBe(button("Sincronizar com o Serato"));
   });
 
   it("shows only the sentence for a summary without backup, order change or warning", async () => {

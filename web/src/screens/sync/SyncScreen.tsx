@@ -22,6 +22,7 @@ import type {
   SyncSummary,
 } from "../../core/types";
 import { PlanResults, SummaryResults } from "./SyncResults";
+import { ActionButton } from "../../components/ActionButton";
 
 interface Props {
   onOpenSettings: () => void;
@@ -118,12 +119,12 @@ export function SyncScreen({ onOpenSettings }: Props) {
         )}
       </section>
       <section className="actions">
-        <button type="button" disabled={!ready} onClick={preview}>
+        <ActionButton disabled={!ready} onClick={preview}>
           {busy === "preview" ? "Analisando…" : "Preview"}
-        </button>
-        <button type="button" className="primary" disabled={!ready} onClick={sync}>
+        </ActionButton>
+        <ActionButton className="primary" disabled={!ready} onClick={sync}>
           {busy === "sync" ? "Sincronizando…" : "Sincronizar com o Serato"}
-        </button>
+        </ActionButton>
       </section>
       <ErrorBanner error={error} />
       {busy === "sync" && progress !== null && (
