@@ -147,13 +147,13 @@ TEST(FinalizeDownloadedAudio, CopiesAnMp3AndKeepsItsOtherTags) {
   EXPECT_EQ(mp3.artist, "Artista Antigo");
 }
 
-TEST(FinalizeDownloadedAudio, ATagFailureRemovesTheTemporaryFile) {
+TEST(FinalizeDownloadedAudio, AFileNamedMp3ThatHoldsNoAudioIsRefusedBeforeAnythingIsWritten) {
   TempDir downloads, music;
-  // Named like an MP3, so it is copied, but holds no MPEG audio at all.
   orvale_test::write_text(downloads / "fake.mp3", std::string(20000, 'x'));
   auto done = dl::finalize_downloaded_audio(downloads / "fake.mp3", music.path(), "Banda", "Faixa");
   ASSERT_FALSE(done.ok());
-  EXPECT_EQ(done.error().message, "Falha ao ler MP3 para gravar tags: no MPEG audio frame found");
+  EXPECT_EQ(done.error().message.rfind("Formato de áudio não reconhecido: ", 0), 0u)
+      << done.error().message;
   EXPECT_TRUE(names_in(music.path()).empty());
 }
 
