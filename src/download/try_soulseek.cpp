@@ -112,6 +112,8 @@ SoulseekAttempt try_soulseek(const std::filesystem::path& destination_folder,
   // No track plays for weeks: a larger figure is as good as none.
   if (track.duration_ms > 0 && track.duration_ms < kMaxTrackMs)
     finishing.expected_length = std::chrono::milliseconds(track.duration_ms);
+  std::optional<std::string> warning;
+  finishing.warn = [&warning](const std::string& text) { warning = text; };
 
   // A peer whose file was refused is not asked again.
   std::set<std::string> refused_peers;
@@ -147,7 +149,7 @@ SoulseekAttempt try_soulseek(const std::filesystem::path& destination_folder,
     result.source = TrackSource::soulseek;
     result.quality_label = arrival->quality_label;
     result.file_path = text::utf8_lossy(arrival->finished->string());
-    result.status = "Concluído.";
+    result.status = warning ? "Concluído, com um aviso: " + *warning + "." : "Concluído.";
     attempt.row = std::move(result);
     attempt.why_not.reset();
     return attempt;

@@ -39,8 +39,10 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
     return std::nullopt;
 
   const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
+  std::optional<std::string> warning;
   FinishingOptions finishing;
   finishing.expected_length = metadata->duration;
+  finishing.warn = [&warning](const std::string& text) { warning = text; };
   auto converted =
       convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps, finishing);
   guard.remove();
@@ -58,7 +60,8 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
   result.quality_label = "MP3 " + std::to_string(kbps) + "kbps";
   result.file_path = text::utf8_lossy(converted->string());
   result.status = "Concluído (" + soulseek_why_not.value_or("não encontrada no Soulseek") +
-                  "; baixada do YouTube).";
+                  "; baixada do YouTube)";
+  result.status += warning ? ", com um aviso: " + *warning + "." : ".";
   return result;
 }
 

@@ -14,7 +14,8 @@ using orvale_app_lib::download::spotify::SpotifyTrack;
 
 namespace {
 
-// Transfers end long before the deadline; a file that never comes is given up on soon.
+// Transfers end long before the deadline; a file that never comes is given up
+// on soon.
 const sl::SoulseekTimings kFast{20ms, 60s, 20ms, 200ms};
 
 // A file may play three times the track, or a second more when that is longer.
@@ -70,7 +71,8 @@ TEST_F(TrySoulseek, DownloadsTheBestCandidateAndFilesItAsATaggedMp3) {
   EXPECT_EQ(result->title, "Noite em Lisboa");
   EXPECT_EQ(result->artist, "Maré Alta");
   EXPECT_EQ(result->source, dl::TrackSource::soulseek);
-  EXPECT_EQ(result->quality_label, "FLAC (sem perdas)");  // beats the 128 kbps copy
+  EXPECT_EQ(result->quality_label,
+            "FLAC (sem perdas)");  // beats the 128 kbps copy
   EXPECT_EQ(result->status, "Concluído.");
   EXPECT_EQ(entries(destination.path()),
             std::vector<stdfs::path>{destination / "Maré Alta - Noite em Lisboa.mp3"});
@@ -165,10 +167,12 @@ TEST_F(TrySoulseek, RefusesAFileThatPlaysFarLongerThanTheTrack) {
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->file_path, std::nullopt);
   EXPECT_EQ(r->status,
-            "Encontrada no Soulseek, mas o arquivo recebido foi recusado: o áudio baixado dura "
+            "Encontrada no Soulseek, mas o arquivo recebido foi "
+            "recusado: o áudio baixado dura "
             "mais do que o esperado para a faixa (limite de 0:12).");
   EXPECT_EQ(attempt.why_not,
-            "arquivo do Soulseek recusado: o áudio baixado dura mais do que o esperado para a "
+            "arquivo do Soulseek recusado: o áudio baixado "
+            "dura mais do que o esperado para a "
             "faixa (limite de 0:12)");
   EXPECT_TRUE(entries(destination.path()).empty());
   EXPECT_TRUE(entries(daemon.downloads()).empty());
@@ -197,9 +201,13 @@ TEST_F(TrySoulseek, JudgesEachFileByWhatItHolds) {
       {"Caso Camada", no + "o arquivo .mp3 não contém MP3 (há mp2 em contêiner mp3)", ""},
       {"Caso Envelope", no + "o arquivo .mp3 não contém MP3 (há mp3 em contêiner wav)", ""},
       {"Caso Eterno",
-       no + "o áudio baixado dura mais do que o esperado para a faixa (limite de 0:09)", ""},
+       no + "o áudio baixado dura mais do que o esperado para a faixa (limite "
+            "de 0:09)",
+       ""},
       {"Caso Metade", no + "chegaram ", ""},
-      {"Caso Inflado", no + "qualidade abaixo da anunciada (128 kbps medidos, 320 kbps anunciados)",
+      {"Caso Inflado",
+       no + "qualidade abaixo da anunciada (128 kbps medidos, 320 kbps "
+            "anunciados)",
        ""},
       {"Caso Disfarce", no + "o arquivo .flac não contém FLAC (há mp3 em contêiner mp3)", ""},
       {"Caso Onda", no + "o arquivo .mp3 não contém MP3 (há pcm_s16le em contêiner wav)", ""},
@@ -255,4 +263,28 @@ TEST_F(TrySoulseek, AfterARefusedFileTriesAnotherPeer) {
   std::sort(asked.begin(), asked.end());
   EXPECT_EQ(asked, (std::vector<std::string>{"honesto_depois", "hostil_primeiro"}));
   EXPECT_TRUE(entries(daemon.downloads()).empty());
+}
+
+// The file is whole under its name when the drive fails to confirm it: the
+// track is finished, with a warning, and trying again would only copy it.
+TEST_F(TrySoulseek, AFlushThatFailsAfterThePlacingIsAWarning) {
+  dl::FinishingOptions finishing;
+  std::vector<stdfs::path> flushed;
+  finishing.flush = [&flushed](const stdfs::path& placed) -> orvale_app_lib::Result<void> {
+    flushed.push_back(placed);
+    return orvale_app_lib::AppError::from_errno(EIO);
+  };
+  const auto attempt =
+      dl::try_soulseek(destination.path(), "Vila Neon", state,
+                       track("Luz da Cidade", {"Vila Neon"}, "", 187000), kFast, finishing);
+  ASSERT_TRUE(attempt.row.has_value());
+  const stdfs::path placed = destination / "Vila Neon - Luz da Cidade.mp3";
+  EXPECT_EQ(attempt.row->file_path, placed.string());
+  EXPECT_EQ(flushed, std::vector<stdfs::path>{placed});
+  EXPECT_EQ(attempt.row->status.rfind("Concluído, com um aviso: o MP3 foi salvo, mas a unidade não "
+                                      "confirmou a gravação (",
+                                      0),
+            0u)
+      << attempt.row->status;
+  EXPECT_EQ(tag_of(placed, false), "Luz da Cidade");
 }

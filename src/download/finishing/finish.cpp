@@ -31,6 +31,15 @@ FinishingControl& control_of(const FinishingOptions& options) {
   return options.control ? *options.control : FinishingControl::process();
 }
 
+// The file is whole and tagged under its name: a drive that does not confirm
+// it is a warning, not a lost track (trying again would make a second copy).
+void flush_placed(const std::filesystem::path& placed, const FinishingOptions& options) {
+  auto flushed = options.flush ? options.flush(placed) : fs::written(placed);
+  if (flushed.ok() || !options.warn) return;
+  options.warn("o MP3 foi salvo, mas a unidade não confirmou a gravação (" +
+               flushed.error().message + "); confira o arquivo antes de desconectá-la");
+}
+
 // Makes the temporary file of the first free name whose temporary name is
 // free too (the next number while anything has it), fills it, tags it and
 // moves it to a name nobody has taken meanwhile, which may be a later number
@@ -63,7 +72,7 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
     if (!renamed) {
       temporary->placed();
       // On the drive before the track is reported finished.
-      ORVALE_TRY(fs::written(candidate.path));
+      flush_placed(candidate.path, options);
       return candidate.path;
     }
     if (renamed != std::errc::file_exists) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,11 @@ struct FinishingOptions {
   LengthMargin margin;
   // The program's own when null.
   FinishingControl* control = nullptr;
+  // Puts the placed file on its drive; fs::written when null.
+  std::function<Result<void>(const std::filesystem::path&)> flush;
+  // Told what went wrong once the file was whole under its final name: the
+  // track is finished all the same. Dropped when null.
+  std::function<void(const std::string&)> warn;
 };
 
 struct AnnouncedFile;
