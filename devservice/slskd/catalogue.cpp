@@ -24,14 +24,15 @@ void add_lying_peers(Catalogue& c) {
   const std::string mp3_320 = make_mp3(kSeconds, 320);
   auto peer = [&c](std::string username, std::string title, std::string extension,
                    std::string bytes, std::optional<int> kbps = 320) {
-    SharedFile file{"@@hostil\\Hostil\\Hostil - " + title + "." + extension,
-                    extension,
-                    std::move(bytes),
-                    kbps,
-                    std::nullopt,
-                    44100,
-                    kSeconds,
-                    std::nullopt};
+    SharedFile file{
+        "@@hostil\\Hostil\\Hostil - " + title + (extension.empty() ? "" : ".") + extension,
+        extension,
+        std::move(bytes),
+        kbps,
+        std::nullopt,
+        44100,
+        kSeconds,
+        std::nullopt};
     if (extension == "flac") {
       file.bit_depth = 16;
       file.bit_rate = std::nullopt;
@@ -52,6 +53,7 @@ void add_lying_peers(Catalogue& c) {
   peer("hostil_vazio", "Caso Vazio", "mp3", "");
   peer("honesto_tag", "Caso Honesto", "mp3", id3v24_tag("Caso Honesto") + mp3_320);
   peer("honesto_128", "Caso Modesto", "mp3", make_mp3(kSeconds, 128), 128);
+  peer("sem_extensao", "Caso Sem Nome", "", mp3_320);
   // A liar first in line (a free slot), an honest peer behind it (a queue).
   peer("hostil_primeiro", "Caso Segunda Chance", "mp3", make_mp2(kSeconds, 320));
   peer("honesto_depois", "Caso Segunda Chance", "mp3", mp3_320);

@@ -33,7 +33,9 @@ struct RemovedAtEnd {
 // An error text as a clause inside a sentence: no capital, no full stop.
 std::string as_clause(std::string text) {
   while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
+  // "Formato…" reads on in lower case; "MP3…" keeps its capitals.
+  if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return text;
 }
 

@@ -216,6 +216,8 @@ TEST_F(TrySoulseek, JudgesEachFileByWhatItHolds) {
       {"Caso Vazio", no + "o arquivo chegou vazio", ""},
       {"Caso Honesto", "", "MP3 320kbps"},
       {"Caso Modesto", "", "MP3 128kbps"},
+      // Encoded, and labelled by what it held.
+      {"Caso Sem Nome", "", "MP3 320kbps"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

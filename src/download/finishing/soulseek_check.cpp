@@ -29,6 +29,23 @@ std::string lower_case_extension(const std::filesystem::path& path) {
 
 bool starts_with(std::string_view text, std::string_view head) { return text.rfind(head, 0) == 0; }
 
+bool names_a_format(const std::string& ext) {
+  for (const char* known :
+       {"mp3", "flac", "wav", "aif", "aiff", "m4a", "aac", "ogg", "opus", "wma"})
+    if (ext == known) return true;
+  return false;
+}
+
+// The extension a codec's files usually have, to label a file whose own
+// extension names no format.
+std::string extension_of(const audio::StreamFacts& f) {
+  if (f.codec == "vorbis" || f.codec == "opus") return "ogg";
+  if (f.codec == "alac") return "m4a";
+  if (starts_with(f.codec, "pcm_")) return f.container == "aiff" ? "aiff" : "wav";
+  if (starts_with(f.codec, "wma")) return "wma";
+  return f.codec;
+}
+
 // Whether the facts are the format an extension names; true for extensions
 // with no format of their own to hold the file to.
 bool content_is(const std::string& ext, const audio::StreamFacts& f) {
@@ -103,7 +120,7 @@ std::optional<double> measured_kbps(const audio::StreamFacts& f) {
 
 std::string measured_label(const std::string& ext, const audio::StreamFacts& f) {
   matching::SearchCandidate c;
-  c.extension = ext;
+  c.extension = names_a_format(ext) ? ext : extension_of(f);
   if (const auto kbps = measured_kbps(f); kbps && *kbps >= 0.5)
     c.bit_rate = static_cast<std::uint32_t>(std::lround(*kbps));
   if (f.codec == "alac") c.bit_depth = 16;
