@@ -44,6 +44,8 @@ void add_lying_peers(Catalogue& c) {
   peer("hostil_longo", "Caso Eterno", "mp3", make_mp3(20, 320));
   peer("hostil_metade", "Caso Metade", "mp3", mp3_320.substr(0, mp3_320.size() / 3));
   c.peers.back().files.back().announced_size = mp3_320.size();
+  peer("hostil_excesso", "Caso Excesso", "mp3", mp3_320);
+  c.peers.back().files.back().announced_size = mp3_320.size() - 1000;
   peer("hostil_inflado", "Caso Inflado", "mp3", make_mp3(kSeconds, 128));
   peer("hostil_disfarce", "Caso Disfarce", "flac", mp3_320);
   peer("hostil_wav", "Caso Onda", "mp3", make_wav(kSeconds));

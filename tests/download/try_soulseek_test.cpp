@@ -204,7 +204,8 @@ TEST_F(TrySoulseek, JudgesEachFileByWhatItHolds) {
        no + "o áudio baixado dura mais do que o esperado para a faixa (limite "
             "de 0:09)",
        ""},
-      {"Caso Metade", no + "chegaram ", ""},
+      {"Caso Metade", no + "chegaram só 40750 dos 122252 bytes anunciados", ""},
+      {"Caso Excesso", no + "chegaram 122252 bytes, mais que os 121252 anunciados", ""},
       {"Caso Inflado",
        no + "qualidade abaixo da anunciada (128 kbps medidos, 320 kbps "
             "anunciados)",

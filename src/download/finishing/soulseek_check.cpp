@@ -136,8 +136,11 @@ Result<CheckedFile> check_soulseek_file(const std::filesystem::path& file,
   const std::uint64_t size = std::filesystem::file_size(file, ec);
   if (ec) return AppError::from_io(ec);
   if (size == 0) return AppError("o arquivo chegou vazio");
-  if (announced.size > 0 && size != announced.size)
-    return AppError("chegaram " + std::to_string(size) + " bytes dos " +
+  if (announced.size > 0 && size < announced.size)
+    return AppError("chegaram só " + std::to_string(size) + " dos " +
+                    std::to_string(announced.size) + " bytes anunciados");
+  if (announced.size > 0 && size > announced.size)
+    return AppError("chegaram " + std::to_string(size) + " bytes, mais que os " +
                     std::to_string(announced.size) + " anunciados");
 
   const std::string ext = lower_case_extension(file);
