@@ -16,16 +16,64 @@ std::string ascii_lower(std::string text) {
   return text;
 }
 
+// Peers whose files are not what their names and announcements say, each
+// under a three-second track "Hostil - Caso …" announced as 320 kbps, beside
+// a few honest ones (see README).
+void add_lying_peers(Catalogue& c) {
+  constexpr int kSeconds = 3;
+  const std::string mp3_320 = make_mp3(kSeconds, 320);
+  auto peer = [&c](std::string username, std::string title, std::string extension,
+                   std::string bytes, std::optional<int> kbps = 320) {
+    SharedFile file{
+        "@@hostil\\Hostil\\Hostil - " + title + (extension.empty() ? "" : ".") + extension,
+        extension,
+        std::move(bytes),
+        kbps,
+        std::nullopt,
+        44100,
+        kSeconds,
+        std::nullopt};
+    if (extension == "flac") {
+      file.bit_depth = 16;
+      file.bit_rate = std::nullopt;
+    }
+    c.peers.push_back({std::move(username), true, 0, 700'000, Upload::completes, {file}});
+  };
+  peer("hostil_mp2", "Caso Camada", "mp3", id3v24_tag("Caso Camada") + make_mp2(kSeconds, 320));
+  peer("hostil_riff", "Caso Envelope", "mp3", wav_holding_mp3(mp3_320, 320));
+  peer("hostil_longo", "Caso Eterno", "mp3", make_mp3(20, 320));
+  peer("hostil_metade", "Caso Metade", "mp3", mp3_320.substr(0, mp3_320.size() / 3));
+  c.peers.back().files.back().announced_size = mp3_320.size();
+  peer("hostil_excesso", "Caso Excesso", "mp3", mp3_320);
+  c.peers.back().files.back().announced_size = mp3_320.size() - 1000;
+  peer("hostil_inflado", "Caso Inflado", "mp3", make_mp3(kSeconds, 128));
+  peer("hostil_disfarce", "Caso Disfarce", "flac", mp3_320);
+  peer("hostil_wav", "Caso Onda", "mp3", make_wav(kSeconds));
+  peer("hostil_flac", "Caso Sem Perdas", "mp3", make_flac(kSeconds));
+  peer("hostil_pagina", "Caso Pagina", "mp3",
+       "<!DOCTYPE html><html><body>Arquivo removido.</body></html>\n");
+  peer("hostil_vazio", "Caso Vazio", "mp3", "");
+  peer("honesto_tag", "Caso Honesto", "mp3", id3v24_tag("Caso Honesto") + mp3_320);
+  peer("honesto_128", "Caso Modesto", "mp3", make_mp3(kSeconds, 128), 128);
+  peer("sem_extensao", "Caso Sem Nome", "", mp3_320);
+  // A liar first in line (a free slot), an honest peer behind it (a queue).
+  peer("hostil_primeiro", "Caso Segunda Chance", "mp3", make_mp2(kSeconds, 320));
+  peer("honesto_depois", "Caso Segunda Chance", "mp3", mp3_320);
+  c.peers.back().has_free_upload_slot = false;
+  c.peers.back().queue_length = 2;
+}
+
 Catalogue make_catalogue() {
   const std::string flac = make_flac(kSampleSeconds);
   const std::string mp3_320 = make_mp3(kSampleSeconds, 320);
   const std::string mp3_128 = make_mp3(kSampleSeconds, 128);
   auto flac_file = [&](std::string name, int length) {
-    return SharedFile{std::move(name), "flac", flac, std::nullopt, 16, 44100, length};
+    return SharedFile{std::move(name), "flac", flac, std::nullopt, 16, 44100, length, std::nullopt};
   };
   auto mp3_file = [&](std::string name, int kbps, int length) {
-    return SharedFile{std::move(name), "mp3", kbps == 320 ? mp3_320 : mp3_128, kbps, std::nullopt,
-                      44100,           length};
+    return SharedFile{
+        std::move(name), "mp3",       kbps == 320 ? mp3_320 : mp3_128, kbps, std::nullopt, 44100,
+        length,          std::nullopt};
   };
 
   Catalogue c;
@@ -75,9 +123,10 @@ Catalogue make_catalogue() {
        900'000,
        Upload::completes,
        {SharedFile{"@@mixes\\Music\\Maré Alta\\Costa Azul\\04 - Maré Alta - Onda Infinita.flac",
-                   "flac", make_constant_flac(30), std::nullopt, 16, 44100, 4}}});
+                   "flac", make_constant_flac(30), std::nullopt, 16, 44100, 4, std::nullopt}}});
   // Only a karaoke version, whose name lacks the artist: scores below the
   // application's threshold.
+  add_lying_peers(c);
   c.peers.push_back({"karaoke_club",
                      true,
                      0,

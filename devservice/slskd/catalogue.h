@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ struct SharedFile {
   std::optional<int> bit_depth;
   std::optional<int> sample_rate;
   std::optional<int> length;
+  // What the peer says the size is, when it is not the bytes' own.
+  std::optional<std::size_t> announced_size;
+
+  std::size_t size() const { return announced_size.value_or(bytes.size()); }
 };
 
 // How a peer's uploads go once a download is requested.

@@ -37,12 +37,13 @@ void check(int code, const char* what) {
   if (code < 0) throw std::runtime_error(std::string("sample audio: ") + what + " failed");
 }
 
-// The PCM as the bytes of a FLAC file.
-std::string flac_of(const std::vector<std::int16_t>& pcm) {
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FLAC);
-  if (!codec) throw std::runtime_error("sample audio: no FLAC encoder");
+// The PCM encoded by FFmpeg and written by one of its muxers, as bytes.
+std::string ffmpeg_encoded(const std::vector<std::int16_t>& pcm, AVCodecID codec_id,
+                           const char* muxer, std::int64_t bit_rate) {
+  const AVCodec* codec = avcodec_find_encoder(codec_id);
+  if (!codec) throw std::runtime_error("sample audio: no encoder");
   AVFormatContext* format = nullptr;
-  check(avformat_alloc_output_context2(&format, nullptr, "flac", nullptr), "flac muxer");
+  check(avformat_alloc_output_context2(&format, nullptr, muxer, nullptr), "muxer");
   std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> format_guard(format,
                                                                             avformat_free_context);
   AVCodecContext* encoder = avcodec_alloc_context3(codec);
@@ -52,6 +53,7 @@ std::string flac_of(const std::vector<std::int16_t>& pcm) {
   encoder->sample_rate = kRate;
   av_channel_layout_default(&encoder->ch_layout, 2);
   encoder->time_base = {1, kRate};
+  encoder->bit_rate = bit_rate;
   check(avcodec_open2(encoder, codec, nullptr), "avcodec_open2");
 
   AVStream* stream = avformat_new_stream(format, nullptr);
@@ -78,7 +80,11 @@ std::string flac_of(const std::vector<std::int16_t>& pcm) {
 
   const int total = static_cast<int>(pcm.size() / 2);
   const int step = encoder->frame_size > 0 ? encoder->frame_size : 4608;
-  for (int at = 0; at < total; at += step) {
+  // Encoders of a fixed frame size take whole frames only.
+  const bool whole_frames = encoder->frame_size > 0 &&
+                            !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) &&
+                            !(codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
+  for (int at = 0; at + (whole_frames ? step : 1) <= total; at += step) {
     frame->nb_samples = std::min(step, total - at);
     frame->format = encoder->sample_fmt;
     frame->sample_rate = kRate;
@@ -103,7 +109,79 @@ std::string flac_of(const std::vector<std::int16_t>& pcm) {
   return out;
 }
 
+std::string flac_of(const std::vector<std::int16_t>& pcm) {
+  return ffmpeg_encoded(pcm, AV_CODEC_ID_FLAC, "flac", 0);
+}
+
+void put_le(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A RIFF/WAVE file with one "fmt " chunk (its fields after the format tag
+// given whole) and one "data" chunk.
+std::string riff_wave(std::uint16_t format_tag, const std::string& format_rest,
+                      const std::string& data) {
+  std::string fmt;
+  put_le(fmt, format_tag, 2);
+  fmt += format_rest;
+  std::string body = "WAVE";
+  body += "fmt ";
+  put_le(body, static_cast<std::uint32_t>(fmt.size()), 4);
+  body += fmt;
+  body += "data";
+  put_le(body, static_cast<std::uint32_t>(data.size()), 4);
+  body += data;
+  std::string out = "RIFF";
+  put_le(out, static_cast<std::uint32_t>(body.size()), 4);
+  return out + body;
+}
+
 }  // namespace
+
+std::string id3v24_tag(const std::string& title) {
+  const auto syncsafe = [](std::string& out, std::size_t n) {
+    for (int shift = 21; shift >= 0; shift -= 7) out += static_cast<char>((n >> shift) & 0x7F);
+  };
+  std::string frame = "TIT2";
+  syncsafe(frame, title.size() + 1);
+  frame += std::string("\0\0\3", 3) + title;  // no flags; UTF-8
+  std::string tag = std::string("ID3\4\0\0", 6);
+  syncsafe(tag, frame.size());
+  return tag + frame;
+}
+
+std::string make_mp2(int seconds, int kbps) {
+  return ffmpeg_encoded(tone(seconds), AV_CODEC_ID_MP2, "mp2", kbps * 1000);
+}
+
+std::string make_wav(int seconds) {
+  const std::vector<std::int16_t> pcm = tone(seconds);
+  std::string format;
+  put_le(format, 2, 2);
+  put_le(format, kRate, 4);
+  put_le(format, kRate * 4, 4);
+  put_le(format, 4, 2);
+  put_le(format, 16, 2);
+  return riff_wave(1, format,
+                   std::string(reinterpret_cast<const char*>(pcm.data()), pcm.size() * 2));
+}
+
+std::string wav_holding_mp3(const std::string& mp3, int kbps) {
+  // MPEGLAYER3WAVEFORMAT, as Windows' own tools wrap an MP3.
+  std::string format;
+  put_le(format, 2, 2);
+  put_le(format, kRate, 4);
+  put_le(format, static_cast<std::uint32_t>(kbps * 1000 / 8), 4);
+  put_le(format, 1, 2);
+  put_le(format, 0, 2);
+  put_le(format, 12, 2);
+  put_le(format, 1, 2);     // wID: MPEG layer III
+  put_le(format, 2, 4);     // fdwFlags: no padding
+  put_le(format, 1044, 2);  // nBlockSize
+  put_le(format, 1, 2);     // nFramesPerBlock
+  put_le(format, 1393, 2);  // nCodecDelay
+  return riff_wave(0x55, format, mp3);
+}
 
 std::string make_mp3(int seconds, int kbps) {
   std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> lame(lame_init(), lame_close);

@@ -28,7 +28,7 @@ OJson file_json(const SharedFile& f) {
   if (f.extension == "mp3") j["isVariableBitRate"] = false;
   if (f.length) j["length"] = *f.length;
   if (f.sample_rate) j["sampleRate"] = *f.sample_rate;
-  j["size"] = f.bytes.size();
+  j["size"] = f.size();
   j["isLocked"] = false;
   return j;
 }

@@ -126,7 +126,7 @@ void TransferBook::enqueue(const std::string& username, const std::string& filen
   t.username = username;
   t.filename = filename;
   t.shared = catalogue_.find(username, filename);
-  t.size = size > 0 ? size : t.shared ? static_cast<std::int64_t>(t.shared->bytes.size()) : 0;
+  t.size = size > 0 ? size : t.shared ? static_cast<std::int64_t>(t.shared->size()) : 0;
   t.local = local_relative_name(filename);
   if (!t.shared) {
     t.outcome = Outcome::rejected;
@@ -164,7 +164,7 @@ void TransferBook::bring_up_to_date(Transfer& t, std::chrono::steady_clock::time
       } else if (next == "InProgress") {
         t.started_at = wall;
         const std::string& audio = t.shared->bytes;
-        t.size = static_cast<std::int64_t>(audio.size());  // the peer's size wins
+        t.size = static_cast<std::int64_t>(t.shared->size());  // the peer's size wins
         write_bytes(incomplete_ / *t.local, std::string_view(audio).substr(0, audio.size() / 2));
         t.bytes = static_cast<std::int64_t>(audio.size() / 2);
       } else if (next == "Completed, Succeeded") {

@@ -4,6 +4,7 @@
 #include "commands/config_dir.h"
 #include "commands/slskd_connect_config.h"
 #include "config/config_file.h"
+#include "download/slskd/child_text.h"
 #include "secrets/secrets.h"
 #include "text/ascii_blank.h"
 
@@ -11,9 +12,25 @@ namespace orvale_app_lib::commands {
 
 namespace slskd = download::slskd;
 
+namespace {
+
+// Each text here reaches the daemon; one it would get cut is refused before
+// anything is stored.
+Result<void> refuse_texts_slskd_would_cut(const slskd::ConnectSoulseekRequest& request) {
+  ORVALE_TRY(slskd::refuse_nul(request.soulseek_username, "O usuário do Soulseek"));
+  if (request.soulseek_password)
+    ORVALE_TRY(slskd::refuse_nul(*request.soulseek_password, "A senha do Soulseek"));
+  if (request.share_path)
+    ORVALE_TRY(slskd::refuse_nul(*request.share_path, "A pasta compartilhada"));
+  return slskd::refuse_nul(request.host, "O endereço do slskd");
+}
+
+}  // namespace
+
 Result<void> connect_soulseek(const shell::AppHandle& app, slskd::SlskdState& state,
                               const slskd::ConnectSoulseekRequest& request,
                               const slskd::ConnectOptions& options) {
+  ORVALE_TRY(refuse_texts_slskd_would_cut(request));
   ORVALE_ASSIGN(const auto dir, config_dir(app));
   ORVALE_ASSIGN(auto settings, config::load(dir));
   settings.soulseek_username = request.soulseek_username;

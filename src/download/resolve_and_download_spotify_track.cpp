@@ -11,11 +11,12 @@ ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, const 
                                              const spotify::SpotifyTrack& track,
                                              const std::string& artist) {
   auto soulseek = try_soulseek(batch.destination, artist, *batch.state, track, batch.timings);
-  if (soulseek && soulseek->file_path) return std::move(*soulseek);
+  if (soulseek.row && soulseek.row->file_path) return std::move(*soulseek.row);
   // YouTube's word comes last, so it is the row's when it found anything.
-  if (auto youtube = try_youtube_fallback(app, track, artist, batch.destination, batch.ytdlp))
+  if (auto youtube = try_youtube_fallback(app, track, artist, batch.destination, batch.ytdlp,
+                                          soulseek.why_not))
     return std::move(*youtube);
-  if (soulseek) return std::move(*soulseek);
+  if (soulseek.row) return std::move(*soulseek.row);
   return not_found_result(track.title, artist);
 }
 

@@ -1,7 +1,10 @@
 #include "download/try_soulseek.h"
 
+#include <set>
+
 #include "download/finishing/finish.h"
 #include "download/finishing/partial_file_record.h"
+#include "download/finishing/soulseek_check.h"
 #include "download/matching/score_and_rank.h"
 #include "download/matching/search_queries.h"
 #include "download/slskd/completed_download.h"
@@ -27,60 +30,133 @@ struct RemovedAtEnd {
   const slskd::CompletedDownload& download;
 };
 
-}  // namespace
+// An error text as a clause inside a sentence: no capital, no full stop.
+std::string as_clause(std::string text) {
+  while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  // "Formato…" reads on in lower case; "MP3…" keeps its capitals.
+  if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
 
-std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& destination_folder,
-                                                const std::string& artist,
-                                                const slskd::SlskdState& state,
-                                                const spotify::SpotifyTrack& track,
-                                                const slskd::SoulseekTimings& timings,
-                                                const LengthMargin& margin) {
-  auto candidates = state.search(matching::build_search_queries(track), timings);
-  if (!candidates || candidates->empty()) return std::nullopt;
-  auto ranked = matching::score_and_rank(track, std::move(*candidates));
-  if (ranked.empty() || ranked.front().score < kAcceptScore - kScoreRounding) return std::nullopt;
-  const matching::ScoredCandidate& best = ranked.front();
+// What became of one file that arrived.
+struct Arrival {
+  std::optional<std::filesystem::path> finished;
+  std::string quality_label;
+  std::optional<std::string> refused;  // not the file announced: another peer may do better
+  std::optional<std::string> failed;   // the file could not become the MP3
+};
 
+Arrival finish_arrival(const slskd::CompletedDownload& done,
+                       const matching::SearchCandidate& wanted,
+                       const std::filesystem::path& destination_folder, const std::string& artist,
+                       const std::string& title, const FinishingOptions& options) {
+  auto finishing = async_runtime::spawn_blocking([&]() -> Arrival {
+    // The daemon's copy goes whatever happens here, a throw included; a note
+    // names it meanwhile, in case the program is killed.
+    const auto noted =
+        PartialFileRecord::make(FinishingControl::process().records_folder(), done.file);
+    const RemovedAtEnd located(done);
+    Arrival arrival;
+    auto checked = check_soulseek_file(done.file, {wanted.size, wanted.bit_rate}, options);
+    if (!checked) {
+      arrival.refused = as_clause(checked.error().message);
+      return arrival;
+    }
+    auto finished = finish_checked_file(*checked, destination_folder, artist, title, options);
+    if (!finished) {
+      arrival.failed = as_clause(finished.error().message);
+      return arrival;
+    }
+    arrival.finished = std::move(*finished);
+    arrival.quality_label = std::move(checked->quality_label);
+    return arrival;
+  });
+  auto ended = finishing.join();
+  if (!ended) {
+    Arrival arrival;
+    arrival.failed = as_clause(ended.error().message);
+    return arrival;
+  }
+  return std::move(*ended);
+}
+
+// One candidate fetched and judged; nothing when its file did not arrive.
+std::optional<Arrival> fetch_candidate(const matching::SearchCandidate& c,
+                                       const std::filesystem::path& destination_folder,
+                                       const std::string& artist, const slskd::SlskdState& state,
+                                       const std::string& title,
+                                       const slskd::SoulseekTimings& timings,
+                                       const FinishingOptions& options) {
   auto staging = slskd::create_staging_folder();
   if (!staging) return std::nullopt;
-  auto downloaded = state.download(best.candidate.username, best.candidate.filename,
-                                   best.candidate.size, *staging, timings);
+  auto downloaded = state.download(c.username, c.filename, c.size, *staging, timings);
   if (!downloaded) {
     slskd::remove_staging_folder(*staging);
     return std::nullopt;
   }
+  Arrival arrival = finish_arrival(*downloaded, c, destination_folder, artist, title, options);
+  slskd::remove_staging_folder(*staging);
+  return arrival;
+}
 
-  FinishingOptions options;
+}  // namespace
+
+SoulseekAttempt try_soulseek(const std::filesystem::path& destination_folder,
+                             const std::string& artist, const slskd::SlskdState& state,
+                             const spotify::SpotifyTrack& track,
+                             const slskd::SoulseekTimings& timings, FinishingOptions finishing) {
+  SoulseekAttempt attempt;
+  auto candidates = state.search(matching::build_search_queries(track), timings);
+  if (!candidates || candidates->empty()) return attempt;
+  const auto ranked = matching::score_and_rank(track, std::move(*candidates));
+
   // No track plays for weeks: a larger figure is as good as none.
   if (track.duration_ms > 0 && track.duration_ms < kMaxTrackMs)
-    options.expected_length = std::chrono::milliseconds(track.duration_ms);
-  options.margin = margin;
-  auto finishing = async_runtime::spawn_blocking(
-      [done = *downloaded, destination_folder, artist, title = track.title, options] {
-        // The daemon's copy goes whatever happens here, a throw included; a
-        // note names it meanwhile, in case the program is killed.
-        const auto noted =
-            PartialFileRecord::make(FinishingControl::process().records_folder(), done.file);
-        const RemovedAtEnd located(done);
-        return finalize_downloaded_audio(done.file, destination_folder, artist, title, options);
-      });
-  auto finished = finishing.join();
-  slskd::remove_staging_folder(*staging);
-  // The file arrived: a failure from here on is the track's to report.
-  if (!finished || !*finished) {
-    return unfinished_result(track.title, artist, TrackSource::soulseek,
-                             "Encontrada no Soulseek, mas não foi possível gerar o MP3: " +
-                                 (finished ? finished->error().message : finished.error().message));
-  }
+    finishing.expected_length = std::chrono::milliseconds(track.duration_ms);
+  std::optional<std::string> warning;
+  finishing.warn = [&warning](const std::string& text) { warning = text; };
 
-  ResolvedTrackResult result;
-  result.title = track.title;
-  result.artist = artist;
-  result.source = TrackSource::soulseek;
-  result.quality_label = best.quality_label;
-  result.file_path = text::utf8_lossy((*finished)->string());
-  result.status = "Concluído.";
-  return result;
+  // A peer whose file was refused is not asked again.
+  std::set<std::string> refused_peers;
+  std::size_t fetched = 0;
+  for (const matching::ScoredCandidate& scored : ranked) {
+    if (scored.score < kAcceptScore - kScoreRounding || fetched == kMaxFilesPerTrack) break;
+    const matching::SearchCandidate& c = scored.candidate;
+    if (refused_peers.contains(c.username)) continue;
+    ++fetched;
+    const auto arrival =
+        fetch_candidate(c, destination_folder, artist, state, track.title, timings, finishing);
+    // A transfer that fails ends the attempt, as before any file was refused.
+    if (!arrival) break;
+    if (arrival->refused) {
+      attempt.why_not = "arquivo do Soulseek recusado: " + *arrival->refused;
+      attempt.row = unfinished_result(track.title, artist, TrackSource::soulseek,
+                                      "Encontrada no Soulseek, mas o arquivo recebido foi "
+                                      "recusado: " +
+                                          *arrival->refused + ".");
+      refused_peers.insert(c.username);
+      continue;
+    }
+    if (arrival->failed) {
+      attempt.why_not = "não foi possível gerar o MP3 do arquivo do Soulseek: " + *arrival->failed;
+      attempt.row = unfinished_result(
+          track.title, artist, TrackSource::soulseek,
+          "Encontrada no Soulseek, mas não foi possível gerar o MP3: " + *arrival->failed + ".");
+      return attempt;
+    }
+    ResolvedTrackResult result;
+    result.title = track.title;
+    result.artist = artist;
+    result.source = TrackSource::soulseek;
+    result.quality_label = arrival->quality_label;
+    result.file_path = text::utf8_lossy(arrival->finished->string());
+    result.status = warning ? "Concluído, com um aviso: " + *warning + "." : "Concluído.";
+    attempt.row = std::move(result);
+    attempt.why_not.reset();
+    return attempt;
+  }
+  return attempt;
 }
 
 }  // namespace orvale_app_lib::download

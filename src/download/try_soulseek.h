@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "download/finishing/length_limit.h"
+#include "download/finishing/finish.h"
 #include "download/resolved_track_result.h"
 #include "download/slskd/slskd_state.h"
 #include "download/slskd/soulseek_timings.h"
@@ -15,17 +15,29 @@ namespace orvale_app_lib::download {
 // The lowest score a best candidate may have to be downloaded.
 inline constexpr double kAcceptScore = 0.55;
 
+// The most files one track fetches from Soulseek, when those before were
+// refused for what they held.
+inline constexpr std::size_t kMaxFilesPerTrack = 3;
+
+struct SoulseekAttempt {
+  // The finished track; or, once a file arrived that did not become the MP3,
+  // a row without a file saying why. Nothing when no file arrived.
+  std::optional<ResolvedTrackResult> row;
+  // Why the file that arrived is not the track, as a clause for the row of
+  // the source tried next ("arquivo do Soulseek recusado: …").
+  std::optional<std::string> why_not;
+};
+
 // Finds the track on Soulseek through the stored slskd session, downloads the
-// best candidate and files it as a tagged MP3 in the destination folder.
-// Nothing when no file of it arrives; a row without a file, saying why, when
-// the file that arrived could not be made into the MP3 (a file that plays far
-// longer than the track, by `margin`, is refused). Either way the caller tries
-// another source.
-std::optional<ResolvedTrackResult> try_soulseek(const std::filesystem::path& destination_folder,
-                                                const std::string& artist,
-                                                const slskd::SlskdState& state,
-                                                const spotify::SpotifyTrack& track,
-                                                const slskd::SoulseekTimings& timings = {},
-                                                const LengthMargin& margin = {});
+// best candidate, judges the file by its bytes (check_soulseek_file) and files
+// it as a tagged MP3 in the destination folder. A refused file makes way for
+// the next candidate of another peer that scores well enough, up to
+// kMaxFilesPerTrack files. `finishing` carries the length margin and the
+// flush; the expected length is the track's.
+SoulseekAttempt try_soulseek(const std::filesystem::path& destination_folder,
+                             const std::string& artist, const slskd::SlskdState& state,
+                             const spotify::SpotifyTrack& track,
+                             const slskd::SoulseekTimings& timings = {},
+                             FinishingOptions finishing = {});
 
 }  // namespace orvale_app_lib::download

@@ -18,7 +18,8 @@ std::string youtube_search_expression(const std::string& artist, const std::stri
 
 std::optional<ResolvedTrackResult> try_youtube_fallback(
     const shell::AppHandle& app, const spotify::SpotifyTrack& track, const std::string& artist,
-    const std::filesystem::path& destination_folder, const youtube::YtDlpLimits& limits) {
+    const std::filesystem::path& destination_folder, const youtube::YtDlpLimits& limits,
+    const std::optional<std::string>& soulseek_why_not) {
   const std::string search = youtube_search_expression(artist, track.title);
   const auto metadata = youtube::fetch_metadata(app, search, limits);
   if (!metadata) return std::nullopt;
@@ -38,8 +39,12 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
     return std::nullopt;
 
   const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
-  auto converted = convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps,
-                                            {.expected_length = metadata->duration, .margin = {}});
+  std::optional<std::string> warning;
+  FinishingOptions finishing;
+  finishing.expected_length = metadata->duration;
+  finishing.warn = [&warning](const std::string& text) { warning = text; };
+  auto converted =
+      convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps, finishing);
   guard.remove();
   // The audio arrived: a failure from here on is the track's to report.
   if (!converted) {
@@ -54,7 +59,9 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
   result.source = TrackSource::youtube;
   result.quality_label = "MP3 " + std::to_string(kbps) + "kbps";
   result.file_path = text::utf8_lossy(converted->string());
-  result.status = "Concluído (não encontrada no Soulseek; baixada do YouTube).";
+  result.status = "Concluído (" + soulseek_why_not.value_or("não encontrada no Soulseek") +
+                  "; baixada do YouTube)";
+  result.status += warning ? ", com um aviso: " + *warning + "." : ".";
   return result;
 }
 

@@ -49,9 +49,11 @@ Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& ap
 
   sink({DownloadPhase::converting, 0, 0});
   const std::uint32_t kbps = plan_mp3_bitrate(metadata.abr);
-  auto converted =
-      convert_on_blocking_pool(audio, destination_folder, metadata.artist, metadata.title, kbps,
-                               {.expected_length = metadata.duration, .margin = margin});
+  FinishingOptions finishing;
+  finishing.expected_length = metadata.duration;
+  finishing.margin = margin;
+  auto converted = convert_on_blocking_pool(audio, destination_folder, metadata.artist,
+                                            metadata.title, kbps, finishing);
   guard.remove();
   if (!converted) return std::move(converted).error();
 

@@ -14,8 +14,16 @@ using orvale_app_lib::download::spotify::SpotifyTrack;
 
 namespace {
 
-// Transfers end long before the deadline; a file that never comes is given up on soon.
+// Transfers end long before the deadline; a file that never comes is given up
+// on soon.
 const sl::SoulseekTimings kFast{20ms, 60s, 20ms, 200ms};
+
+// A file may play three times the track, or a second more when that is longer.
+const dl::FinishingOptions kTightMargin = [] {
+  dl::FinishingOptions o;
+  o.margin = {3, std::chrono::seconds(1), std::chrono::hours(1)};
+  return o;
+}();
 
 SpotifyTrack track(std::string title, std::vector<std::string> artists, std::string album,
                    std::uint64_t ms) {
@@ -58,12 +66,13 @@ class TrySoulseek : public ::testing::Test {
 
 TEST_F(TrySoulseek, DownloadsTheBestCandidateAndFilesItAsATaggedMp3) {
   const auto t = track("Noite em Lisboa", {"Maré Alta"}, "Costa Azul", 214000);
-  const auto result = dl::try_soulseek(destination.path(), "Maré Alta", state, t, kFast);
+  const auto result = dl::try_soulseek(destination.path(), "Maré Alta", state, t, kFast).row;
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->title, "Noite em Lisboa");
   EXPECT_EQ(result->artist, "Maré Alta");
   EXPECT_EQ(result->source, dl::TrackSource::soulseek);
-  EXPECT_EQ(result->quality_label, "FLAC (sem perdas)");  // beats the 128 kbps copy
+  EXPECT_EQ(result->quality_label,
+            "FLAC (sem perdas)");  // beats the 128 kbps copy
   EXPECT_EQ(result->status, "Concluído.");
   EXPECT_EQ(entries(destination.path()),
             std::vector<stdfs::path>{destination / "Maré Alta - Noite em Lisboa.mp3"});
@@ -82,7 +91,7 @@ TEST_F(TrySoulseek, LeavesOtherDownloadsInTheSameFolderAlone) {
   const stdfs::path other = daemon.downloads() / "Luz da Cidade" / "Someone else's.mp3";
   orvale_test::write_text(other, "another download");
   const auto t = track("Luz da Cidade", {"Vila Neon"}, "Luz da Cidade", 187000);
-  const auto result = dl::try_soulseek(destination.path(), "Vila Neon", state, t, kFast);
+  const auto result = dl::try_soulseek(destination.path(), "Vila Neon", state, t, kFast).row;
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->quality_label, "MP3 320kbps");
   EXPECT_EQ(tag_of(*result->file_path, false), "Luz da Cidade");
@@ -92,8 +101,8 @@ TEST_F(TrySoulseek, LeavesOtherDownloadsInTheSameFolderAlone) {
 TEST_F(TrySoulseek, ASecondDownloadOfTheSameFileWaitsForItsOwnTransfer) {
   // The daemon still lists the first, finished transfer of that file.
   const auto t = track("Luz da Cidade", {"Vila Neon"}, "", 187000);
-  ASSERT_TRUE(dl::try_soulseek(destination.path(), "Vila Neon", state, t, kFast));
-  const auto again = dl::try_soulseek(destination.path(), "Vila Neon", state, t, kFast);
+  ASSERT_TRUE(dl::try_soulseek(destination.path(), "Vila Neon", state, t, kFast).row);
+  const auto again = dl::try_soulseek(destination.path(), "Vila Neon", state, t, kFast).row;
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->file_path, (destination / "Vila Neon - Luz da Cidade (2).mp3").string());
 }
@@ -131,7 +140,7 @@ TEST_F(TrySoulseek, AFailedStepLeavesNothingAndSaysWhyOnceTheFileArrived) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto before = daemon.get("/api/v0/transfers/downloads").size();
-    const auto r = dl::try_soulseek(c.destination, "Maré Alta", state, c.track, c.timings);
+    const auto r = dl::try_soulseek(c.destination, "Maré Alta", state, c.track, c.timings).row;
     if (c.status.empty()) {
       EXPECT_FALSE(r.has_value());
     } else {
@@ -152,13 +161,19 @@ TEST_F(TrySoulseek, AFailedStepLeavesNothingAndSaysWhyOnceTheFileArrived) {
 
 TEST_F(TrySoulseek, RefusesAFileThatPlaysFarLongerThanTheTrack) {
   const auto t = track("Onda Infinita", {"Maré Alta"}, "Costa Azul", 4000);
-  const auto r = dl::try_soulseek(destination.path(), "Maré Alta", state, t, kFast,
-                                  {3, std::chrono::seconds(1), std::chrono::hours(1)});
+  const auto attempt =
+      dl::try_soulseek(destination.path(), "Maré Alta", state, t, kFast, kTightMargin);
+  const auto& r = attempt.row;
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->file_path, std::nullopt);
   EXPECT_EQ(r->status,
-            "Encontrada no Soulseek, mas não foi possível gerar o MP3: O áudio baixado dura mais "
-            "do que o esperado para a faixa (limite de 0:12).");
+            "Encontrada no Soulseek, mas o arquivo recebido foi "
+            "recusado: o áudio baixado dura "
+            "mais do que o esperado para a faixa (limite de 0:12).");
+  EXPECT_EQ(attempt.why_not,
+            "arquivo do Soulseek recusado: o áudio baixado "
+            "dura mais do que o esperado para a "
+            "faixa (limite de 0:12)");
   EXPECT_TRUE(entries(destination.path()).empty());
   EXPECT_TRUE(entries(daemon.downloads()).empty());
   EXPECT_TRUE(staging_leftovers().empty());
@@ -167,6 +182,112 @@ TEST_F(TrySoulseek, RefusesAFileThatPlaysFarLongerThanTheTrack) {
 TEST(TrySoulseekWithoutSession, AnswersNothing) {
   sl::SlskdState state;
   orvale_test::TempDir destination;
-  EXPECT_FALSE(dl::try_soulseek(destination.path(), "A", state, track("T", {"A"}, "", 0), kFast));
+  EXPECT_FALSE(
+      dl::try_soulseek(destination.path(), "A", state, track("T", {"A"}, "", 0), kFast).row);
   EXPECT_TRUE(staging_leftovers().empty());
+}
+
+// Files judged by their bytes, not by their names or their peers' word: a
+// refused one leaves nothing behind and says why; an accepted one is labelled
+// from what it holds.
+TEST_F(TrySoulseek, JudgesEachFileByWhatItHolds) {
+  struct Case {
+    const char* title;
+    std::string refused;  // the start of why_not; empty: accepted
+    std::string label;    // when accepted
+  };
+  const std::string no = "arquivo do Soulseek recusado: ";
+  const Case cases[] = {
+      {"Caso Camada", no + "o arquivo .mp3 não contém MP3 (há mp2 em contêiner mp3)", ""},
+      {"Caso Envelope", no + "o arquivo .mp3 não contém MP3 (há mp3 em contêiner wav)", ""},
+      {"Caso Eterno",
+       no + "o áudio baixado dura mais do que o esperado para a faixa (limite "
+            "de 0:09)",
+       ""},
+      {"Caso Metade", no + "chegaram só 40750 dos 122252 bytes anunciados", ""},
+      {"Caso Excesso", no + "chegaram 122252 bytes, mais que os 121252 anunciados", ""},
+      {"Caso Inflado",
+       no + "qualidade abaixo da anunciada (128 kbps medidos, 320 kbps "
+            "anunciados)",
+       ""},
+      {"Caso Disfarce", no + "o arquivo .flac não contém FLAC (há mp3 em contêiner mp3)", ""},
+      {"Caso Onda", no + "o arquivo .mp3 não contém MP3 (há pcm_s16le em contêiner wav)", ""},
+      {"Caso Sem Perdas", no + "o arquivo .mp3 não contém MP3 (há flac em contêiner flac)", ""},
+      {"Caso Pagina", no + "formato de áudio não reconhecido: ", ""},
+      {"Caso Vazio", no + "o arquivo chegou vazio", ""},
+      {"Caso Honesto", "", "MP3 320kbps"},
+      {"Caso Modesto", "", "MP3 128kbps"},
+      // Encoded, and labelled by what it held.
+      {"Caso Sem Nome", "", "MP3 320kbps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const auto attempt =
+        dl::try_soulseek(destination.path(), "Hostil", state, track(c.title, {"Hostil"}, "", 3000),
+                         kFast, kTightMargin);
+    ASSERT_TRUE(attempt.row.has_value());
+    if (c.refused.empty()) {
+      EXPECT_EQ(attempt.row->status, "Concluído.");
+      EXPECT_EQ(attempt.row->quality_label, c.label);
+      EXPECT_EQ(attempt.why_not, std::nullopt);
+      ASSERT_TRUE(attempt.row->file_path);
+      EXPECT_EQ(tag_of(*attempt.row->file_path, false), c.title);
+      stdfs::remove(*attempt.row->file_path);
+    } else {
+      if (!attempt.why_not) {
+        ADD_FAILURE() << "accepted as " << attempt.row->quality_label;
+        continue;
+      }
+      EXPECT_EQ(attempt.why_not->rfind(c.refused, 0), 0u) << *attempt.why_not;
+      EXPECT_EQ(attempt.row->file_path, std::nullopt);
+      EXPECT_EQ(attempt.row->quality_label, "");
+      EXPECT_EQ(attempt.row->status.rfind("Encontrada no Soulseek, mas o arquivo recebido foi "
+                                          "recusado: ",
+                                          0),
+                0u)
+          << attempt.row->status;
+    }
+    EXPECT_TRUE(entries(destination.path()).empty());
+    EXPECT_TRUE(entries(daemon.downloads()).empty());
+    EXPECT_TRUE(staging_leftovers().empty());
+  }
+}
+
+TEST_F(TrySoulseek, AfterARefusedFileTriesAnotherPeer) {
+  const auto attempt = dl::try_soulseek(destination.path(), "Hostil", state,
+                                        track("Caso Segunda Chance", {"Hostil"}, "", 3000), kFast);
+  ASSERT_TRUE(attempt.row.has_value());
+  EXPECT_EQ(attempt.row->status, "Concluído.");
+  EXPECT_EQ(attempt.row->quality_label, "MP3 320kbps");
+  EXPECT_EQ(attempt.row->file_path, (destination / "Hostil - Caso Segunda Chance.mp3").string());
+  const auto transfers = daemon.get("/api/v0/transfers/downloads");
+  std::vector<std::string> asked;
+  for (const auto& user : transfers) asked.push_back(user["username"]);
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"honesto_depois", "hostil_primeiro"}));
+  EXPECT_TRUE(entries(daemon.downloads()).empty());
+}
+
+// The file is whole under its name when the drive fails to confirm it: the
+// track is finished, with a warning, and trying again would only copy it.
+TEST_F(TrySoulseek, AFlushThatFailsAfterThePlacingIsAWarning) {
+  dl::FinishingOptions finishing;
+  std::vector<stdfs::path> flushed;
+  finishing.flush = [&flushed](const stdfs::path& placed) -> orvale_app_lib::Result<void> {
+    flushed.push_back(placed);
+    return orvale_app_lib::AppError::from_errno(EIO);
+  };
+  const auto attempt =
+      dl::try_soulseek(destination.path(), "Vila Neon", state,
+                       track("Luz da Cidade", {"Vila Neon"}, "", 187000), kFast, finishing);
+  ASSERT_TRUE(attempt.row.has_value());
+  const stdfs::path placed = destination / "Vila Neon - Luz da Cidade.mp3";
+  EXPECT_EQ(attempt.row->file_path, placed.string());
+  EXPECT_EQ(flushed, std::vector<stdfs::path>{placed});
+  EXPECT_EQ(attempt.row->status.rfind("Concluído, com um aviso: o MP3 foi salvo, mas a unidade não "
+                                      "confirmou a gravação (",
+                                      0),
+            0u)
+      << attempt.row->status;
+  EXPECT_EQ(tag_of(placed, false), "Luz da Cidade");
 }

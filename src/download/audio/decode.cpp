@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "download/audio/ffmpeg_error.h"
+#include "download/audio/mpeg_frame.h"
 #include "download/audio/s16_converter.h"
 #include "fs/file_io.h"
 #include "fs/unique_fd.h"
@@ -189,41 +190,63 @@ class BlockFeed {
   std::uint64_t frames_ = 0;
 };
 
-}  // namespace
+// A file opened by FFmpeg through its own descriptor, its audio stream chosen
+// and every other stream discarded. Stays where it is made: FFmpeg's reader
+// holds the address of `fd`.
+struct OpenInput {
+  fs::UniqueFd file;
+  int fd = -1;
+  std::unique_ptr<AVIOContext, IoContextDeleter> io;
+  std::unique_ptr<AVFormatContext, FormatDeleter> fmt;
+  int stream_index = -1;
 
-Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
-                               std::optional<std::chrono::milliseconds> max_length) {
-  fs::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return AppError::from_errno(errno);
-  int fd = file.get();
+  AVStream* stream() const { return fmt->streams[stream_index]; }
+};
+
+Result<std::unique_ptr<OpenInput>> open_input(const std::filesystem::path& path) {
+  auto in = std::make_unique<OpenInput>();
+  in->file = fs::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in->file.get() < 0) return AppError::from_errno(errno);
+  in->fd = in->file.get();
 
   auto* io_buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
   if (!io_buffer) return probe_error(AVERROR(ENOMEM));
-  std::unique_ptr<AVIOContext, IoContextDeleter> io(
-      avio_alloc_context(io_buffer, kIoBufferSize, 0, &fd, read_from_fd, nullptr, seek_in_fd));
-  if (!io) {
+  in->io.reset(
+      avio_alloc_context(io_buffer, kIoBufferSize, 0, &in->fd, read_from_fd, nullptr, seek_in_fd));
+  if (!in->io) {
     av_free(io_buffer);
     return probe_error(AVERROR(ENOMEM));
   }
 
   AVFormatContext* raw_fmt = avformat_alloc_context();
   if (!raw_fmt) return probe_error(AVERROR(ENOMEM));
-  raw_fmt->pb = io.get();
+  raw_fmt->pb = in->io.get();
   raw_fmt->io_open = refuse_other_resources;
   // On failure avformat_open_input frees the context itself.
   int ret = avformat_open_input(&raw_fmt, probe_hint(path).c_str(), nullptr, nullptr);
   if (ret < 0) return probe_error(ret);
-  std::unique_ptr<AVFormatContext, FormatDeleter> fmt(raw_fmt);
-  ret = avformat_find_stream_info(fmt.get(), nullptr);
+  in->fmt.reset(raw_fmt);
+  ret = avformat_find_stream_info(in->fmt.get(), nullptr);
   if (ret < 0) return probe_error(ret);
 
-  const int stream_index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (stream_index < 0) return no_usable_stream(fmt.get());
-  AVStream* stream = fmt->streams[stream_index];
-  if (stream->codecpar->codec_id == AV_CODEC_ID_NONE)
+  in->stream_index = av_find_best_stream(in->fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (in->stream_index < 0) return no_usable_stream(in->fmt.get());
+  if (in->stream()->codecpar->codec_id == AV_CODEC_ID_NONE)
     return AppError("Parâmetros de áudio ausentes no arquivo baixado.");
-  for (unsigned i = 0; i < fmt->nb_streams; ++i)
-    if (static_cast<int>(i) != stream_index) fmt->streams[i]->discard = AVDISCARD_ALL;
+  for (unsigned i = 0; i < in->fmt->nb_streams; ++i)
+    if (static_cast<int>(i) != in->stream_index) in->fmt->streams[i]->discard = AVDISCARD_ALL;
+  return in;
+}
+
+}  // namespace
+
+Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
+                               std::optional<std::chrono::milliseconds> max_length) {
+  ORVALE_ASSIGN(const auto in, open_input(path));
+  AVFormatContext* const fmt = in->fmt.get();
+  const int stream_index = in->stream_index;
+  AVStream* stream = in->stream();
+  int ret = 0;
 
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return decoder_error(AVERROR_DECODER_NOT_FOUND);
@@ -237,13 +260,12 @@ Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink&
   std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
   if (!packet || !frame) return decode_error(AVERROR(ENOMEM));
 
-  if (const auto stated = stated_length(fmt.get(), stream);
-      max_length && stated && *stated > *max_length)
+  if (const auto stated = stated_length(fmt, stream); max_length && stated && *stated > *max_length)
     return too_long(*max_length);
 
   BlockFeed feed(sink, max_length);
   for (;;) {
-    ret = av_read_frame(fmt.get(), packet.get());
+    ret = av_read_frame(fmt, packet.get());
     if (ret == AVERROR_EOF) break;
     if (ret < 0) return AppError("Erro ao ler o áudio baixado: " + describe_ffmpeg_error(ret));
     if (packet->stream_index != stream_index) {
@@ -260,6 +282,46 @@ Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink&
   if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
   ORVALE_TRY(feed.drain_decoder(dec.get(), frame.get()));
   return feed.finish();
+}
+
+Result<StreamFacts> inspect_stream(const std::filesystem::path& path) {
+  ORVALE_ASSIGN(const auto in, open_input(path));
+  const AVStream* stream = in->stream();
+  StreamFacts facts;
+  facts.container = in->fmt->iformat->name;
+  facts.codec = avcodec_get_name(stream->codecpar->codec_id);
+  const bool mpeg_audio = stream->codecpar->codec_id == AV_CODEC_ID_MP1 ||
+                          stream->codecpar->codec_id == AV_CODEC_ID_MP2 ||
+                          stream->codecpar->codec_id == AV_CODEC_ID_MP3;
+
+  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+  if (!packet) return AppError::from_errno(ENOMEM);
+  std::int64_t ticks = 0;
+  double kbps_sum = 0;
+  std::uint64_t frames = 0;
+  for (;;) {
+    const int ret = av_read_frame(in->fmt.get(), packet.get());
+    if (ret == AVERROR_EOF) break;
+    if (ret < 0) return AppError("Erro ao ler o áudio baixado: " + describe_ffmpeg_error(ret));
+    if (packet->stream_index == in->stream_index) {
+      facts.audio_bytes += static_cast<std::uint64_t>(packet->size);
+      if (packet->duration > 0) ticks += packet->duration;
+      const auto header =
+          mpeg_audio
+              ? read_mpeg_frame_header(std::string_view(reinterpret_cast<const char*>(packet->data),
+                                                        static_cast<std::size_t>(packet->size)))
+              : std::nullopt;
+      if (header && header->kbps > 0) {
+        kbps_sum += header->kbps;
+        ++frames;
+      }
+    }
+    av_packet_unref(packet.get());
+  }
+  facts.play_time =
+      std::chrono::milliseconds(av_rescale_q(ticks, stream->time_base, AVRational{1, 1000}));
+  if (frames > 0) facts.frame_kbps = kbps_sum / static_cast<double>(frames);
+  return facts;
 }
 
 Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "download/audio/pcm_audio.h"
 #include "error/result.h"
@@ -29,6 +30,19 @@ using PcmSink = std::function<Result<void>(const PcmBlock&)>;
 // from the container's own duration, or else once that much was decoded.
 Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
                                std::optional<std::chrono::milliseconds> max_length = {});
+
+// What a file's default audio stream is, read packet by packet without
+// decoding: the format and codec as FFmpeg names them, and how many bytes of
+// audio play for how long.
+struct StreamFacts {
+  std::string container;  // the demuxer's name: "mp3", "wav", "flac", "ogg", "mov,mp4,…"
+  std::string codec;      // "mp3", "mp2", "flac", "aac", "alac", "pcm_s16le", …
+  std::uint64_t audio_bytes = 0;
+  std::chrono::milliseconds play_time{0};  // the packets' own durations
+  // MPEG audio only: the mean of its frames' header bit rates, in kbps.
+  std::optional<double> frame_kbps;
+};
+Result<StreamFacts> inspect_stream(const std::filesystem::path& path);
 
 // The whole stream in memory; for short sources only.
 Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path);

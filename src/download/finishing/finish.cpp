@@ -6,6 +6,7 @@
 #include "download/finishing/file_name.h"
 #include "download/finishing/no_replace_rename.h"
 #include "download/finishing/partial_file_record.h"
+#include "download/finishing/soulseek_check.h"
 #include "download/finishing/stream_encode.h"
 #include "download/finishing/tags.h"
 #include "download/finishing/temporary_file.h"
@@ -30,6 +31,15 @@ FinishingControl& control_of(const FinishingOptions& options) {
   return options.control ? *options.control : FinishingControl::process();
 }
 
+// The file is whole and tagged under its name: a drive that does not confirm
+// it is a warning, not a lost track (trying again would make a second copy).
+void flush_placed(const std::filesystem::path& placed, const FinishingOptions& options) {
+  auto flushed = options.flush ? options.flush(placed) : fs::written(placed);
+  if (flushed.ok() || !options.warn) return;
+  options.warn("o MP3 foi salvo, mas a unidade não confirmou a gravação (" +
+               flushed.error().message + "); confira o arquivo antes de desconectá-la");
+}
+
 // Makes the temporary file of the first free name whose temporary name is
 // free too (the next number while anything has it), fills it, tags it and
 // moves it to a name nobody has taken meanwhile, which may be a later number
@@ -39,7 +49,8 @@ FinishingControl& control_of(const FinishingOptions& options) {
 Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& folder,
                                                const std::optional<std::string>& artist,
                                                const std::string& title, const FillTemporary& fill,
-                                               FinishingControl& control) {
+                                               const FinishingOptions& options) {
+  FinishingControl& control = control_of(options);
   const auto running = control.begin();
   if (!running) return AppError(kFinishingStopped);
   const std::string file_name = build_file_name(artist, title);
@@ -61,7 +72,7 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
     if (!renamed) {
       temporary->placed();
       // On the drive before the track is reported finished.
-      ORVALE_TRY(fs::written(candidate.path));
+      flush_placed(candidate.path, options);
       return candidate.path;
     }
     if (renamed != std::errc::file_exists) {
@@ -80,16 +91,6 @@ FillTemporary encoded(const std::filesystem::path& source, std::uint32_t bitrate
   };
 }
 
-std::string lower_case_extension(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  if (!ext.empty()) ext.erase(0, 1);
-  if (!fs::is_valid_utf8(ext)) return "";
-  // Only ASCII letters can lower-case to "mp3".
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
-}
-
 }  // namespace
 
 Result<std::filesystem::path> convert_to_mp3(const std::filesystem::path& source,
@@ -98,21 +99,37 @@ Result<std::filesystem::path> convert_to_mp3(const std::filesystem::path& source
                                              const std::string& title, std::uint32_t bitrate_kbps,
                                              const FinishingOptions& options) {
   return place_tagged_mp3(destination_folder, artist, title, encoded(source, bitrate_kbps, options),
-                          control_of(options));
+                          options);
+}
+
+Result<std::filesystem::path> finish_checked_file(const CheckedFile& checked,
+                                                  const std::filesystem::path& destination_folder,
+                                                  const std::optional<std::string>& artist,
+                                                  const std::string& title,
+                                                  const FinishingOptions& options) {
+  if (checked.plain_mp3) {
+    const FillTemporary copy = [&checked](TemporaryFile& file, const std::atomic<bool>& stop) {
+      return file.copy_from(checked.path, stop);
+    };
+    return place_tagged_mp3(destination_folder, artist, title, copy, options);
+  }
+  return place_tagged_mp3(destination_folder, artist, title,
+                          encoded(checked.path, kSoulseekBitrateKbps, options), options);
 }
 
 Result<std::filesystem::path> finalize_downloaded_audio(
     const std::filesystem::path& downloaded, const std::filesystem::path& destination_folder,
     const std::optional<std::string>& artist, const std::string& title,
     const FinishingOptions& options) {
-  if (lower_case_extension(downloaded) == "mp3") {
-    const FillTemporary copy = [&downloaded](TemporaryFile& file, const std::atomic<bool>& stop) {
-      return file.copy_from(downloaded, stop);
-    };
-    return place_tagged_mp3(destination_folder, artist, title, copy, control_of(options));
-  }
-  return place_tagged_mp3(destination_folder, artist, title,
-                          encoded(downloaded, kSoulseekBitrateKbps, options), control_of(options));
+  return finalize_downloaded_audio(downloaded, destination_folder, artist, title, options, {});
+}
+
+Result<std::filesystem::path> finalize_downloaded_audio(
+    const std::filesystem::path& downloaded, const std::filesystem::path& destination_folder,
+    const std::optional<std::string>& artist, const std::string& title,
+    const FinishingOptions& options, const AnnouncedFile& announced) {
+  ORVALE_ASSIGN(const CheckedFile checked, check_soulseek_file(downloaded, announced, options));
+  return finish_checked_file(checked, destination_folder, artist, title, options);
 }
 
 }  // namespace orvale_app_lib::download

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,15 @@ struct FinishingOptions {
   LengthMargin margin;
   // The program's own when null.
   FinishingControl* control = nullptr;
+  // Puts the placed file on its drive; fs::written when null.
+  std::function<Result<void>(const std::filesystem::path&)> flush;
+  // Told what went wrong once the file was whole under its final name: the
+  // track is finished all the same. Dropped when null.
+  std::function<void(const std::string&)> warn;
 };
+
+struct AnnouncedFile;
+struct CheckedFile;
 
 // Decodes any audio file and writes it, encoded at the given bit rate and
 // tagged, under a free "<artist> - <title>.mp3" in the destination folder.
@@ -32,11 +41,23 @@ Result<std::filesystem::path> convert_to_mp3(const std::filesystem::path& source
                                              const std::string& title, std::uint32_t bitrate_kbps,
                                              const FinishingOptions& options = {});
 
-// For a file fetched from Soulseek: an .mp3 is copied as it is (its other tags
-// kept), anything else is decoded and encoded at 320 kbps. Blocking.
+// For a file fetched from Soulseek, once check_soulseek_file has passed it: a
+// plain MP3 is copied as it is (its other tags kept), anything else is
+// decoded and encoded at 320 kbps. Blocking.
+Result<std::filesystem::path> finish_checked_file(const CheckedFile& checked,
+                                                  const std::filesystem::path& destination_folder,
+                                                  const std::optional<std::string>& artist,
+                                                  const std::string& title,
+                                                  const FinishingOptions& options = {});
+
+// check_soulseek_file, then finish_checked_file. Blocking.
 Result<std::filesystem::path> finalize_downloaded_audio(
     const std::filesystem::path& downloaded, const std::filesystem::path& destination_folder,
     const std::optional<std::string>& artist, const std::string& title,
     const FinishingOptions& options = {});
+Result<std::filesystem::path> finalize_downloaded_audio(
+    const std::filesystem::path& downloaded, const std::filesystem::path& destination_folder,
+    const std::optional<std::string>& artist, const std::string& title,
+    const FinishingOptions& options, const AnnouncedFile& announced);
 
 }  // namespace orvale_app_lib::download

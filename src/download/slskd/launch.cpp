@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "download/slskd/child_text.h"
 #include "fs/file_io.h"
 #include "text/ascii_blank.h"
 #include "text/utf8_lossy.h"
@@ -63,6 +64,7 @@ std::string daemon_config_text(const std::string& api_key) {
 }
 
 Result<void> write_daemon_config(const SlskdConnectConfig& config) {
+  ORVALE_TRY(refuse_nul(config.api_key, "A chave da API do slskd"));
   const std::filesystem::path path = config.app_dir / kDaemonConfigFileName;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return AppError::from_errno(errno);
@@ -83,8 +85,14 @@ Result<void> write_daemon_config(const SlskdConnectConfig& config) {
 
 Result<std::unique_ptr<platform::ChildProcess>> spawn_local(const std::filesystem::path& binary,
                                                             const SlskdConnectConfig& config) {
+  // Settings stored before such texts were refused at the door.
+  ORVALE_TRY(refuse_nul(config.username, "O usuário do Soulseek"));
+  ORVALE_TRY(refuse_nul(config.password, "A senha do Soulseek"));
   std::vector<std::string> argv = {binary.string()};
-  for (auto& a : daemon_arguments(config)) argv.push_back(std::move(a));
+  for (auto& a : daemon_arguments(config)) {
+    ORVALE_TRY(refuse_nul(a, "Uma configuração do slskd"));
+    argv.push_back(std::move(a));
+  }
   const std::filesystem::path folder =
       binary.has_parent_path() ? binary.parent_path() : std::filesystem::path(".");
   auto child = platform::spawn_discarding_output(

@@ -25,12 +25,13 @@ std::optional<std::string> first_text(const Json& obj, const char* first, const 
   return text_key(obj, second);
 }
 
-// Any JSON number, rounded half away from zero into 0 ..= 2^32 - 1.
+// A positive JSON number, rounded half away from zero into 1 ..= 2^32 - 1; a
+// rate of nothing or less says no more than a missing one.
 std::optional<std::uint32_t> bitrate_key(const Json& obj, const char* key) {
   const auto it = obj.find(key);
   if (it == obj.end() || !it->is_number()) return std::nullopt;
   const double rounded = std::round(it->get<double>());
-  if (!(rounded > 0)) return 0u;
+  if (!(rounded > 0)) return std::nullopt;
   if (rounded >= 4294967295.0) return 4294967295u;
   return static_cast<std::uint32_t>(rounded);
 }

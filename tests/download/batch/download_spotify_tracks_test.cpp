@@ -226,6 +226,28 @@ TEST_F(BatchDownload, TriesSoulseekThenYoutubeAndAnswersEveryTrackInOrder) {
   EXPECT_EQ(most, 2u);
 }
 
+// A file that Soulseek sent and that was refused is no "não encontrada": the
+// YouTube row says what was wrong with it.
+TEST_F(BatchDownload, TheYoutubeRowSaysWhySoulseeksFileWasRefused) {
+  orvale_test::SlskdStandin daemon;
+  auto state = std::make_shared<sl::SlskdState>();
+  state->replace(sl::SlskdSession{nullptr, daemon.local_connection()});
+  const SpotifyTrack refused = track("Caso Camada", {"Hostil"}, "", 3000);
+  ytdlp_.teach("ytsearch1:Hostil Caso Camada", kSemFimVideo);
+
+  const auto results =
+      dl::download_spotify_tracks(app_, state, {refused}, destination_.path().string(),
+                                  recorder(reports_), fast_options(secrets_.keys));
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  const fs::path from_youtube = destination_ / "Hostil - Caso Camada.mp3";
+  EXPECT_EQ(*results,
+            (std::vector<dl::ResolvedTrackResult>{row(
+                refused, "Hostil", dl::TrackSource::youtube, "MP3 192kbps", from_youtube.string(),
+                "Concluído (arquivo do Soulseek recusado: o arquivo .mp3 não contém MP3 "
+                "(há mp2 em contêiner mp3); baixada do YouTube).")}));
+  EXPECT_EQ(files_in(destination_.path()), std::vector<std::string>{from_youtube.filename()});
+}
+
 TEST_F(BatchDownload, ATrackThatArrivedButCouldNotBeWrittenSaysSo) {
   orvale_test::SlskdStandin daemon;
   auto state = std::make_shared<sl::SlskdState>();

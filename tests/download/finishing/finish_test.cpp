@@ -147,13 +147,13 @@ TEST(FinalizeDownloadedAudio, CopiesAnMp3AndKeepsItsOtherTags) {
   EXPECT_EQ(mp3.artist, "Artista Antigo");
 }
 
-TEST(FinalizeDownloadedAudio, ATagFailureRemovesTheTemporaryFile) {
+TEST(FinalizeDownloadedAudio, AFileNamedMp3ThatHoldsNoAudioIsRefusedBeforeAnythingIsWritten) {
   TempDir downloads, music;
-  // Named like an MP3, so it is copied, but holds no MPEG audio at all.
   orvale_test::write_text(downloads / "fake.mp3", std::string(20000, 'x'));
   auto done = dl::finalize_downloaded_audio(downloads / "fake.mp3", music.path(), "Banda", "Faixa");
   ASSERT_FALSE(done.ok());
-  EXPECT_EQ(done.error().message, "Falha ao ler MP3 para gravar tags: no MPEG audio frame found");
+  EXPECT_EQ(done.error().message.rfind("Formato de áudio não reconhecido: ", 0), 0u)
+      << done.error().message;
   EXPECT_TRUE(names_in(music.path()).empty());
 }
 
@@ -380,7 +380,8 @@ TEST(Finishing, RefusesASourceThatPlaysFarLongerThanExpected) {
   TempDir downloads, music;
   // 30 s of constant frames where about 1 s is expected.
   orvale_test::write_tone(downloads / "long.flac", {"flac", "flac", 2, 44100, 30.0, 0, true});
-  const dl::FinishingOptions options{std::chrono::milliseconds(1000), {3, std::chrono::seconds(2)}};
+  const dl::FinishingOptions options{
+      std::chrono::milliseconds(1000), {3, std::chrono::seconds(2)}, nullptr, {}, {}};
   const std::string refused =
       "O áudio baixado dura mais do que o esperado para a faixa (limite de 0:03).";
   auto finalized = dl::finalize_downloaded_audio(downloads / "long.flac", music.path(), "Banda",
@@ -394,7 +395,7 @@ TEST(Finishing, RefusesASourceThatPlaysFarLongerThanExpected) {
   EXPECT_TRUE(names_in(music.path()).empty());
 
   // Ten times the expected length passes the three times, but not ten minutes past it.
-  const dl::FinishingOptions shipped{std::chrono::milliseconds(3000), {}};
+  const dl::FinishingOptions shipped{std::chrono::milliseconds(3000), {}, nullptr, {}, {}};
   EXPECT_TRUE(dl::finalize_downloaded_audio(downloads / "long.flac", music.path(), "Banda", "Faixa",
                                             shipped)
                   .ok());
@@ -431,7 +432,7 @@ TEST(Finishing, AStopEndsTheStepsInFlightAndRemovesTheirFiles) {
   orvale_test::write_tone(downloads / "a.flac", {"flac", "flac", 2, 44100, 40.0, 0.2});
   dl::FinishingControl control;
   control.keep_records_in(records.path());
-  const dl::FinishingOptions options{std::nullopt, {}, &control};
+  const dl::FinishingOptions options{std::nullopt, {}, &control, {}, {}};
   std::optional<orvale_app_lib::Result<std::filesystem::path>> result;
   std::atomic<bool> ended{false};
   std::thread step([&] {

@@ -176,3 +176,43 @@ TEST(SoulseekCommands, ARefusedRequestSavesNothingAndTestBeforeConnectSaysSo) {
   EXPECT_EQ(commands::test_soulseek_connection(state).error().message,
             "O slskd ainda não foi conectado.");
 }
+
+// The daemon would get each of these cut at the NUL: refused before any of
+// them is stored, and no daemon started.
+TEST(SoulseekCommands, ATextWithANulIsRefusedBeforeAnythingIsSaved) {
+  using namespace std::string_literals;
+  SlskdFixture f;
+  f.install_standin();
+  ASSERT_TRUE(secrets::save(f.secrets.keys.password, "guardada").ok());
+  struct Case {
+    const char* what;
+    void (*spoil)(slskd::ConnectSoulseekRequest&);
+    const char* message_start;
+  } cases[] = {
+      {"password", [](auto& r) { r.soulseek_password = "Zq7antes\0depois"s; },
+       "A senha do Soulseek contém um caractere nulo"},
+      {"user", [](auto& r) { r.soulseek_username = "ana\0dj"s; },
+       "O usuário do Soulseek contém um caractere nulo"},
+      {"share",
+       [](auto& r) {
+         r.share_enabled = true;
+         r.share_path = "/musica\0/x"s;
+       },
+       "A pasta compartilhada contém um caractere nulo"},
+      {"host", [](auto& r) { r.host = "127.0.0.1\0evil"s; },
+       "O endereço do slskd contém um caractere nulo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = request(f, "Zq7-nova");
+    c.spoil(r);
+    slskd::SlskdState state;
+    const auto result = commands::connect_soulseek(f.app, state, r, f.options());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message.rfind(c.message_start, 0), 0u) << result.error().message;
+    EXPECT_FALSE(std::filesystem::exists(f.config_dir() / "config.json"));
+    EXPECT_EQ(stored(f.secrets.keys.password), "guardada");
+    EXPECT_FALSE(state.has_session());
+  }
+  EXPECT_FALSE(std::filesystem::exists(f.app_dir() / "standin-launch.json"));
+}

@@ -65,8 +65,11 @@ TEST(PlanMp3Bitrate, FollowsTheSourceBitrate) {
       {"160.5", 161, 256},
       {"224.4", 224, 256},
       {"224.6", 225, 320},
-      {"0", 0, 128},
-      {"-3.7", 0, 128},
+      {"1", 1, 128},
+      // No rate, or less than none, is an unknown rate.
+      {"0", std::nullopt, 320},
+      {"0.4", std::nullopt, 320},
+      {"-3.7", std::nullopt, 320},
       {"1e12", 4294967295u, 320},
       {"null", std::nullopt, 320},
   };

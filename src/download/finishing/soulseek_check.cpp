@@ -1,0 +1,175 @@
+#include "download/finishing/soulseek_check.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <string_view>
+
+#include "download/audio/decode.h"
+#include "download/audio/mpeg_frame.h"
+#include "download/finishing/length_limit.h"
+#include "download/matching/quality.h"
+#include "fs/file_io.h"
+#include "fs/unique_fd.h"
+
+namespace orvale_app_lib::download {
+
+namespace {
+
+std::string lower_case_extension(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  if (!fs::is_valid_utf8(ext)) return "";
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+bool starts_with(std::string_view text, std::string_view head) { return text.rfind(head, 0) == 0; }
+
+bool names_a_format(const std::string& ext) {
+  for (const char* known :
+       {"mp3", "flac", "wav", "aif", "aiff", "m4a", "aac", "ogg", "opus", "wma"})
+    if (ext == known) return true;
+  return false;
+}
+
+// The extension a codec's files usually have, to label a file whose own
+// extension names no format.
+std::string extension_of(const audio::StreamFacts& f) {
+  if (f.codec == "vorbis" || f.codec == "opus") return "ogg";
+  if (f.codec == "alac") return "m4a";
+  if (starts_with(f.codec, "pcm_")) return f.container == "aiff" ? "aiff" : "wav";
+  if (starts_with(f.codec, "wma")) return "wma";
+  return f.codec;
+}
+
+// Whether the facts are the format an extension names; true for extensions
+// with no format of their own to hold the file to.
+bool content_is(const std::string& ext, const audio::StreamFacts& f) {
+  const std::string_view codec = f.codec;
+  if (ext == "mp3") return f.container == "mp3" && codec == "mp3";
+  if (ext == "flac") return f.container == "flac" && codec == "flac";
+  if (ext == "wav") return f.container == "wav" && starts_with(codec, "pcm_");
+  if (ext == "aif" || ext == "aiff") return f.container == "aiff" && starts_with(codec, "pcm_");
+  if (ext == "m4a")
+    return f.container.find("mp4") != std::string::npos && (codec == "aac" || codec == "alac");
+  if (ext == "aac") return f.container == "aac" && codec == "aac";
+  if (ext == "ogg")
+    return f.container == "ogg" && (codec == "vorbis" || codec == "opus" || codec == "flac");
+  if (ext == "opus") return f.container == "ogg" && codec == "opus";
+  if (ext == "wma") return f.container == "asf" && starts_with(codec, "wma");
+  return true;
+}
+
+std::string ascii_upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string describe_content(const audio::StreamFacts& f) {
+  return f.codec + " em contêiner " + f.container;
+}
+
+// Read at `offset`, as much as there is up to `size` bytes.
+Result<std::string> bytes_at(int fd, std::uint64_t offset, std::size_t size) {
+  std::string out(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(offset + got));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return AppError::from_errno(errno);
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return out;
+}
+
+// A plain MP3 stream: its first frame, past any ID3v2 tags, is Layer III
+// right where they end (no RIFF or other wrapper before it).
+Result<bool> starts_as_plain_mp3(const std::filesystem::path& file) {
+  const fs::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return AppError::from_errno(errno);
+  std::uint64_t at = 0;
+  for (;;) {
+    ORVALE_ASSIGN(const std::string head, bytes_at(fd.get(), at, 10));
+    const auto tag = audio::id3v2_tag_size(head);
+    if (!tag) {
+      const auto frame = audio::read_mpeg_frame_header(head);
+      return frame && frame->layer == 3;
+    }
+    at += *tag;
+  }
+}
+
+std::string whole_kbps(double kbps) { return std::to_string(std::lround(kbps)); }
+
+// The bit rate the file's audio averages: from its frames for MPEG audio,
+// else from its bytes and play time.
+std::optional<double> measured_kbps(const audio::StreamFacts& f) {
+  if (f.frame_kbps) return f.frame_kbps;
+  if (f.play_time.count() <= 0) return std::nullopt;
+  return static_cast<double>(f.audio_bytes) * 8.0 / static_cast<double>(f.play_time.count());
+}
+
+std::string measured_label(const std::string& ext, const audio::StreamFacts& f) {
+  matching::SearchCandidate c;
+  c.extension = names_a_format(ext) ? ext : extension_of(f);
+  if (const auto kbps = measured_kbps(f); kbps && *kbps >= 0.5)
+    c.bit_rate = static_cast<std::uint32_t>(std::lround(*kbps));
+  if (f.codec == "alac") c.bit_depth = 16;
+  return matching::assess_quality(c).label;
+}
+
+}  // namespace
+
+Result<CheckedFile> check_soulseek_file(const std::filesystem::path& file,
+                                        const AnnouncedFile& announced,
+                                        const FinishingOptions& options) {
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(file, ec);
+  if (ec) return AppError::from_io(ec);
+  if (size == 0) return AppError("o arquivo chegou vazio");
+  if (announced.size > 0 && size < announced.size)
+    return AppError("chegaram só " + std::to_string(size) + " dos " +
+                    std::to_string(announced.size) + " bytes anunciados");
+  if (announced.size > 0 && size > announced.size)
+    return AppError("chegaram " + std::to_string(size) + " bytes, mais que os " +
+                    std::to_string(announced.size) + " anunciados");
+
+  const std::string ext = lower_case_extension(file);
+  ORVALE_ASSIGN(const audio::StreamFacts facts, audio::inspect_stream(file));
+  if (!content_is(ext, facts))
+    return AppError("o arquivo ." + ext + " não contém " + ascii_upper(ext) + " (há " +
+                    describe_content(facts) + ")");
+  CheckedFile checked;
+  checked.path = file;
+  checked.plain_mp3 = ext == "mp3";
+  if (checked.plain_mp3) {
+    ORVALE_ASSIGN(const bool plain, starts_as_plain_mp3(file));
+    if (!plain) return AppError("o arquivo .mp3 não é um fluxo MP3 simples");
+  }
+
+  // The very limit the encoding road applies, on the decoded audio.
+  ORVALE_TRY(audio::decode_pcm_blocks(
+      file, [](const audio::PcmBlock&) { return ok(); },
+      length_limit(options.expected_length, options.margin)));
+
+  if (checked.plain_mp3 && announced.bit_rate && *announced.bit_rate > 0) {
+    const auto kbps = measured_kbps(facts);
+    if (!kbps || *kbps < kLowestBitRateShare * *announced.bit_rate)
+      return AppError("qualidade abaixo da anunciada (" + (kbps ? whole_kbps(*kbps) : "?") +
+                      " kbps medidos, " + std::to_string(*announced.bit_rate) +
+                      " kbps anunciados)");
+  }
+  checked.quality_label = measured_label(ext, facts);
+  return checked;
+}
+
+}  // namespace orvale_app_lib::download
