@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/script_engine.h"
+
 namespace {
 
 // A handler whose replies the test gives by hand: `number(i, id)` answers the
@@ -59,11 +61,7 @@ std::string run(const std::vector<std::string>& steps) {
   return out;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kScriptEngineUnderSanitizers = true;
-#else
-constexpr bool kScriptEngineUnderSanitizers = false;
-#endif
+using orvale_test::kScriptEngineUnderSanitizers;
 
 constexpr const char* kNothingHeld = R"("held":{"waiting":0,"early":0,"numbering":0})";
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
+#include "support/script_engine.h"
+
 namespace {
 
 using orvale_app_lib::shell::answer_script;
@@ -31,13 +33,7 @@ std::pair<double, std::string> received(const std::string& script) {
   return out;
 }
 
-// JavaScriptCore's own shared pointers, released through the sanitizer
-// build's instrumented copy of the standard library, trip UBSan's type check.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kScriptEngineUnderSanitizers = true;
-#else
-constexpr bool kScriptEngineUnderSanitizers = false;
-#endif
+using orvale_test::kScriptEngineUnderSanitizers;
 
 }  // namespace
 

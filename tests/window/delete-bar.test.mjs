@@ -9,8 +9,8 @@ import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
-import { configureFileChooser, installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
-import { chooseDuplicatesFolder, configDir, reachReady } from "./flows.mjs";
+import { root } from "./webdriver.mjs";
+import { chooseDuplicatesFolder, configDir, startReadyApp, stopReadyApp } from "./flows.mjs";
 
 const place = path.join(process.env.HOME, "delete-bar");
 const dupes = path.join(place, "Cópias");
@@ -113,15 +113,10 @@ before(async () => {
   xserver = await startXServer(screenDir);
   // The dialogs and the mouse are driven on this X server too.
   process.env.DISPLAY = xserver.display;
-  installFakeBrowser();
-  configureFileChooser();
-  standin = await startStandin();
-  app = await startApp();
-  await reachReady(app);
+  ({ app, standin } = await startReadyApp());
 });
 after(async () => {
-  if (app) await app.close();
-  if (standin) await standin.stop();
+  await stopReadyApp({ app, standin });
   if (xserver) xserver.stop();
 });
 

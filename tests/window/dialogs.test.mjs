@@ -5,8 +5,15 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { configureFileChooser, installFakeBrowser, startApp, startStandin } from "./webdriver.mjs";
-import { answerFolderDialog, configDir, focusDialog, openRoute, reachReady, readConfig } from "./flows.mjs";
+import {
+  answerFolderDialog,
+  configDir,
+  focusDialog,
+  openRoute,
+  readConfig,
+  startReadyApp,
+  stopReadyApp,
+} from "./flows.mjs";
 
 const home = process.env.HOME;
 const dupes = path.join(home, "Duplicadas");
@@ -19,15 +26,10 @@ before(async () => {
   fs.rmSync(configDir(), { recursive: true, force: true });
   fs.mkdirSync(dupes, { recursive: true });
   fs.mkdirSync(music, { recursive: true });
-  installFakeBrowser();
-  configureFileChooser();
-  standin = await startStandin();
-  app = await startApp();
-  await reachReady(app);
+  ({ app, standin } = await startReadyApp());
 });
 after(async () => {
-  if (app) await app.close();
-  if (standin) await standin.stop();
+  await stopReadyApp({ app, standin });
 });
 
 const visibleWindows = (name) => {

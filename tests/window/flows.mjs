@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import { configureFileChooser, installFakeBrowser, startApp, startStandin } from "./webdriver.mjs";
 
 export const configDir = () => path.join(process.env.XDG_CONFIG_HOME, "app.orvale.desktop");
 
@@ -43,6 +44,27 @@ export async function reachReady(app, { screenshots = false } = {}) {
     }
   }
   throw new Error("the start-up gate did not reach the main layout");
+}
+
+// A fresh web service stand-in and the window past its start-up gate, its
+// folder dialogs answered by the tests.
+export async function startReadyApp(options) {
+  installFakeBrowser();
+  configureFileChooser();
+  const standin = await startStandin();
+  try {
+    const app = await startApp(options);
+    await reachReady(app);
+    return { app, standin };
+  } catch (error) {
+    await standin.stop();
+    throw error;
+  }
+}
+
+export async function stopReadyApp({ app, standin }) {
+  if (app) await app.close();
+  if (standin) await standin.stop();
 }
 
 export async function openRoute(app, label) {

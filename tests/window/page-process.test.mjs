@@ -5,19 +5,15 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import { binary, configureFileChooser, installFakeBrowser, startApp, startStandin } from "./webdriver.mjs";
-import { configDir, focusDialog, reachReady } from "./flows.mjs";
+import { binary } from "./webdriver.mjs";
+import { configDir, focusDialog, startReadyApp } from "./flows.mjs";
 
 let standin;
 let app;
 
 before(async () => {
   fs.rmSync(configDir(), { recursive: true, force: true });
-  installFakeBrowser();
-  configureFileChooser();
-  standin = await startStandin();
-  app = await startApp();
-  await reachReady(app);
+  ({ app, standin } = await startReadyApp());
 });
 after(async () => {
   if (app) {

@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { configureFileChooser, installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
-import { chooseDuplicatesFolder, configDir, reachReady } from "./flows.mjs";
+import { root } from "./webdriver.mjs";
+import { chooseDuplicatesFolder, configDir, startReadyApp, stopReadyApp } from "./flows.mjs";
 
 const dupes = path.join(process.env.HOME, "Sets duplicados");
 const fixture = path.join(root, "build", "window_audio_fixture");
@@ -22,15 +22,10 @@ before(async () => {
     fs.mkdirSync(path.dirname(file), { recursive: true });
     execFileSync(fixture, [file, "120", "DJ Teste", title]);
   }
-  installFakeBrowser();
-  configureFileChooser();
-  standin = await startStandin();
-  app = await startApp();
-  await reachReady(app);
+  ({ app, standin } = await startReadyApp());
 });
 after(async () => {
-  if (app) await app.close();
-  if (standin) await standin.stop();
+  await stopReadyApp({ app, standin });
 });
 
 // The preview's state as the user sees it, with the element's own.

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { configureFileChooser, installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
+import { root } from "./webdriver.mjs";
 import {
   assertPaintedThroughout,
   chooseDuplicatesFolder,
@@ -16,8 +16,9 @@ import {
   invokeWatching,
   openRoute,
   paintingSeen,
-  reachReady,
   readConfig,
+  startReadyApp,
+  stopReadyApp,
   watchPainting,
 } from "./flows.mjs";
 
@@ -42,15 +43,10 @@ before(async () => {
   fs.mkdirSync(path.join(serato, "Subcrates"), { recursive: true });
   mp3(path.join(dupes, "one", "song.mp3"), 6, "Artista", "Canção");
   mp3(path.join(dupes, "two", "song (copy).mp3"), 6, "Artista", "Canção (feat. Outro)");
-  installFakeBrowser();
-  configureFileChooser();
-  standin = await startStandin();
-  app = await startApp();
-  await reachReady(app);
+  ({ app, standin } = await startReadyApp());
 });
 after(async () => {
-  if (app) await app.close();
-  if (standin) await standin.stop();
+  await stopReadyApp({ app, standin });
 });
 
 test("settings: folders chosen in the GTK dialog are saved", async () => {
