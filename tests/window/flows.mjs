@@ -110,12 +110,29 @@ function typeText(text) {
 // The X window of the dialog titled `title`, once it is on screen and has the
 // focus. GTK names a window before it maps it, and X refuses the focus to a
 // window not yet mapped, so only a viewable one will do.
+// X numbers a program's windows upwards, so the newest is taken: a dialog of
+// the same title still being taken down never stands in for the new one.
 export function focusDialog(title) {
-  const [win] = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", title], { encoding: "utf8" })
+  const ids = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", title], { encoding: "utf8" })
     .trim()
-    .split("\n");
-  execFileSync("xdotool", ["windowfocus", "--sync", win]);
+    .split("\n")
+    .map(Number);
+  const win = String(Math.max(...ids));
+  execFileSync("xdotool", ["windowfocus", "--sync", win], { stdio: "pipe" });
   return win;
+}
+
+// Presses `key` in the dialog titled `title`. A window that went between its
+// search and the key press (X answers BadWindow) is looked for again.
+export function pressInDialog(title, key) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      execFileSync("xdotool", ["key", "--window", focusDialog(title), key], { stdio: "pipe" });
+      return;
+    } catch (error) {
+      if (attempt === 5 || !/BadWindow|BadMatch/.test(String(error.stderr))) throw error;
+    }
+  }
 }
 
 // Answers the real GTK folder chooser by typing the path into its location field.

@@ -7,7 +7,7 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { focusDialog } from "./flows.mjs";
+import { focusDialog, pressInDialog } from "./flows.mjs";
 import { root, startApp } from "./webdriver.mjs";
 
 const configDir = path.join(process.env.XDG_CONFIG_HOME, "app.orvale.desktop");
@@ -235,17 +235,13 @@ async function openFolderDialog(cmd, title) {
   return focusDialog(title);
 }
 
-function pressInDialog(win, key) {
-  execFileSync("xdotool", ["windowfocus", "--sync", win]);
-  execFileSync("xdotool", ["key", "--window", win, key]);
-}
 
 const heldAnswer = () =>
   app.waitFor(() => app.execute("return window.__held"), { what: "the folder picker's answer" });
 
 test("answers held pending for 20 s, several times in a row, are safe and the window goes on", async () => {
   for (let round = 0; round < 3; round++) {
-    const win = await openFolderDialog("pick_music_folder", "Selecionar pasta de músicas");
+    await openFolderDialog("pick_music_folder", "Selecionar pasta de músicas");
     // The page itself asks for its settings all along, as a screen does,
     // while the automation session stays idle.
     await app.execute(
@@ -265,7 +261,7 @@ test("answers held pending for 20 s, several times in a row, are safe and the wi
     await new Promise((r) => setTimeout(r, 12000));
     assert.equal((await app.invoke("get_config")).ok, true);
     await new Promise((r) => setTimeout(r, 8000));
-    pressInDialog(win, "Escape");
+    pressInDialog("Selecionar pasta de músicas", "Escape");
     assert.deepEqual(await heldAnswer(), { ok: true, value: null }, `round ${round + 1}`);
     const asked = await app.execute("window.__asked.going = false; return window.__asked");
     assert.ok(asked.answered > 0 && asked.failed.length === 0, JSON.stringify(asked));
@@ -288,9 +284,9 @@ test("a folder dialog opens on its setting's folder, else on the home folder", a
   for (const [setting, shown] of [[null, home], [music, music], [path.join(home, "Sumiu"), home]]) {
     const saved = await app.invoke("save_config", { config: { ...config, music_library_path: setting } });
     assert.deepEqual(saved, { ok: true, value: null });
-    const win = await openFolderDialog("pick_music_folder", "Selecionar pasta de músicas");
+    await openFolderDialog("pick_music_folder", "Selecionar pasta de músicas");
     // "Selecionar" with nothing picked in the list chooses the folder shown.
-    pressInDialog(win, "alt+s");
+    pressInDialog("Selecionar pasta de músicas", "alt+s");
     assert.deepEqual(await heldAnswer(), { ok: true, value: shown }, `setting ${setting}`);
   }
 });
