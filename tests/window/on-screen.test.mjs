@@ -297,15 +297,24 @@ test("a saved profile stays confirmed after the check that follows the save", as
   await openRoute(app, "Perfil");
   await app.waitForScreen("Perfil");
   await app.typeIntoField("Cidade", "Olinda");
-  await app.execute("document.querySelector('main.screen').dataset.before = 'save'");
+  // The check is seen on the bridge: React may draw its loading gate and the
+  // screen it brings back in one go, so the screen need not be a new node.
+  await app.execute(`const handler = window.webkit.messageHandlers.orvale;
+    const post = handler.postMessage.bind(handler);
+    window.profileCheck = { started: false, done: false };
+    handler.postMessage = (message) => {
+      const answer = post(message);
+      if (message.cmd === "bootstrap_app") window.profileCheck.started = true;
+      else if (message.cmd === "get_config" && window.profileCheck.started)
+        answer.finally(() => requestAnimationFrame(() => requestAnimationFrame(() => (window.profileCheck.done = true))));
+      return answer;
+    };`);
   await app.clickButton("Salvar perfil");
-  // The check replaces the screen with a new one, its form filled again.
-  await app.waitFor(
-    () =>
-      app.execute(`const main = document.querySelector(".app-content main.screen");
-                   return !!main && !main.dataset.before && !!main.querySelector(".field input");`),
-    { what: "the profile screen back from the check", timeoutMs: 60000 },
-  );
+  await app.waitFor(() => app.execute("return window.profileCheck.done"), {
+    what: "the check that follows the save",
+    timeoutMs: 60000,
+  });
+  assert.equal(await app.execute("return !!document.querySelector('.app-content main.screen .field input')"), true);
   await waitInView(".banner-success", "Perfil salvo com sucesso.", "on-screen-profile-saved");
 });
 
