@@ -191,17 +191,23 @@ describe("crate editor apply", () => {
   });
 
   it("keeps the tree in view and its closed crates closed across an apply", async () => {
+    // A crate whose parent is not in the plan is shown at the top, known by its own folder.
+    const orphan = change(["Sets", "Ao vivo"], { tracks_after: ["a.mp3"] });
+    const first: SyncPlan = { ...PLAN, changes: [...PLAN.changes, orphan] };
     const reloaded = deferred<SyncPlan>();
     const renamed: SyncPlan = {
       ...PLAN,
-      changes: [PLAN.changes[0], PLAN.changes[1], change(["Tecno"], { tracks_after: ["t.mp3"] })],
+      changes: [PLAN.changes[0], PLAN.changes[1], change(["Tecno"], { tracks_after: ["t.mp3"] }), orphan],
     };
     let previews = 0;
-    open({ preview_sync: () => (++previews === 1 ? PLAN : reloaded.promise), apply_crate_changes: () => SUMMARY });
+    open({ preview_sync: () => (++previews === 1 ? first : reloaded.promise), apply_crate_changes: () => SUMMARY });
     await screen.findByText("Deep");
-    const houseRow = screen.getByText("House", { selector: ".crate-tree-name" }).parentElement!;
-    await userEvent.click(within(houseRow).getByText("▾"));
+    for (const name of ["House", "Ao vivo"]) {
+      const row = screen.getByText(name, { selector: ".crate-tree-name" }).parentElement!;
+      await userEvent.click(within(row).getByText("▾"));
+    }
     expect(screen.queryByText("Deep")).toBeNull();
+    expect(screen.queryByText("a.mp3")).toBeNull();
     await rename("Techno", "Tecno");
     await userEvent.click(button("Aplicar (1)"));
 
@@ -211,7 +217,7 @@ describe("crate editor apply", () => {
     expect(screen.getByText("Tecno", { selector: ".crate-tree-name" })).toBeTruthy();
     await act(async () => reloaded.resolve(renamed));
     await vi.waitFor(() => expect(outOfUse(button("Aplicar"))).toBe(true));
-    expect(rows()).toEqual(["▸House", "▾Tecno", "t.mp3"]);
+    expect(rows()).toEqual(["▸House", "▾Tecno", "t.mp3", "▸Ao vivo"]);
   });
 
   it("keeps every edit after a failure, shown unchanged, until Cancelar reloads", async () => {

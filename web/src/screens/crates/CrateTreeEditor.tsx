@@ -46,9 +46,6 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
   // open, except after an apply, which keeps the user's place.
   const [treeLoad, setTreeLoad] = useState<{ run: number; place?: TreePlace }>({ run: 0 });
   const treeApi = useRef<TreeApi<CrateTreeNode> | null>(null);
-  // The tree as now on screen, for the place an apply's reload keeps.
-  const shownTree = useRef(edits.tree);
-  shownTree.current = edits.tree;
   const [counts, setCounts] = useState({ tracks: 0, folders: 0 });
   const [progress, setProgress] = useState<SyncProgressPayload | null>(null);
   const [result, setResult] = useState<SyncSummary | null>(null);
@@ -58,14 +55,15 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
   const request = syncRequest(settings);
   const pendingCount = pendingEditCount(edits);
 
-  async function reload(from: SyncRequest, afterApply: boolean) {
+  // `applied`: the edits an apply just made, whose place the reload keeps.
+  async function reload(from: SyncRequest, applied: TreeEdits | null) {
     setError(null);
-    if (!afterApply) setResult(null);
+    if (!applied) setResult(null);
     setLoading(true);
     try {
       const plan = await previewSync(from);
       const tree = buildCrateTree(plan.changes, from.music_library_path);
-      const place = afterApply ? placeIn(tree, from.music_library_path) : undefined;
+      const place = applied ? placeIn(tree, applied, from.music_library_path) : undefined;
       setEdits({ tree, changed: [], pending: [] });
       setTreeLoad((load) => ({ run: load.run + 1, place }));
       setCounts({ tracks: plan.total_tracks_scanned, folders: plan.total_directories_scanned });
@@ -77,10 +75,10 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
   }
 
   // The crates closed and the scroll of the tree on screen, carried into `tree`.
-  function placeIn(tree: CrateTreeNode[], musicPath: string): TreePlace | undefined {
+  function placeIn(tree: CrateTreeNode[], applied: TreeEdits, musicPath: string): TreePlace | undefined {
     const api = treeApi.current;
     if (!api) return undefined;
-    const closed = closedCratePaths(shownTree.current, (id) => api.isOpen(id), musicPath);
+    const closed = closedCratePaths(applied, (id) => api.isOpen(id), musicPath);
     return { openState: openStateFor(tree, closed), scrollOffset: api.scrollOffset };
   }
 
@@ -91,7 +89,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
         if (!current) return;
         setSettings(config);
         const first = syncRequest(config);
-        if (first) void reload(first, false);
+        if (first) void reload(first, null);
       },
       () => {
         // The screen stays with its heading alone.
@@ -118,7 +116,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
         setProgress,
         async () => {
           setResult(await applyCrateChanges({ ...request, operations, references }));
-          await reload(request, true);
+          await reload(request, edits);
         },
         slot,
       );
@@ -145,7 +143,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
         <>
           <p className="muted">{HELP}</p>
           <section className="actions">
-            <ActionButton disabled={busy} onClick={() => void reload(request, false)}>
+            <ActionButton disabled={busy} onClick={() => void reload(request, null)}>
               {pendingCount > 0 ? "Cancelar" : "Atualizar"}
             </ActionButton>
             <ActionButton

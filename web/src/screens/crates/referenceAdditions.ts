@@ -1,8 +1,8 @@
 import type { CrateReferenceAddition } from "../../core/types";
-import { joinPath, segmentsBelow } from "./paths";
+import { segmentsBelow } from "./paths";
 import type { PendingReference } from "./treeEdits";
 import { absoluteTrackPath, listedBase, listedTrackPath, type ListedBase } from "./trackPaths";
-import { locateNode, type LocatedNode } from "./treeWalk";
+import { locateNode, placeAfter, type LocatedNode } from "./treeWalk";
 import type { CrateTreeNode } from "./crateTree";
 
 /**
@@ -31,17 +31,6 @@ export function referenceAdditions(
   return additions;
 }
 
-/**
- * Where the node's folder or file is once the edits are applied: below the
- * place of its top-level crate, which is the music folder once that crate was
- * moved or renamed, else its own folder (a crate whose parent is missing from
- * the plan is shown at the top level).
- */
-function placeAfter({ node, ancestors }: LocatedNode, changed: string[], musicPath: string): string {
-  const [top, ...below] = [...ancestors, node];
-  const base = changed.includes(top.id) ? joinPath(musicPath, [top.name]) : top.originalPath;
-  return joinPath(base, below.map((crate) => crate.name));
-}
 
 function crateFileNameAfter(crate: LocatedNode, changed: string[], musicPath: string) {
   const folder = placeAfter(crate, changed, musicPath);

@@ -1,23 +1,23 @@
 import type { CrateTreeNode } from "./crateTree";
-import { joinPath } from "./paths";
+import type { TreeEdits } from "./treeEdits";
+import { placeAfter } from "./treeWalk";
 
 /**
- * The folders of the crates the user has closed, as they are named and placed
- * now: after an apply the reloaded tree has new nodes, and these paths are how
- * its crates are known again.
+ * The folders of the crates the user has closed, as the edits leave them
+ * named and placed: after an apply the reloaded tree has new nodes, and these
+ * paths are how its crates are known again.
  */
 export function closedCratePaths(
-  tree: CrateTreeNode[],
+  { tree, changed }: Pick<TreeEdits, "tree" | "changed">,
   isOpen: (id: string) => boolean,
   musicPath: string,
 ): Set<string> {
   const closed = new Set<string>();
-  const walk = (nodes: CrateTreeNode[], names: string[]) => {
+  const walk = (nodes: CrateTreeNode[], ancestors: CrateTreeNode[]) => {
     for (const node of nodes) {
       if (node.isTrack || !node.children) continue;
-      const path = [...names, node.name];
-      if (!isOpen(node.id)) closed.add(joinPath(musicPath, path));
-      walk(node.children, path);
+      if (!isOpen(node.id)) closed.add(placeAfter({ node, ancestors }, changed, musicPath));
+      walk(node.children, [...ancestors, node]);
     }
   };
   walk(tree, []);

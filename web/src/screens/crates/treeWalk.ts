@@ -1,9 +1,22 @@
 import type { CrateTreeNode } from "./crateTree";
+import { joinPath } from "./paths";
 
 export interface LocatedNode {
   node: CrateTreeNode;
   /** From the top level down to the node's parent crate. */
   ancestors: CrateTreeNode[];
+}
+
+/**
+ * Where the node's folder or file is once the edits are applied: below the
+ * place of its top-level crate, which is the music folder once that crate was
+ * moved or renamed, else its own folder (a crate whose parent is missing from
+ * the plan is shown at the top level).
+ */
+export function placeAfter({ node, ancestors }: LocatedNode, changed: string[], musicPath: string): string {
+  const [top, ...below] = [...ancestors, node];
+  const base = changed.includes(top.id) ? joinPath(musicPath, [top.name]) : top.originalPath;
+  return joinPath(base, below.map((crate) => crate.name));
 }
 
 export function locateNode(tree: CrateTreeNode[], id: string): LocatedNode | null {
