@@ -1,29 +1,13 @@
 // The program's processes as /proc shows them, for the window benches.
 import fs from "node:fs";
-import path from "node:path";
-import { root } from "../tests/window/webdriver.mjs";
-
-function processes() {
-  const found = [];
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const status = fs.readFileSync(`/proc/${entry}/status`, "utf8");
-      found.push({ pid: Number(entry), exe: fs.readlinkSync(`/proc/${entry}/exe`),
-        ppid: Number(status.match(/^PPid:\s+(\d+)/m)[1]) });
-    } catch {}
-  }
-  return found;
-}
+import { pidsRunning, webProcessesOf } from "../tests/window/processes.mjs";
+import { binary } from "../tests/window/webdriver.mjs";
 
 // The program itself and the web process it started for the window.
 export function programPids() {
-  const binary = fs.realpathSync(path.join(root, "build", "orvale"));
-  const all = processes();
-  const program = all.find((p) => p.exe === binary);
+  const [program] = pidsRunning(binary);
   if (!program) throw new Error("the program is not running");
-  const web = all.find((p) => p.ppid === program.pid && p.exe.endsWith("WebKitWebProcess"));
-  return { program: program.pid, web: web?.pid };
+  return { program, web: webProcessesOf(program)[0] };
 }
 
 // Resident and peak resident memory, in MB.

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { binary, startApp } from "./webdriver.mjs";
+import { pidsRunning } from "./processes.mjs";
 
 const home = process.env.HOME;
 const library = path.join(home, "Biblioteca grande");
@@ -26,16 +27,7 @@ function makeLibrary() {
 }
 
 // The program itself, found by its executable, for as long as it runs.
-function programAlive() {
-  const exe = fs.realpathSync(binary);
-  return fs.readdirSync("/proc").some((entry) => {
-    try {
-      return /^\d+$/.test(entry) && fs.readlinkSync(`/proc/${entry}/exe`) === exe;
-    } catch {
-      return false;
-    }
-  });
-}
+const programAlive = () => pidsRunning(binary).length > 0;
 
 before(async () => {
   fs.rmSync(path.dirname(configFile), { recursive: true, force: true });

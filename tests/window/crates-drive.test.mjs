@@ -5,17 +5,17 @@
 // it through /proc/<pid>/root. Needs root to mount.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
+import { installFakeBrowser, startApp, startStandin } from "./webdriver.mjs";
+import { writeMp3 } from "./fixtures.mjs";
 import { configDir, openRoute, reachReady, syncLibrary } from "./flows.mjs";
 import { crateFileTracks, dragRowOf, renameRowOf, rowsOf, waitForRowOf } from "./crate-tree.mjs";
 
 const top = "/media/DJDRIVE";
 const music = path.join(top, "Music");
 const serato = path.join(top, "_Serato_");
-const fixture = path.join(root, "build", "window_audio_fixture");
 const canMount = process.getuid?.() === 0;
 let holder;
 let standin;
@@ -25,9 +25,7 @@ let app;
 const seen = (place) => path.join(`/proc/${holder.pid}/root`, place);
 
 function mp3(...segments) {
-  const file = seen(path.join(music, ...segments));
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  execFileSync(fixture, [file, "1"]);
+  writeMp3(seen(path.join(music, ...segments)));
 }
 
 // A process that makes the namespace with the drive in it and keeps it until stopped.

@@ -3,10 +3,10 @@
 // crate, applied in one go; then a rename onto a folder that already exists.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
+import { installFakeBrowser, startApp, startStandin } from "./webdriver.mjs";
+import { writeMp3 } from "./fixtures.mjs";
 import { configDir, openRoute, reachReady, syncLibrary } from "./flows.mjs";
 import { crateFileTracks, dragRowOf, renameRowOf, rowsOf, waitForRowOf } from "./crate-tree.mjs";
 
@@ -15,14 +15,11 @@ const library = path.join(process.env.HOME, "crate-editor");
 const music = path.join(library, "Música");
 const serato = path.join(library, "_Serato_");
 const subcrates = path.join(serato, "Subcrates");
-const fixture = path.join(root, "build", "window_audio_fixture");
 let standin;
 let app;
 
 function mp3(...segments) {
-  const file = path.join(music, ...segments);
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  execFileSync(fixture, [file, "1"]);
+  writeMp3(path.join(music, ...segments));
 }
 
 const crateTracks = (fileName) => crateFileTracks(path.join(subcrates, fileName));

@@ -11,10 +11,10 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { root } from "./webdriver.mjs";
 import { chooseDuplicatesFolder, configDir, startReadyApp, stopReadyApp } from "./flows.mjs";
+import { writeMp3 } from "./fixtures.mjs";
 
 const place = path.join(process.env.HOME, "delete-bar");
 const dupes = path.join(place, "Cópias");
-const fixture = path.join(root, "build", "window_audio_fixture");
 let screenDir;
 let xserver;
 let standin;
@@ -104,9 +104,7 @@ before(async () => {
   fs.rmSync(place, { recursive: true, force: true });
   for (let i = 0; i < 8; i++) {
     for (const [folder, name] of [["um", `faixa ${i}.mp3`], ["dois", `faixa ${i} (cópia).mp3`]]) {
-      const file = path.join(dupes, folder, name);
-      fs.mkdirSync(path.dirname(file), { recursive: true });
-      execFileSync(fixture, [file, "1", "Artista", `Canção ${i}`]);
+      writeMp3(path.join(dupes, folder, name), { artist: "Artista", title: `Canção ${i}` });
     }
   }
   screenDir = fs.mkdtempSync(path.join(place, "..", "delete-bar-screen-"));

@@ -6,10 +6,10 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import net from "node:net";
 import path from "node:path";
-import { configureFileChooser, installFakeBrowser, root, startApp, startReleaseHost, startStandin } from "./webdriver.mjs";
+import { configureFileChooser, installFakeBrowser, startApp, startReleaseHost, startStandin } from "./webdriver.mjs";
 import { chooseDuplicatesFolder, configDir, openRoute, reachReady } from "./flows.mjs";
+import { holdPort, writeMp3 } from "./fixtures.mjs";
 import { renameRowOf, rowsOf, waitForRowOf } from "./crate-tree.mjs";
 
 // A library of its own: the window tests share one throwaway HOME.
@@ -18,7 +18,6 @@ const music = path.join(place, "Música");
 const serato = path.join(place, "_Serato_");
 const dupes = path.join(place, "Repetidas");
 const downloads = path.join(place, "Baixados");
-const fixture = path.join(root, "build", "window_audio_fixture");
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const CRATES = 24;
 let standin;
@@ -26,19 +25,6 @@ let releaseHost;
 let portHolder;
 let app;
 
-function mp3(file, artist, title) {
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  execFileSync(fixture, artist ? [file, "1", artist, title] : [file, "1"]);
-}
-
-// Another program listening where slskd would: a batch's connect fails at once.
-function holdPort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer((socket) => socket.destroy());
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => resolve(server));
-  });
-}
 
 const crateName = (i) => `Pasta ${String(i).padStart(2, "0")}`;
 
@@ -75,11 +61,11 @@ async function pressButton(text) {
 before(async () => {
   fs.rmSync(configDir(), { recursive: true, force: true });
   fs.rmSync(place, { recursive: true, force: true });
-  for (let i = 0; i < CRATES; i++) mp3(path.join(music, crateName(i), `faixa ${i}.mp3`));
+  for (let i = 0; i < CRATES; i++) writeMp3(path.join(music, crateName(i), `faixa ${i}.mp3`));
   fs.mkdirSync(path.join(serato, "Subcrates"), { recursive: true });
   for (let i = 0; i < 3; i++) {
-    mp3(path.join(dupes, "um", `faixa ${i}.mp3`), "Artista", `Canção ${i}`);
-    mp3(path.join(dupes, "dois", `faixa ${i} (cópia).mp3`), "Artista", `Canção ${i}`);
+    writeMp3(path.join(dupes, "um", `faixa ${i}.mp3`), { artist: "Artista", title: `Canção ${i}` });
+    writeMp3(path.join(dupes, "dois", `faixa ${i} (cópia).mp3`), { artist: "Artista", title: `Canção ${i}` });
   }
   fs.mkdirSync(downloads, { recursive: true });
   installFakeBrowser();

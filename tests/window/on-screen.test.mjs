@@ -4,19 +4,17 @@
 // active sidebar link keeps its highlight and a profile save is confirmed.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import net from "node:net";
 import path from "node:path";
 import {
   configureFileChooser,
   installFakeBrowser,
-  root,
   startApp,
   startReleaseHost,
   startStandin,
 } from "./webdriver.mjs";
 import { chooseDuplicatesFolder, configDir, openRoute, reachReady } from "./flows.mjs";
+import { holdPort, writeMp3 } from "./fixtures.mjs";
 
 // A library of its own: the window tests share one throwaway HOME.
 const place = path.join(process.env.HOME, "on-screen");
@@ -27,26 +25,12 @@ const downloads = path.join(place, "Baixados");
 const bigLibrary = path.join(place, "Grande");
 const BIG_CRATES = 3000;
 const emojiFolder = "Sets ao vivo 🎧";
-const fixture = path.join(root, "build", "window_audio_fixture");
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 let standin;
 let releaseHost;
 let portHolder;
 let app;
 
-function mp3(file, artist, title) {
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  execFileSync(fixture, artist ? [file, "1", artist, title] : [file, "1"]);
-}
-
-// Another program listening where slskd would.
-function holdPort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer((socket) => socket.destroy());
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => resolve(server));
-  });
-}
 
 async function saveSettings(change) {
   const saved = await app.invoke("get_config");
@@ -90,18 +74,18 @@ async function waitInView(css, text, name) {
 before(async () => {
   fs.rmSync(configDir(), { recursive: true, force: true });
   fs.rmSync(place, { recursive: true, force: true });
-  mp3(path.join(music, emojiFolder, "abertura.mp3"));
-  mp3(path.join(music, "House", "x.mp3"));
+  writeMp3(path.join(music, emojiFolder, "abertura.mp3"));
+  writeMp3(path.join(music, "House", "x.mp3"));
   fs.mkdirSync(path.join(serato, "Subcrates"), { recursive: true });
   // Enough groups that the delete button sits far below the top of the list.
   for (let i = 0; i < 8; i++) {
-    mp3(path.join(dupes, "um", `faixa ${i}.mp3`), "Artista", `Canção ${i}`);
-    mp3(path.join(dupes, "dois", `faixa ${i} (cópia).mp3`), "Artista", `Canção ${i}`);
+    writeMp3(path.join(dupes, "um", `faixa ${i}.mp3`), { artist: "Artista", title: `Canção ${i}` });
+    writeMp3(path.join(dupes, "dois", `faixa ${i} (cópia).mp3`), { artist: "Artista", title: `Canção ${i}` });
   }
   fs.mkdirSync(downloads, { recursive: true });
   // One file copied into each folder: a crate per folder, made in a moment.
   const one = path.join(place, "one.mp3");
-  mp3(one);
+  writeMp3(one);
   for (let i = 0; i < BIG_CRATES; i++) {
     const folder = path.join(bigLibrary, `Pasta ${String(i).padStart(4, "0")}`);
     fs.mkdirSync(folder, { recursive: true });

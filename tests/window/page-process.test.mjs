@@ -7,6 +7,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import { binary } from "./webdriver.mjs";
 import { configDir, focusDialog, startReadyApp } from "./flows.mjs";
+import { pidsRunning, webProcessesOf } from "./processes.mjs";
 
 let standin;
 let app;
@@ -26,20 +27,7 @@ after(async () => {
 });
 
 // The web processes the program itself started.
-function webProcesses() {
-  const exe = fs.realpathSync(binary);
-  const all = [];
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const status = fs.readFileSync(`/proc/${entry}/status`, "utf8");
-      all.push({ pid: Number(entry), ppid: Number(status.match(/^PPid:\s+(\d+)/m)[1]),
-        exe: fs.readlinkSync(`/proc/${entry}/exe`) });
-    } catch {}
-  }
-  const program = all.find((p) => p.exe === exe);
-  return all.filter((p) => p.ppid === program.pid && p.exe.endsWith("WebKitWebProcess")).map((p) => p.pid);
-}
+const webProcesses = () => webProcessesOf(pidsRunning(binary)[0]);
 
 const dialogShown = (title) => {
   try {
@@ -55,16 +43,7 @@ const dialogShown = (title) => {
 const bootstraps = async () =>
   (await (await fetch(`${standin.url}/standin/received`)).json()).bootstraps;
 
-function programPids() {
-  const exe = fs.realpathSync(binary);
-  return fs.readdirSync("/proc").filter((e) => {
-    try {
-      return /^\d+$/.test(e) && fs.readlinkSync(`/proc/${e}/exe`) === exe;
-    } catch {
-      return false;
-    }
-  }).map(Number);
-}
+const programPids = () => pidsRunning(binary);
 const programRuns = () => programPids().length > 0;
 
 // WebKit ends the automation session when the page's web process ends, so

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { root } from "./webdriver.mjs";
+import { writeMp3 } from "./fixtures.mjs";
 import {
   assertPaintedThroughout,
   chooseDuplicatesFolder,
@@ -26,14 +26,10 @@ const home = process.env.HOME;
 const music = path.join(home, "Música");
 const serato = path.join(home, "Serato", "_Serato_");
 const dupes = path.join(home, "Duplicadas");
-const fixture = path.join(root, "build", "window_audio_fixture");
 let standin;
 let app;
 
-function mp3(file, seconds, artist, title) {
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  execFileSync(fixture, artist ? [file, String(seconds), artist, title] : [file, String(seconds)]);
-}
+const mp3 = (file, seconds, artist, title) => writeMp3(file, { seconds, artist, title });
 
 before(async () => {
   fs.rmSync(configDir(), { recursive: true, force: true });

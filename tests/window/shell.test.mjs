@@ -9,6 +9,7 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { focusDialog, pressInDialog } from "./flows.mjs";
 import { root, startApp } from "./webdriver.mjs";
+import { pidsRunning } from "./processes.mjs";
 
 const configDir = path.join(process.env.XDG_CONFIG_HOME, "app.orvale.desktop");
 let app;
@@ -150,16 +151,10 @@ test("the resource protocol serves visible files and refuses hidden ones", async
 
 // The program's own process: its peak resident memory, in MB.
 function programPeakMb() {
-  const exe = fs.realpathSync(path.join(root, "build", "orvale"));
-  for (const entry of fs.readdirSync("/proc")) {
-    try {
-      if (/^\d+$/.test(entry) && fs.readlinkSync(`/proc/${entry}/exe`) === exe) {
-        const status = fs.readFileSync(`/proc/${entry}/status`, "utf8");
-        return Number(status.match(/^VmHWM:\s+(\d+)/m)[1]) / 1024;
-      }
-    } catch {}
-  }
-  throw new Error("the program is not running");
+  const [pid] = pidsRunning(path.join(root, "build", "orvale"));
+  if (!pid) throw new Error("the program is not running");
+  const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+  return Number(status.match(/^VmHWM:\s+(\d+)/m)[1]) / 1024;
 }
 
 test("the resource protocol answers ranges from the file itself, however large it is", async () => {

@@ -9,6 +9,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { installFakeBrowser, startApp, startReleaseHost, startStandin } from "./webdriver.mjs";
 import { configDir, openRoute, reachReady, readConfig } from "./flows.mjs";
+import { pidsRunning } from "./processes.mjs";
 
 const password = "senha-do-teste-1";
 let standin;
@@ -18,16 +19,7 @@ let app;
 const slskdBinary = () => path.join(configDir(), "bin", "slskd");
 
 // The pids of the processes running the installed slskd.
-function daemonPids() {
-  const pids = [];
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (fs.readlinkSync(`/proc/${entry}/exe`) === slskdBinary()) pids.push(Number(entry));
-    } catch {}
-  }
-  return pids;
-}
+const daemonPids = () => pidsRunning(slskdBinary());
 
 const listItems = (app) =>
   app.execute("return [...document.querySelectorAll('ul.track-checklist li')].map((li) => li.innerText)");

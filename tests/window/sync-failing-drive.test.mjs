@@ -6,15 +6,15 @@
 // and the table where they lie. Needs root to mount.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
+import { writeMp3 } from "./fixtures.mjs";
 import { configDir, reachReady, syncLibrary } from "./flows.mjs";
 
 const faultFs = path.join(root, "build", "orvale_fault_fs");
-const fixture = path.join(root, "build", "window_audio_fixture");
 const canMount = process.getuid?.() === 0 && fs.existsSync("/dev/fuse");
 let base;
 let holder;
@@ -28,9 +28,7 @@ const music = () => path.join(base, "drive", "Music");
 const serato = () => path.join(base, "_Serato_");
 
 function mp3(...segments) {
-  const file = path.join(backing(), "Music", ...segments);
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  execFileSync(fixture, [file, "1"]);
+  writeMp3(path.join(backing(), "Music", ...segments));
 }
 
 // A process that makes the namespace, mounts the drive in it and keeps both
