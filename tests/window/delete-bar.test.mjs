@@ -99,6 +99,22 @@ function savePng(name, { width, height }, rows) {
 const frames = () =>
   app.executeAsync("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
 
+// The framebuffer lags the page's frames: the bar as the screen shows it once
+// two reads a frame apart agree, and no longer as `before` when given.
+function settledPixels(bar, before = null) {
+  return app.waitFor(
+    async () => {
+      const first = screenPixels(bar);
+      await frames();
+      const second = screenPixels(bar);
+      if (strongDifferences(first, second) !== 0) return null;
+      if (before && strongDifferences(second, before) === 0) return null;
+      return second;
+    },
+    { what: "the bar on the screen to settle" },
+  );
+}
+
 before(async () => {
   fs.rmSync(configDir(), { recursive: true, force: true });
   fs.rmSync(place, { recursive: true, force: true });
@@ -139,15 +155,13 @@ test("after a mouse delete the stuck bar shows its new label whole", async () =>
   await app.waitForText("Excluir selecionadas (0) para a lixeira");
   // The pointer leaves the window, so the bar is read without it.
   execFileSync("xdotool", ["mousemove", "1200", "1000"]);
-  await frames();
-  const shown = screenPixels(bar);
+  const shown = await settledPixels(bar);
 
   // The bar hidden and shown again is painted whole: that is what it should show.
   await app.execute("document.querySelector('.sticky-actions').style.visibility = 'hidden'");
-  await frames();
+  const hidden = await settledPixels(bar, shown);
   await app.execute("document.querySelector('.sticky-actions').style.visibility = ''");
-  await frames();
-  const painted = screenPixels(bar);
+  const painted = await settledPixels(bar, hidden);
   savePng("delete-bar-shown", bar, shown);
   savePng("delete-bar-painted", bar, painted);
   // Edges may be smoothed a shade apart; a label left drawn is text on the button's colour.
