@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "commands/command.h"
-#include "serato/crate_file.h"
 #include "serato/crate_references.h"
 #include "support/command_lookup.h"
+#include "support/crate_tracks.h"
 #include "support/private_drive.h"
 #include "support/test_support.h"
 
@@ -16,16 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace commands = orvale_app_lib::commands;
-using orvale_app_lib::serato::crate_file::SeratoCrate;
+using orvale_test::crate_tracks;
 using orvale_test::PrivateDrive;
 using orvale_test::run_command;
 using ::testing::ElementsAre;
-
-std::vector<std::string> crate_tracks(const fs::path& serato, const std::string& file_name) {
-  auto crate = SeratoCrate::read_from_file(serato / "Subcrates" / file_name);
-  EXPECT_TRUE(crate.ok()) << file_name;
-  return crate.ok() ? crate->tracks : std::vector<std::string>{};
-}
 
 commands::Json sync_request(const fs::path& music, const fs::path& serato) {
   return {{"music_library_path", music.string()},

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/sync_commands.h"
-#include "serato/crate_file.h"
 #include "support/bind_mount.h"
+#include "support/crate_tracks.h"
 #include "support/fuse_drive.h"
 #include "support/test_support.h"
 
@@ -16,17 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace commands = orvale_app_lib::commands;
-using orvale_app_lib::serato::crate_file::SeratoCrate;
 using orvale_test::BindMount;
+using orvale_test::crate_tracks;
 using orvale_test::DriveFormat;
 using orvale_test::FuseDrive;
 using ::testing::ElementsAre;
-
-std::vector<std::string> crate_tracks(const fs::path& serato, const std::string& file_name) {
-  auto crate = SeratoCrate::read_from_file(serato / "Subcrates" / file_name);
-  EXPECT_TRUE(crate.ok()) << file_name;
-  return crate.ok() ? crate->tracks : std::vector<std::string>{};
-}
 
 TEST(DriveMounts, CratesNameTracksFromTheDrivesTopHoweverItIsMounted) {
   ORVALE_SKIP_WITHOUT_DRIVE(DriveFormat::exfat);

@@ -139,6 +139,19 @@ TEST_P(DriveLibrary, RenameThatOnlyChangesLetterCase) {
   refs.add("Zouk.crate", a);
   ASSERT_TRUE(crate_references::save(lib.serato, refs).ok());
 
+  // The folder's crate holds what the drive lists there, then the reference,
+  // and both state files know it by `spelling` alone.
+  const auto expect_filed_under = [&lib](const std::string& spelling, const std::string& other) {
+    SCOPED_TRACE(spelling);
+    const std::string crate = spelling + ".crate";
+    EXPECT_THAT(lib.crate(crate), ElementsAreArray(crate_of(lib.music / spelling, "A.mp3")));
+    const auto managed = manifest::load(lib.serato)->managed_crates;
+    EXPECT_TRUE(managed.contains(crate));
+    EXPECT_FALSE(managed.contains(other + ".crate"));
+    const auto followed = crate_references::load(lib.serato)->references;
+    EXPECT_FALSE(followed.contains(other + ".crate"));
+    EXPECT_THAT(followed.at(crate), ElementsAre(EndsWith("A.mp3")));
+  };
   commands::ApplyCrateChangesRequest request{lib.request(), {}, {}};
   request.operations = {{(lib.music / "Zouk").string(), (lib.music / "ZOUK").string()},
                         {a, (lib.music / "A.mp3").string()}};
@@ -156,13 +169,7 @@ TEST_P(DriveLibrary, RenameThatOnlyChangesLetterCase) {
   if (keeps_contents) {
     EXPECT_EQ(Library::listing(lib.music / "ZOUK"), std::set<std::string>{"z.mp3"});
   }
-  EXPECT_THAT(lib.crate("ZOUK.crate"), ElementsAreArray(crate_of(lib.music / "ZOUK", "A.mp3")));
-  const auto managed = manifest::load(lib.serato)->managed_crates;
-  EXPECT_TRUE(managed.contains("ZOUK.crate"));
-  EXPECT_FALSE(managed.contains("Zouk.crate"));
-  const auto followed = crate_references::load(lib.serato)->references;
-  EXPECT_FALSE(followed.contains("Zouk.crate"));
-  EXPECT_THAT(followed.at("ZOUK.crate"), ElementsAre(EndsWith("A.mp3")));
+  expect_filed_under("ZOUK", "Zouk");
 
   // Back again, and a name that is truly taken still refuses.
   request.operations = {{(lib.music / "ZOUK").string(), (lib.music / "Zouk").string()}};
@@ -172,14 +179,8 @@ TEST_P(DriveLibrary, RenameThatOnlyChangesLetterCase) {
   if (keeps_contents) {
     EXPECT_EQ(Library::listing(lib.music / "Zouk"), std::set<std::string>{"z.mp3"});
   }
-  EXPECT_THAT(lib.crate("Zouk.crate"), ElementsAreArray(crate_of(lib.music / "Zouk", "A.mp3")));
   EXPECT_EQ(Library::listing(lib.serato / "Subcrates"), std::set<std::string>{"Zouk.crate"});
-  const auto managed_back = manifest::load(lib.serato)->managed_crates;
-  EXPECT_TRUE(managed_back.contains("Zouk.crate"));
-  EXPECT_FALSE(managed_back.contains("ZOUK.crate"));
-  const auto followed_back = crate_references::load(lib.serato)->references;
-  EXPECT_FALSE(followed_back.contains("ZOUK.crate"));
-  EXPECT_THAT(followed_back.at("Zouk.crate"), ElementsAre(EndsWith("A.mp3")));
+  expect_filed_under("Zouk", "ZOUK");
   lib.track("House/h.mp3");
   request.operations = {{(lib.music / "House").string(), (lib.music / "Zouk").string()}};
   const auto taken = commands::apply_crate_changes(app, request);
