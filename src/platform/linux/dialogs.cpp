@@ -99,7 +99,7 @@ void show_message_dialog(const GtkDesktopApp* app, const std::string& title,
   run_on_main([app, title, message] {
     auto show = [app, title, message] {
       if (!take_the_window(app)) return;
-      GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+      GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags{}, GTK_MESSAGE_INFO,
                                                  GTK_BUTTONS_OK, "%s", message.c_str());
       if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
       g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -115,7 +115,7 @@ void show_confirm_dialog(const GtkDesktopApp* app, const std::string& title,
   run_on_main([app, title, message, done = std::move(done)]() mutable {
     // Not confirmed: the user has another dialog before them.
     if (!take_the_window(app)) return done(false);
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags{}, GTK_MESSAGE_QUESTION,
                                                GTK_BUTTONS_OK_CANCEL, "%s", message.c_str());
     if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     auto* callback = new std::function<void(bool)>(std::move(done));

@@ -121,6 +121,10 @@ void GtkDesktopApp::create_window() {
   web_context_ = webkit_web_context_new();
   register_asset_scheme(web_context_, &context_.assets);
   register_resource_scheme(web_context_);
+  // The web processes' own extension, beside the executable, gives their
+  // media player a source that streams the resource scheme's files by ranges.
+  if (const auto dir = executable_dir(); !dir.empty())
+    webkit_web_context_set_web_extensions_directory(web_context_, (dir / "web-extensions").c_str());
   if (automation_) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
   }

@@ -60,11 +60,11 @@ class GtkDesktopApp final : public DesktopApp {
   // Hands the page the answer numbered `id`, after the events emitted
   // before it; on the main thread. Nothing once the window is gone.
   void deliver_answer(std::uint64_t id, const std::string& json) const;
+
+ private:
   // A new page took the view's place, or the view's web process ended: the
   // answers numbered so far had a page that is gone, and are dropped.
   void page_changed() { first_answer_of_page_ = answers_numbered_ + 1; }
-
- private:
   void create_window();
   void load_start_page();
   static void on_web_process_terminated(WebKitWebView* view,

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -188,14 +187,6 @@ void serve_resource(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(task);
 }
 
-// The web processes' own extension, beside the executable: it lets their
-// media player stream this protocol's files by ranges.
-std::string web_extensions_dir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : (exe.parent_path() / "web-extensions").string();
-}
-
 }  // namespace
 
 void register_asset_scheme(WebKitWebContext* ctx, const context::AssetTable* assets) {
@@ -211,8 +202,6 @@ void register_resource_scheme(WebKitWebContext* ctx) {
   auto* security = webkit_web_context_get_security_manager(ctx);
   webkit_security_manager_register_uri_scheme_as_secure(security, kResourceScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kResourceScheme);
-  if (auto dir = web_extensions_dir(); !dir.empty())
-    webkit_web_context_set_web_extensions_directory(ctx, dir.c_str());
 }
 
 }  // namespace orvale_app_lib::platform
