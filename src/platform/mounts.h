@@ -43,8 +43,9 @@ std::optional<DrivePlace> drive_place(std::string_view path, const std::vector<M
 std::optional<std::string> path_on_drive(const MountEntry& drive, std::string_view from_top,
                                          const std::vector<MountEntry>& table);
 
-// Where a mount of the whole of the place's drive shows the same file;
-// nothing when the drive is mounted only in part.
+// Where a mount of the whole of the place's drive shows the same file, for a
+// place seen through a mount of part of it; nothing when its own mount shows
+// the whole drive or no mount does.
 std::optional<std::string> path_on_whole_drive(const DrivePlace& place,
                                                const std::vector<MountEntry>& table);
 

@@ -134,6 +134,9 @@ TEST(PathOnDrive, ThroughTheMountThatShowsThatPartOfTheDrive) {
   EXPECT_EQ(orvale_app_lib::platform::path_on_whole_drive(place, with_whole),
             "/media/dj/DJDRIVE/Music/House/a.mp3");
   EXPECT_EQ(orvale_app_lib::platform::path_on_whole_drive(place, alone), std::nullopt);
+  // Seen through the whole drive already: the path it has is the one.
+  const orvale_app_lib::platform::DrivePlace whole{with_whole[3], "Music/House/a.mp3"};
+  EXPECT_EQ(orvale_app_lib::platform::path_on_whole_drive(whole, with_whole), std::nullopt);
 }
 
 // The mount table as the kernel lists it: each entry's mount point and the

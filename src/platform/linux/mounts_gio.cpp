@@ -142,6 +142,7 @@ std::optional<std::string> path_on_drive(const MountEntry& drive, std::string_vi
 
 std::optional<std::string> path_on_whole_drive(const DrivePlace& place,
                                                const std::vector<MountEntry>& table) {
+  if (root_below_top(place.mount).empty()) return std::nullopt;
   for (const MountEntry* mount : shown_mounts_of(place.mount, table))
     if (root_below_top(*mount).empty()) return joined(mount->mount_point, place.from_top);
   return std::nullopt;

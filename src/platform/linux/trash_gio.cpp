@@ -13,8 +13,7 @@ namespace {
 std::string trashable_path(const std::string& path) {
   const auto table = mount_table();
   const auto place = drive_place(path, table);
-  if (!place || place->mount.root.find_first_not_of('/') == std::string::npos) return path;
-  return path_on_whole_drive(*place, table).value_or(path);
+  return place ? path_on_whole_drive(*place, table).value_or(path) : path;
 }
 
 }  // namespace
