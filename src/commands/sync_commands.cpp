@@ -28,7 +28,6 @@ Result<sync::engine::SyncSummary> plan_and_apply(const shell::AppHandle& app,
     app.emit("sync-progress", sync_progress_payload_to_json({current, total, message, file_name}));
   };
   ORVALE_ASSIGN(auto summary, sync::engine::apply_sync(options, plan, progress, std::move(state)));
-  summary.unreadable_folders = plan.unreadable_folders;
   start_library_upload(app, plan, options.music_library_path);
   return summary;
 }

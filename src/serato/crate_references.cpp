@@ -120,7 +120,8 @@ Result<void> save(const std::filesystem::path& serato_dir, const CrateReferences
 
 Result<void> save(const fs::OpenFolder& serato, const CrateReferences& refs) {
   ORVALE_TRY(state_file::save(serato, references_path({}).filename(), serialize(refs)));
-  return drop_pending_move(serato.path());
+  // Through the held folder too: a lost drive's path leads elsewhere.
+  return serato.remove(pending_move_path({}));
 }
 
 }  // namespace orvale_app_lib::serato::crate_references

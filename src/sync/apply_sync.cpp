@@ -232,6 +232,7 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
         text::utf8_lossy(backup::backup_root(serato_dir, run.backups.name()).native());
   }
   summary.unchanged = plan.changes.size() - selected.size();
+  summary.unreadable_folders = plan.unreadable_folders;
   summary.backup_session_id = run.backups.name();
   return summary;
 }

@@ -77,9 +77,8 @@ struct SidebarOutcome {
   bool updated = false;
   std::optional<std::string> warning;
 };
-// Puts neworder.pref in alphabetical order; a failure only becomes the warning.
-SidebarOutcome reorder_crate_sidebar(const std::filesystem::path& serato_dir);
-// The same inside the Serato folder held open.
+// Puts neworder.pref of the Serato folder held open in alphabetical order; a
+// failure only becomes the warning.
 SidebarOutcome reorder_crate_sidebar(const fs::OpenFolder& serato);
 
 }  // namespace orvale_app_lib::sync::engine
