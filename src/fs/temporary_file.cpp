@@ -70,8 +70,7 @@ bool has_ended_or_is_this(pid_t pid) {
 }
 
 bool is_leftover(std::string_view name, const std::function<bool(std::string_view)>& ours) {
-  if (name.size() <= 1 + kSuffix.size() || name.front() != '.' || !name.ends_with(kSuffix))
-    return false;
+  if (!is_temporary_name(name)) return false;
   const std::string_view middle = name.substr(1, name.size() - 1 - kSuffix.size());
   std::string_view stem;
   pid_t pid = 0;
@@ -93,6 +92,10 @@ std::filesystem::path temporary_named(const std::filesystem::path& target, bool 
 }
 
 }  // namespace
+
+bool is_temporary_name(std::string_view name) {
+  return name.size() > 1 + kSuffix.size() && name.front() == '.' && name.ends_with(kSuffix);
+}
 
 std::filesystem::path temporary_beside(const std::filesystem::path& target) {
   return temporary_named(target, false);

@@ -16,6 +16,10 @@ std::filesystem::path temporary_beside(const std::filesystem::path& target);
 // that refuses the target's name itself.
 std::filesystem::path short_temporary_beside(const std::filesystem::path& target);
 
+// Whether `name` has the form of a temporary file above: hidden, ending in
+// ".orvale-tmp".
+bool is_temporary_name(std::string_view name);
+
 // Whether `stem` is one of the stand-in names above ("crate" or the short name).
 bool is_stand_in_stem(std::string_view stem);
 

@@ -8,6 +8,7 @@
 
 #include "error/cause_text.h"
 #include "fs/other_spelling.h"
+#include "fs/temporary_file.h"
 #include "json/json_read.h"
 #include "platform/rename.h"
 #include "serato/state_file.h"
@@ -43,7 +44,7 @@ bool is_middle_name(const PendingMove& move, const std::filesystem::path& music_
   const std::string name = step.filename().string();
   if (step.parent_path() != to.parent_path() ||
       std::filesystem::path(move.from).parent_path() != to.parent_path() ||
-      !name.starts_with(".") || !name.ends_with(".orvale-tmp"))
+      !fs::is_temporary_name(name))
     return false;
   std::filesystem::path root = music_dir.lexically_normal();
   if (root.filename().empty()) root = root.parent_path();
