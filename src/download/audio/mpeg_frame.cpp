@@ -17,7 +17,6 @@ constexpr std::array<std::array<std::uint16_t, 15>, 3> kMpeg2Kbps = {{
     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
 }};
-constexpr std::array<std::uint32_t, 3> kMpeg1Rates = {44100, 48000, 32000};
 
 std::uint8_t byte_at(std::string_view bytes, std::size_t i) {
   return static_cast<std::uint8_t>(bytes[i]);
@@ -41,10 +40,6 @@ std::optional<MpegFrameHeader> read_mpeg_frame_header(std::string_view bytes) {
   const auto& table = version == 3 ? kMpeg1Kbps : kMpeg2Kbps;
   header.kbps =
       table[static_cast<std::size_t>(header.layer - 1)][static_cast<std::size_t>(rate_index)];
-  header.sample_rate =
-      kMpeg1Rates[static_cast<std::size_t>(frequency_index)] >> (version == 3   ? 0
-                                                                 : version == 2 ? 1
-                                                                                : 2);
   return header;
 }
 

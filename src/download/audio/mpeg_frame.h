@@ -11,7 +11,6 @@ namespace orvale_app_lib::download::audio {
 struct MpegFrameHeader {
   int layer = 0;           // 1, 2 or 3
   std::uint32_t kbps = 0;  // 0 for a free-format frame
-  std::uint32_t sample_rate = 0;
 };
 
 // Nothing when the bytes do not start with a valid frame header.

@@ -121,14 +121,7 @@ Result<std::filesystem::path> finalize_downloaded_audio(
     const std::filesystem::path& downloaded, const std::filesystem::path& destination_folder,
     const std::optional<std::string>& artist, const std::string& title,
     const FinishingOptions& options) {
-  return finalize_downloaded_audio(downloaded, destination_folder, artist, title, options, {});
-}
-
-Result<std::filesystem::path> finalize_downloaded_audio(
-    const std::filesystem::path& downloaded, const std::filesystem::path& destination_folder,
-    const std::optional<std::string>& artist, const std::string& title,
-    const FinishingOptions& options, const AnnouncedFile& announced) {
-  ORVALE_ASSIGN(const CheckedFile checked, check_soulseek_file(downloaded, announced, options));
+  ORVALE_ASSIGN(const CheckedFile checked, check_soulseek_file(downloaded, {}, options));
   return finish_checked_file(checked, destination_folder, artist, title, options);
 }
 

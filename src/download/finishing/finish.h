@@ -27,7 +27,6 @@ struct FinishingOptions {
   std::function<void(const std::string&)> warn;
 };
 
-struct AnnouncedFile;
 struct CheckedFile;
 
 // Decodes any audio file and writes it, encoded at the given bit rate and
@@ -55,9 +54,5 @@ Result<std::filesystem::path> finalize_downloaded_audio(
     const std::filesystem::path& downloaded, const std::filesystem::path& destination_folder,
     const std::optional<std::string>& artist, const std::string& title,
     const FinishingOptions& options = {});
-Result<std::filesystem::path> finalize_downloaded_audio(
-    const std::filesystem::path& downloaded, const std::filesystem::path& destination_folder,
-    const std::optional<std::string>& artist, const std::string& title,
-    const FinishingOptions& options, const AnnouncedFile& announced);
 
 }  // namespace orvale_app_lib::download
