@@ -27,8 +27,6 @@ std::string lower_case_extension(const std::filesystem::path& path) {
   return ext;
 }
 
-bool starts_with(std::string_view text, std::string_view head) { return text.rfind(head, 0) == 0; }
-
 bool names_a_format(const std::string& ext) {
   for (const char* known :
        {"mp3", "flac", "wav", "aif", "aiff", "m4a", "aac", "ogg", "opus", "wma"})
@@ -41,8 +39,8 @@ bool names_a_format(const std::string& ext) {
 std::string extension_of(const audio::StreamFacts& f) {
   if (f.codec == "vorbis" || f.codec == "opus") return "ogg";
   if (f.codec == "alac") return "m4a";
-  if (starts_with(f.codec, "pcm_")) return f.container == "aiff" ? "aiff" : "wav";
-  if (starts_with(f.codec, "wma")) return "wma";
+  if (std::string_view(f.codec).starts_with("pcm_")) return f.container == "aiff" ? "aiff" : "wav";
+  if (std::string_view(f.codec).starts_with("wma")) return "wma";
   return f.codec;
 }
 
@@ -52,15 +50,15 @@ bool content_is(const std::string& ext, const audio::StreamFacts& f) {
   const std::string_view codec = f.codec;
   if (ext == "mp3") return f.container == "mp3" && codec == "mp3";
   if (ext == "flac") return f.container == "flac" && codec == "flac";
-  if (ext == "wav") return f.container == "wav" && starts_with(codec, "pcm_");
-  if (ext == "aif" || ext == "aiff") return f.container == "aiff" && starts_with(codec, "pcm_");
+  if (ext == "wav") return f.container == "wav" && codec.starts_with("pcm_");
+  if (ext == "aif" || ext == "aiff") return f.container == "aiff" && codec.starts_with("pcm_");
   if (ext == "m4a")
     return f.container.find("mp4") != std::string::npos && (codec == "aac" || codec == "alac");
   if (ext == "aac") return f.container == "aac" && codec == "aac";
   if (ext == "ogg")
     return f.container == "ogg" && (codec == "vorbis" || codec == "opus" || codec == "flac");
   if (ext == "opus") return f.container == "ogg" && codec == "opus";
-  if (ext == "wma") return f.container == "asf" && starts_with(codec, "wma");
+  if (ext == "wma") return f.container == "asf" && codec.starts_with("wma");
   return true;
 }
 
