@@ -89,21 +89,18 @@ Result<std::string> bytes_at(int fd, std::uint64_t offset, std::size_t size) {
   return out;
 }
 
-// A plain MP3 stream: its first frame, past any ID3v2 tags, is Layer III
-// right where they end (no RIFF or other wrapper before it).
+// A plain MP3 stream: its first frame is Layer III right at its start or
+// right where its ID3v2 tag ends (no RIFF or other wrapper before it, and no
+// second tag, which the tagging would not pass over either).
 Result<bool> starts_as_plain_mp3(const std::filesystem::path& file) {
   const fs::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return AppError::from_errno(errno);
-  std::uint64_t at = 0;
-  for (;;) {
-    ORVALE_ASSIGN(const std::string head, bytes_at(fd.get(), at, 10));
-    const auto tag = audio::id3v2_tag_size(head);
-    if (!tag) {
-      const auto frame = audio::read_mpeg_frame_header(head);
-      return frame && frame->layer == 3;
-    }
-    at += *tag;
+  ORVALE_ASSIGN(std::string head, bytes_at(fd.get(), 0, 10));
+  if (const auto tag = audio::id3v2_tag_size(head)) {
+    ORVALE_ASSIGN(head, bytes_at(fd.get(), *tag, 10));
   }
+  const auto frame = audio::read_mpeg_frame_header(head);
+  return frame && frame->layer == 3;
 }
 
 std::string whole_kbps(double kbps) { return std::to_string(std::lround(kbps)); }
