@@ -1,4 +1,4 @@
-import { forwardRef, useEffect, useRef, useState } from "react";
+import { type Ref, useEffect, useRef, useState } from "react";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { FolderField } from "../../components/FolderField";
 import { MainScreen } from "../../components/MainScreen";
@@ -19,26 +19,24 @@ import { useAudioPreviewPlayer } from "./useAudioPreviewPlayer";
 import { ActionButton } from "../../components/ActionButton";
 
 // Focusable from code: it takes the keyboard when the delete bar goes with the last group.
-const ResultSummary = forwardRef<HTMLParagraphElement, { result: DuplicatesScanResult }>(
-  function ResultSummary({ result }, ref) {
-    const untagged = result.untagged_count;
-    const unreadable = result.unreadable_folder_count ?? 0;
-    return (
-      <>
-        <p className="muted" ref={ref} tabIndex={-1}>
-          {`${result.total_scanned} arquivo(s) analisado(s), ${result.groups.length} grupo(s) de duplicatas encontrado(s).`}
-          {untagged > 0 &&
-            ` ${untagged} arquivo(s) sem metadados de artista/título foram ignorados na comparação.`}
-        </p>
-        {unreadable > 0 && (
-          <div className="banner banner-error">
-            {`${unreadable} pasta(s) não puderam ser lidas; arquivos nelas podem ter ficado fora da busca.`}
-          </div>
-        )}
-      </>
-    );
-  },
-);
+function ResultSummary({ result, ref }: { result: DuplicatesScanResult; ref: Ref<HTMLParagraphElement> }) {
+  const untagged = result.untagged_count;
+  const unreadable = result.unreadable_folder_count ?? 0;
+  return (
+    <>
+      <p className="muted" ref={ref} tabIndex={-1}>
+        {`${result.total_scanned} arquivo(s) analisado(s), ${result.groups.length} grupo(s) de duplicatas encontrado(s).`}
+        {untagged > 0 &&
+          ` ${untagged} arquivo(s) sem metadados de artista/título foram ignorados na comparação.`}
+      </p>
+      {unreadable > 0 && (
+        <div className="banner banner-error">
+          {`${unreadable} pasta(s) não puderam ser lidas; arquivos nelas podem ter ficado fora da busca.`}
+        </div>
+      )}
+    </>
+  );
+}
 
 // A new label is a new node: WebKit loses the repaint of text changed in place
 // inside a stuck sticky bar, and the old label stays on the screen.

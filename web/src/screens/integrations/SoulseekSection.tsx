@@ -93,13 +93,15 @@ export function SoulseekSection(props: SoulseekSectionProps) {
         Compartilhar minhas músicas na rede Soulseek
       </CheckboxRow>
       {form.sharing && (
-        <FolderField
-          label="Pasta compartilhada"
-          path={form.sharedPath}
-          onChoose={props.onChooseShared}
-        />
+        <>
+          <FolderField
+            label="Pasta compartilhada"
+            path={form.sharedPath}
+            onChoose={props.onChooseShared}
+          />
+          <ErrorBanner error={errorAt(props.screenError, "shared-folder")} />
+        </>
       )}
-      {form.sharing && <ErrorBanner error={errorAt(props.screenError, "shared-folder")} />}
       <details>
         <summary>Configurações avançadas</summary>
         <div className="field">
