@@ -3,12 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string_view>
 
 #include "duplicates/audio_walk.h"
+#include "fs/file_io.h"
 #include "platform/trash.h"
 
 namespace orvale_app_lib::duplicates {
@@ -26,12 +25,6 @@ bool has_dot_component(std::string_view path) {
   return false;
 }
 
-Result<std::string> real_path_of(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  if (!real) return AppError::from_errno(errno);
-  return std::string(real.get());
-}
-
 // The file the path names: its folder with every link on the way followed,
 // then its own name, which must be a regular audio file and not a link; else
 // why not. The Trash service resolves "." and ".." as text, so
@@ -47,7 +40,7 @@ Result<std::string> file_named_by(const std::string& path) {
     return AppError("Caminho inválido: " + quoted + " tem um componente '.' ou '..'.");
   if (path.ends_with('/')) return AppError("Caminho inválido: " + quoted + " termina em '/'.");
   const std::size_t slash = path.rfind('/');
-  ORVALE_ASSIGN(const std::string folder, real_path_of(slash == 0 ? "/" : path.substr(0, slash)));
+  ORVALE_ASSIGN(const std::string folder, fs::real_path(slash == 0 ? "/" : path.substr(0, slash)));
   const std::string file = (folder == "/" ? "" : folder) + path.substr(slash);
   struct stat st;
   if (::lstat(file.c_str(), &st) != 0) return AppError::from_errno(errno);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 namespace orvale_app_lib::fs {
 
@@ -111,6 +113,12 @@ bool is_valid_utf8(std::string_view s) {
     i += len;
   }
   return true;
+}
+
+Result<std::string> real_path(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return AppError::from_errno(errno);
+  return std::string(real.get());
 }
 
 }  // namespace orvale_app_lib::fs

@@ -20,6 +20,8 @@ Result<void> write_all(int fd, std::string_view bytes);
 // (FAT through FUSE) refuse the mode a full copy would carry over.
 Result<void> copy_contents(const std::filesystem::path& from, const std::filesystem::path& to);
 Result<void> create_dir_all(const std::filesystem::path& path);
+// The path with every link on the way followed, as the system resolves it.
+Result<std::string> real_path(const std::string& path);
 bool is_valid_utf8(std::string_view text);
 
 }  // namespace orvale_app_lib::fs

@@ -1,9 +1,8 @@
 #include "serato/crate_paths.h"
 
 #include <climits>
-#include <cstdlib>
-#include <memory>
 
+#include "fs/file_io.h"
 #include "serato/crate_file.h"
 
 namespace orvale_app_lib::serato::crate_file {
@@ -31,8 +30,8 @@ std::string joined(const std::string& folder, std::string_view name) {
 }
 
 std::string real_path_of(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  return real ? std::string(real.get()) : path;
+  auto real = fs::real_path(path);
+  return real ? std::move(*real) : path;
 }
 
 }  // namespace
