@@ -30,12 +30,16 @@ Result<std::optional<fs::UniqueFd>> open_source(const fs::OpenFolder& base,
   return AppError::from_errno(errno);
 }
 
-Result<void> copy_open_source(const fs::OpenFolder& base, const std::string& name,
-                              const std::filesystem::path& relative, int source) {
+// Into the run's backup folder `root`, at the source's relative path.
+Result<void> copy_open_source(const fs::OpenFolder& root, const std::filesystem::path& relative,
+                              int source) {
   ORVALE_ASSIGN(const std::string bytes, fs::read_all(source));
-  ORVALE_ASSIGN(
-      const fs::OpenFolder folder,
-      base.make_and_open(std::filesystem::path(kBackupsFolder) / name / relative.parent_path()));
+  std::optional<fs::OpenFolder> below;
+  if (relative.has_parent_path()) {
+    ORVALE_ASSIGN(fs::OpenFolder opened, root.make_and_open(relative.parent_path()));
+    below.emplace(std::move(opened));
+  }
+  const fs::OpenFolder& folder = below ? *below : root;
   // A copy cut short (a kill, a full disk) stays in the temporary file and
   // never takes the place of a whole one.
   const std::filesystem::path file = relative.filename();
@@ -77,7 +81,9 @@ Result<void> backup_file(const fs::OpenFolder& base, const std::string& name,
                          const std::filesystem::path& relative) {
   ORVALE_ASSIGN(const auto source, open_source(base, relative));
   if (!source) return {};
-  return copy_open_source(base, name, relative, source->get());
+  ORVALE_ASSIGN(const fs::OpenFolder root,
+                base.make_and_open(std::filesystem::path(kBackupsFolder) / name));
+  return copy_open_source(root, relative, source->get());
 }
 
 Session::Session(const fs::OpenFolder& base, std::string name)
@@ -86,8 +92,8 @@ Session::Session(const fs::OpenFolder& base, std::string name)
 Result<void> Session::copy(const std::filesystem::path& relative) {
   ORVALE_ASSIGN(const auto source, open_source(base_, relative));
   if (!source) return {};
-  if (!claimed_) ORVALE_TRY(claim());
-  return copy_open_source(base_, name_, relative, source->get());
+  if (!root_) ORVALE_TRY(claim());
+  return copy_open_source(*root_, relative, source->get());
 }
 
 Result<void> Session::claim() {
@@ -96,7 +102,8 @@ Result<void> Session::claim() {
     const std::string candidate = n == 1 ? name_ : name_ + "-" + std::to_string(n);
     if (::mkdirat(backups.fd(), candidate.c_str(), 0777) == 0) {
       name_ = candidate;
-      claimed_ = true;
+      ORVALE_ASSIGN(fs::OpenFolder root, backups.make_and_open(candidate));
+      root_.emplace(std::move(root));
       return {};
     }
     if (errno != EEXIST) return AppError::from_errno(errno);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "error/result.h"
@@ -39,7 +40,8 @@ class Session {
 
   const fs::OpenFolder& base_;
   std::string name_;
-  bool claimed_ = false;
+  // The claimed folder, held open for every copy of the run.
+  std::optional<fs::OpenFolder> root_;
 };
 
 }  // namespace orvale_app_lib::sync::backup
