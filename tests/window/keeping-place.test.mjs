@@ -7,8 +7,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { configureFileChooser, installFakeBrowser, startApp, startReleaseHost, startStandin } from "./webdriver.mjs";
-import { chooseDuplicatesFolder, configDir, openRoute, reachReady } from "./flows.mjs";
+import { startReleaseHost } from "./webdriver.mjs";
+import { chooseDuplicatesFolder, configDir, openRoute, startReadyApp } from "./flows.mjs";
 import { holdPort, writeMp3 } from "./fixtures.mjs";
 import { renameRowOf, rowsOf, waitForRowOf } from "./crate-tree.mjs";
 
@@ -68,13 +68,9 @@ before(async () => {
     writeMp3(path.join(dupes, "dois", `faixa ${i} (cópia).mp3`), { artist: "Artista", title: `Canção ${i}` });
   }
   fs.mkdirSync(downloads, { recursive: true });
-  installFakeBrowser();
-  configureFileChooser();
-  standin = await startStandin();
   releaseHost = await startReleaseHost();
   portHolder = await holdPort();
-  app = await startApp();
-  await reachReady(app);
+  ({ app, standin } = await startReadyApp());
   const saved = await app.invoke("get_config");
   const config = {
     ...saved.value,

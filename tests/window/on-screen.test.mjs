@@ -6,14 +6,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import {
-  configureFileChooser,
-  installFakeBrowser,
-  startApp,
-  startReleaseHost,
-  startStandin,
-} from "./webdriver.mjs";
-import { chooseDuplicatesFolder, configDir, openRoute, reachReady } from "./flows.mjs";
+import { startReleaseHost } from "./webdriver.mjs";
+import { chooseDuplicatesFolder, configDir, openRoute, startReadyApp } from "./flows.mjs";
 import { holdPort, writeMp3 } from "./fixtures.mjs";
 
 // A library of its own: the window tests share one throwaway HOME.
@@ -91,13 +85,9 @@ before(async () => {
     fs.mkdirSync(folder, { recursive: true });
     fs.copyFileSync(one, path.join(folder, "faixa.mp3"));
   }
-  installFakeBrowser();
-  configureFileChooser();
-  standin = await startStandin();
   releaseHost = await startReleaseHost();
   portHolder = await holdPort();
-  app = await startApp();
-  await reachReady(app);
+  ({ app, standin } = await startReadyApp());
   await saveSettings({
     music_library_path: music,
     serato_library_path: serato,
