@@ -200,20 +200,22 @@ export function watchPainting(app, cmd, event) {
      const w = (window.__painting = { deliveries: 0, frames: 0, shown: [], log: [], answered: false });
      const bridge = window.__orvale_bridge;
      const deliver = bridge.deliver;
-     const handler = window.webkit.messageHandlers.orvale;
-     const post = handler.postMessage;
+     // On the prototype: a hook on the handler itself goes with its wrapper
+     // when the collector drops that, and the page then posts through a new one.
+     const proto = Object.getPrototypeOf(window.webkit.messageHandlers.orvale);
+     const post = proto.postMessage;
      bridge.deliver = function (name, ids, payload) {
        if (name === event) w.deliveries++;
        return deliver.call(this, name, ids, payload);
      };
-     handler.postMessage = function (m) {
+     proto.postMessage = function (m) {
        return post.call(this, m).then((r) => {
          if (w.answered) return r;
          w.log.push(m.cmd);
          if (m.cmd === cmd) {
            w.answered = true;
            bridge.deliver = deliver;
-           handler.postMessage = post;
+           proto.postMessage = post;
          }
          return r;
        });

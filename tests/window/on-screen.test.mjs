@@ -272,15 +272,18 @@ test("a saved profile stays confirmed after the check that follows the save", as
   await app.waitForScreen("Perfil");
   await app.typeIntoField("Cidade", "Olinda");
   // The check is seen on the bridge: React may draw its loading gate and the
-  // screen it brings back in one go, so the screen need not be a new node.
-  await app.execute(`const handler = window.webkit.messageHandlers.orvale;
-    const post = handler.postMessage.bind(handler);
-    window.profileCheck = { started: false, done: false };
-    handler.postMessage = (message) => {
-      const answer = post(message);
-      if (message.cmd === "bootstrap_app") window.profileCheck.started = true;
-      else if (message.cmd === "get_config" && window.profileCheck.started)
-        answer.finally(() => requestAnimationFrame(() => requestAnimationFrame(() => (window.profileCheck.done = true))));
+  // screen it brings back in one go, so the screen need not be a new node. The
+  // hook is on the prototype, which outlives the handler's wrapper.
+  await app.execute(`const proto = Object.getPrototypeOf(window.webkit.messageHandlers.orvale);
+    const post = proto.postMessage;
+    const check = (window.profileCheck = { started: false, done: false });
+    proto.postMessage = function (message) {
+      const answer = post.call(this, message);
+      if (message.cmd === "bootstrap_app") check.started = true;
+      else if (message.cmd === "get_config" && check.started) {
+        proto.postMessage = post;
+        answer.finally(() => requestAnimationFrame(() => requestAnimationFrame(() => (check.done = true))));
+      }
       return answer;
     };`);
   await app.clickButton("Salvar perfil");
