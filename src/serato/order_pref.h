@@ -57,9 +57,8 @@ struct ReorderResult {
 
 // The backup copy beside the order file: its name plus ".bak".
 std::filesystem::path backup_path(const std::filesystem::path& pref_path);
-// Puts the order file in tree order: backup copy, read-back temporary file, rename.
-Result<ReorderResult> reorder_alphabetically(const std::filesystem::path& pref_path);
-// The same for the order file of that name inside the folder held open.
+// Puts the order file of that name inside the folder held open in tree order:
+// backup copy, read-back temporary file, rename.
 Result<ReorderResult> reorder_alphabetically(const fs::OpenFolder& folder,
                                              const std::filesystem::path& name);
 

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 
 #include "fs/drive_flush.h"
 #include "fs/file_io.h"
@@ -42,16 +40,6 @@ std::filesystem::path backup_path(const std::filesystem::path& pref_path) {
   if (name.empty() || name == "." || name == "..") return path / "neworder.pref.bak";
   if (!fs::is_valid_utf8(name)) return path.parent_path() / "neworder.pref.bak";
   return path.parent_path() / (name + ".bak");
-}
-
-Result<ReorderResult> reorder_alphabetically(const std::filesystem::path& pref_path) {
-  // A path without a last name names a folder.
-  if (!pref_path.has_filename()) return AppError::from_errno(EISDIR);
-  const std::filesystem::path parent = pref_path.parent_path();
-  ORVALE_ASSIGN(const fs::OpenFolder folder, fs::OpenFolder::open(parent.empty() ? "." : parent));
-  ORVALE_ASSIGN(ReorderResult result, reorder_alphabetically(folder, pref_path.filename()));
-  result.backup = backup_path(pref_path);
-  return result;
 }
 
 Result<ReorderResult> reorder_alphabetically(const fs::OpenFolder& folder,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "fs/open_folder.h"
 #include "fs/temporary_file.h"
 #include "order_pref_bytes.h"
 #include "serato/order_pref.h"
@@ -15,6 +16,14 @@ using orvale_app_lib::serato::order_pref::reorder_alphabetically;
 using orvale_test::read_text;
 using orvale_test::TempDir;
 using orvale_test::write_text;
+
+// The order file of `dir` put in order through the folder held open, as a sync does.
+orvale_app_lib::Result<orvale_app_lib::serato::order_pref::ReorderResult> reorder_in(
+    const fsys::path& dir) {
+  auto folder = orvale_app_lib::fs::OpenFolder::open(dir);
+  if (!folder) return std::move(folder).error();
+  return reorder_alphabetically(*folder, "neworder.pref");
+}
 
 bool holds_temporary(const fsys::path& dir) {
   for (const auto& entry : fsys::directory_iterator(dir))
@@ -40,7 +49,7 @@ TEST(Reorder, SortsWithBackupAndSecondRunWritesNothing) {
   const std::string before = pref_bytes({"b", "A%%z", "a", "A", "A%%b"});
   write_text(pref, before);
 
-  auto first = reorder_alphabetically(pref);
+  auto first = reorder_in(dir.path());
   ASSERT_TRUE(first.ok()) << first.error().message;
   EXPECT_TRUE(first->changed);
   EXPECT_EQ(first->entry_count, 5u);
@@ -51,7 +60,7 @@ TEST(Reorder, SortsWithBackupAndSecondRunWritesNothing) {
 
   const auto sorted_time = fsys::last_write_time(pref);
   fsys::remove(first->backup);
-  auto second = reorder_alphabetically(pref);
+  auto second = reorder_in(dir.path());
   ASSERT_TRUE(second.ok()) << second.error().message;
   EXPECT_FALSE(second->changed);
   EXPECT_EQ(second->entry_count, 5u);
@@ -63,7 +72,7 @@ TEST(Reorder, SortsWithBackupAndSecondRunWritesNothing) {
 TEST(Reorder, EmptyListIsNotRewritten) {
   TempDir dir;
   write_text(dir / "neworder.pref", pref_bytes({}));
-  auto result = reorder_alphabetically(dir / "neworder.pref");
+  auto result = reorder_in(dir.path());
   ASSERT_TRUE(result.ok()) << result.error().message;
   EXPECT_FALSE(result->changed);
   EXPECT_EQ(result->entry_count, 0u);
@@ -83,7 +92,7 @@ TEST(Reorder, RefusalsLeaveTheFileUntouched) {
   for (const auto& [bytes, message] : cases) {
     TempDir dir;
     write_text(dir / "neworder.pref", bytes);
-    auto result = reorder_alphabetically(dir / "neworder.pref");
+    auto result = reorder_in(dir.path());
     ASSERT_FALSE(result.ok()) << message;
     EXPECT_EQ(result.error().message, message);
     EXPECT_EQ(read_text(dir / "neworder.pref"), bytes);
@@ -99,7 +108,7 @@ TEST(Reorder, FailedTemporaryWriteKeepsTheFileAndTheFreshBackup) {
   write_text(dir / "neworder.pref.bak", "older backup");
   fsys::create_directory(next_temporary_of(dir / "neworder.pref"));
 
-  auto result = reorder_alphabetically(dir / "neworder.pref");
+  auto result = reorder_in(dir.path());
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message, "É uma pasta, não um arquivo");
   EXPECT_EQ(read_text(dir / "neworder.pref"), before);
@@ -108,7 +117,7 @@ TEST(Reorder, FailedTemporaryWriteKeepsTheFileAndTheFreshBackup) {
 
 TEST(Reorder, MissingFileReportsTheSystemText) {
   TempDir dir;
-  auto result = reorder_alphabetically(dir / "neworder.pref");
+  auto result = reorder_in(dir.path());
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message, "O arquivo ou a pasta não existe");
 }
