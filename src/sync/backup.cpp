@@ -65,27 +65,6 @@ std::filesystem::path backup_root(const std::filesystem::path& base, const std::
   return base / kBackupsFolder / name;
 }
 
-Result<void> backup_file(const std::filesystem::path& base, const std::string& name,
-                         const std::filesystem::path& relative) {
-  auto folder = fs::OpenFolder::open(base);
-  if (!folder) {
-    // No base folder, no source.
-    std::error_code ec;
-    if (!std::filesystem::exists(base, ec) && !ec) return {};
-    return std::move(folder).error();
-  }
-  return backup_file(*folder, name, relative);
-}
-
-Result<void> backup_file(const fs::OpenFolder& base, const std::string& name,
-                         const std::filesystem::path& relative) {
-  ORVALE_ASSIGN(const auto source, open_source(base, relative));
-  if (!source) return {};
-  ORVALE_ASSIGN(const fs::OpenFolder root,
-                base.make_and_open(std::filesystem::path(kBackupsFolder) / name));
-  return copy_open_source(root, relative, source->get());
-}
-
 Session::Session(const fs::OpenFolder& base, std::string name)
     : base_(base), name_(std::move(name)) {}
 

@@ -13,14 +13,6 @@ namespace orvale_app_lib::sync::backup {
 std::string new_session_id();
 // <base>/Orvale/backups/<name>.
 std::filesystem::path backup_root(const std::filesystem::path& base, const std::string& name);
-// Copies <base>/<relative> into the backup folder under the same relative path,
-// through a temporary file, so a copy is whole or absent; a source that is not
-// there is no failure.
-Result<void> backup_file(const std::filesystem::path& base, const std::string& name,
-                         const std::filesystem::path& relative);
-// The same inside the base folder held open.
-Result<void> backup_file(const fs::OpenFolder& base, const std::string& name,
-                         const std::filesystem::path& relative);
 
 // One run's backup folder, inside the base folder the run holds open. It is
 // claimed by its first copy, and a folder that already exists (a run earlier
@@ -32,7 +24,9 @@ class Session {
   Session(const fs::OpenFolder& base, std::string name);
   // The folder name, with its suffix once one was needed.
   const std::string& name() const { return name_; }
-  // backup_file into this run's folder.
+  // Copies <base>/<relative> into this run's folder under the same relative
+  // path, through a temporary file, so a copy is whole or absent; a source
+  // that is not there is no failure.
   Result<void> copy(const std::filesystem::path& relative);
 
  private:

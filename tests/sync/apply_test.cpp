@@ -521,11 +521,13 @@ TEST(Backup, CopyCutShortLeavesTheEarlierCopyWhole) {
   SyncFixture f;
   const fs::path copy = f.serato / "Orvale/backups/20240102-030405/Subcrates/A.crate";
   orvale_test::write_text(f.serato / "Subcrates/A.crate", "one");
-  ASSERT_TRUE(backup::backup_file(f.serato, "20240102-030405", "Subcrates/A.crate").ok());
+  const auto serato = orvale_app_lib::fs::OpenFolder::open(f.serato).value();
+  backup::Session session(serato, "20240102-030405");
+  ASSERT_TRUE(session.copy("Subcrates/A.crate").ok());
   orvale_test::write_text(f.serato / "Subcrates/A.crate", std::string(256 * 1024, 'x'));
   {
     FileSizeLimit limit(64 * 1024);
-    EXPECT_FALSE(backup::backup_file(f.serato, "20240102-030405", "Subcrates/A.crate").ok());
+    EXPECT_FALSE(session.copy("Subcrates/A.crate").ok());
   }
   const std::string kept = orvale_test::read_text(copy);
   EXPECT_TRUE(kept == "one") << kept.size() << " bytes";
@@ -536,12 +538,14 @@ TEST(Backup, CopyCutShortLeavesTheEarlierCopyWhole) {
 TEST(Backup, CopiesIntoTheRunFolderAndSkipsMissingSources) {
   SyncFixture f;
   orvale_test::write_text(f.serato / "Subcrates/A.crate", "one");
-  ASSERT_TRUE(backup::backup_file(f.serato, "20240102-030405", "Subcrates/A.crate").ok());
+  const auto serato = orvale_app_lib::fs::OpenFolder::open(f.serato).value();
+  backup::Session session(serato, "20240102-030405");
+  ASSERT_TRUE(session.copy("Subcrates/A.crate").ok());
   orvale_test::write_text(f.serato / "Subcrates/A.crate", "two");
-  ASSERT_TRUE(backup::backup_file(f.serato, "20240102-030405", "Subcrates/A.crate").ok());
+  ASSERT_TRUE(session.copy("Subcrates/A.crate").ok());
   EXPECT_EQ(orvale_test::read_text(f.serato / "Orvale/backups/20240102-030405/Subcrates/A.crate"),
             "two");
-  EXPECT_TRUE(backup::backup_file(f.serato, "20240102-030405", "Subcrates/none.crate").ok());
+  EXPECT_TRUE(session.copy("Subcrates/none.crate").ok());
   EXPECT_FALSE(fs::exists(f.serato / "Orvale/backups/20240102-030405/Subcrates/none.crate"));
 }
 
