@@ -25,7 +25,6 @@ let releaseHost;
 let portHolder;
 let app;
 
-
 const crateName = (i) => `Pasta ${String(i).padStart(2, "0")}`;
 
 // The focused element: its tag, its text and whether it lies in the screen.
@@ -181,7 +180,6 @@ test("an apply keeps the tree scrolled and its closed crates closed, and a drag 
   const [chevron] = await app.find("xpath", `//div[contains(@class,'crate-tree-row')][.//span[normalize-space(.)=${JSON.stringify(crateName(0))}]]/span[contains(@class,'chevron')]`);
   await app.request("POST", `/element/${chevron}/click`, {});
   await app.waitFor(async () => !(await rowsOf(app)).includes("2 faixa 0.mp3"), { what: "the first crate to close" });
-
 
   // The pointer reaches only what is in view of the small window.
   await app.execute("document.querySelector('[role=tree]').scrollIntoView({ block: 'start' })");

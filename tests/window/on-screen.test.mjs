@@ -25,7 +25,6 @@ let releaseHost;
 let portHolder;
 let app;
 
-
 async function saveSettings(change) {
   const saved = await app.invoke("get_config");
   assert.equal(saved.ok, true, JSON.stringify(saved));

@@ -230,7 +230,6 @@ async function openFolderDialog(cmd, title) {
   return focusDialog(title);
 }
 
-
 const heldAnswer = () =>
   app.waitFor(() => app.execute("return window.__held"), { what: "the folder picker's answer" });
 

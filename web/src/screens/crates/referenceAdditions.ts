@@ -31,7 +31,6 @@ export function referenceAdditions(
   return additions;
 }
 
-
 function crateFileNameAfter(crate: LocatedNode, changed: string[], musicPath: string) {
   const folder = placeAfter(crate, changed, musicPath);
   const segments = folder === crate.node.originalPath ? null : segmentsBelow(musicPath, folder);
