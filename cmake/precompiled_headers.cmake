@@ -46,12 +46,15 @@ orvale_pch_carrier(orvale_pch_tests
 
 # Reuses the carrier's header in `target`, which links what the carrier links.
 # GCC 12 loses the system-header mark of locations restored from a precompiled
-# header, so its known false -Warray-bounds on std::string's inlined code
-# (optimised builds only) would no longer be kept out of our diagnostics.
+# header, so its known false bounds warnings on std::string's inlined copies
+# (-Warray-bounds, -Wstringop-overflow, -Wstringop-overread; optimised builds
+# only) would no longer be kept out of our diagnostics.
 function(orvale_use_pch target carrier)
   target_precompile_headers(${target} REUSE_FROM ${carrier})
   get_target_property(deps ${carrier} LINK_LIBRARIES)
   target_link_libraries(${target} PRIVATE ${deps})
+  set(optimised_gcc $<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>)
   target_compile_options(${target} PRIVATE
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-array-bounds>)
+    $<${optimised_gcc}:-Wno-array-bounds> $<${optimised_gcc}:-Wno-stringop-overflow>
+    $<${optimised_gcc}:-Wno-stringop-overread>)
 endfunction()
