@@ -13,7 +13,13 @@
 namespace orvale_app_lib::download {
 
 std::string youtube_search_expression(const std::string& artist, const std::string& title) {
-  return "ytsearch1:" + artist + " " + title;
+  // The search is one argument of yt-dlp's: a NUL would cut it there, and a
+  // control character means nothing to a search.
+  std::string words = artist + " " + title;
+  std::replace_if(
+      words.begin(), words.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+  return "ytsearch1:" + words;
 }
 
 std::optional<ResolvedTrackResult> try_youtube_fallback(

@@ -60,6 +60,17 @@ TEST_F(YoutubeFallback, FilesTheFirstResultUnderTheTracksNamesAtThePlannedBitRat
 
 // Nothing when no audio arrives; once it did, a failure is the row's own,
 // without a file. Either way nothing is left behind.
+TEST_F(YoutubeFallback, ControlCharactersInTheNamesAreSearchedAsSpaces) {
+  // The web service's texts may hold a NUL, which would cut yt-dlp's argument.
+  const auto t = track(std::string("Faixa\0Solta", 11), {"Nin\tguém"});
+  ytdlp_.teach("ytsearch1:Nin guém Faixa Solta",
+               R"j({"title": "faixa solta", "channel": "Canal", "abr": 200})j");
+  const auto r = dl::try_youtube_fallback(app_, t, dl::artist_text(t), destination_.path());
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->source, dl::TrackSource::youtube);
+  EXPECT_TRUE(r->file_path.has_value()) << r->status;
+}
+
 TEST_F(YoutubeFallback, AFailedStepLeavesNothingAndSaysWhyOnceTheAudioArrived) {
   const fs::path gone = destination_ / "gone";
   struct Case {
