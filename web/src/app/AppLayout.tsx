@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { ScrollAreaContext } from "../components/ScrollArea";
 import type { RouteKey } from "./routes";
 import { Sidebar } from "./Sidebar";
@@ -21,10 +21,11 @@ export function AppLayout({ active, onNavigate, children }: Props) {
   useLayoutEffect(() => {
     if (content.current) content.current.scrollTop = 0;
   }, [active]);
-  // A sidebar choice takes the keyboard into the new screen, so the next Tab
-  // reaches its first control rather than the rest of the sidebar.
+  // A sidebar choice takes the keyboard into the new screen in the commit that
+  // draws it, so the next Tab reaches its first control rather than the rest
+  // of the sidebar.
   const shownRoute = useRef(active);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (shownRoute.current === active) return;
     shownRoute.current = active;
     const area = content.current;

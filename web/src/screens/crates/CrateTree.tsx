@@ -1,4 +1,4 @@
-import { useEffect, type RefObject } from "react";
+import { useLayoutEffect, type RefObject } from "react";
 import { Tree, type NodeApi, type TreeApi } from "react-arborist";
 import type { CrateTreeNode } from "./crateTree";
 import { CrateTreeDropLine } from "./CrateTreeDropLine";
@@ -28,8 +28,9 @@ function lineage(node: NodeApi<CrateTreeNode>): string[] {
 
 /** Only the rows in view are drawn, however many crates and tracks there are. */
 export function CrateTree({ tree, place, api, onRename, onMove }: Props) {
-  // Mounted once per loaded tree: the list comes back where it was scrolled to.
-  useEffect(() => {
+  // Mounted once per loaded tree: the list comes back where it was scrolled to
+  // in the same commit, so no frame (nor anyone reading it) sees it at the top.
+  useLayoutEffect(() => {
     if (place && place.scrollOffset > 0) api.current?.scrollToOffset(place.scrollOffset);
   }, []);
   return (

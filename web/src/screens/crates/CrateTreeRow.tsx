@@ -1,5 +1,5 @@
 import { Folder, Link2, Music } from "lucide-react";
-import { useEffect, useRef } from "react";
+import { useLayoutEffect, useRef } from "react";
 import type { NodeApi, NodeRendererProps } from "react-arborist";
 import type { CrateTreeNode } from "./crateTree";
 
@@ -13,7 +13,7 @@ function RenameInput({ node }: { node: NodeApi<CrateTreeNode> }) {
   const input = useRef<HTMLInputElement>(null);
   // Enter or Escape ends the rename; the blur that follows must not end it again.
   const settled = useRef(false);
-  useEffect(() => {
+  useLayoutEffect(() => {
     input.current?.focus();
     input.current?.select();
   }, []);

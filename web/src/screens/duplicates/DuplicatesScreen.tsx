@@ -1,4 +1,4 @@
-import { type Ref, useEffect, useRef, useState } from "react";
+import { type Ref, useLayoutEffect, useRef, useState } from "react";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { FolderField } from "../../components/FolderField";
 import { MainScreen } from "../../components/MainScreen";
@@ -56,7 +56,7 @@ export function DuplicatesScreen() {
   const summary = useRef<HTMLParagraphElement>(null);
   const noGroupLeft = result !== null && result.groups.length === 0;
   // A delete that empties the list takes its bar, and the focus with it.
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (noGroupLeft && document.activeElement === document.body) summary.current?.focus();
   }, [noGroupLeft]);
   const slot = useProgressSlot();
