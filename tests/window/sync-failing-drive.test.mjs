@@ -1,6 +1,6 @@
-// The sync screen on a drive one of whose folders starts failing after the
-// first sync: the run keeps that folder's crate and says which folder could
-// not be read. The drive is the tests' own FUSE file system whose folders
+// The sync screen and the crate editor on a drive one of whose folders starts
+// failing after the first sync: the run keeps that folder's crate and says
+// which folder could not be read, and the editor says so above its tree. The drive is the tests' own FUSE file system whose folders
 // answer errors from a table; it is mounted in a mount namespace of its own,
 // which the window is started in, while this process writes the drive's files
 // and the table where they lie. Needs root to mount.
@@ -12,7 +12,8 @@ import os from "node:os";
 import path from "node:path";
 import { installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
 import { writeMp3 } from "./fixtures.mjs";
-import { configDir, reachReady, syncLibrary } from "./flows.mjs";
+import { configDir, openRoute, reachReady, syncLibrary } from "./flows.mjs";
+import { rowsOf, waitForRowOf } from "./crate-tree.mjs";
 
 const faultFs = path.join(root, "build", "orvale_fault_fs");
 const canMount = process.getuid?.() === 0 && fs.existsSync("/dev/fuse");
@@ -95,4 +96,21 @@ test("a folder that stops answering keeps its crate and is named", { skip: !canM
   assert.ok(banner.includes(`${path.join(music(), "House")}: Erro de leitura ou gravação no disco (ele foi desconectado?)`), banner);
   await app.saveScreenshot("sync-unreadable-folder");
   assert.deepEqual(fs.readFileSync(house), kept);
+});
+
+test("the crate editor names the folder it could not read and shows its crate as it was", { skip: !canMount && "needs root and /dev/fuse" }, async () => {
+  fs.writeFileSync(table(), "open 5 Music/House\n");
+  await openRoute(app, "Crates");
+  const banner = await app.waitFor(
+    () =>
+      app.execute(
+        "return [...document.querySelectorAll('.results-section .banner-error')].map((b) => b.innerText).find((t) => t.includes('não puderam ser lidas'))",
+      ),
+    { what: "the unreadable folder above the crate tree" },
+  );
+  assert.match(banner, /^1 pasta\(s\) não puderam ser lidas; as playlists delas aparecem como estavam\./);
+  assert.ok(banner.includes(path.join(music(), "House")), banner);
+  await waitForRowOf(app, "House");
+  assert.ok((await rowsOf(app)).includes("2 x.mp3"), "the kept crate shows its tracks");
+  await app.saveScreenshot("crates-unreadable-folder", "Crates");
 });

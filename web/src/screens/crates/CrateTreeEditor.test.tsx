@@ -96,6 +96,16 @@ describe("crate editor tree", () => {
     expect(document.querySelector(".crate-tree-row.selected")).toBeNull();
   });
 
+  it("names the folders that could not be read, whose crates show as they were", async () => {
+    const unreadable_folders = [{ path: `${MUSIC}/House`, reason: "a unidade não pôde ser lida (EIO)" }];
+    open({ preview_sync: () => ({ ...PLAN, unreadable_folders }) });
+    const banner = (await screen.findByText(/^1 pasta\(s\) não puderam ser lidas/)).closest(".banner-error")!;
+    expect(banner.textContent).toBe(
+      `1 pasta(s) não puderam ser lidas; as playlists delas aparecem como estavam.${MUSIC}/House: a unidade não pôde ser lida (EIO)`,
+    );
+    expect(rows()[0]).toBe("▾House");
+  });
+
   it("draws only the rows in view of a large tree", async () => {
     const changes = Array.from({ length: 400 }, (_, i) => change([`Crate ${i}`], { tracks_after: ["a.mp3", "b.mp3"] }));
     open({ preview_sync: () => ({ ...PLAN, changes }) });

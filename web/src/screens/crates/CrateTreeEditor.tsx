@@ -5,6 +5,7 @@ import { LoadingText } from "../../components/LoadingText";
 import { MainScreen } from "../../components/MainScreen";
 import { ProgressSection } from "../../components/ProgressSection";
 import { SuccessBanner } from "../../components/SuccessBanner";
+import { UnreadableFolders } from "../../components/UnreadableFolders";
 import { useProgressSlot } from "../../components/useProgressSlot";
 import { errorText } from "../../core/client";
 import {
@@ -15,7 +16,13 @@ import {
   withProgress,
 } from "../../core/commands";
 import { syncRequest } from "../../core/syncRequest";
-import type { AppConfig, SyncProgressPayload, SyncRequest, SyncSummary } from "../../core/types";
+import type {
+  AppConfig,
+  SyncProgressPayload,
+  SyncRequest,
+  SyncSummary,
+  UnreadableFolder,
+} from "../../core/types";
 import { buildCrateTree } from "./crateTree";
 import { CrateTree, type TreePlace } from "./CrateTree";
 import type { CrateTreeNode } from "./crateTree";
@@ -47,6 +54,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
   const [treeLoad, setTreeLoad] = useState<{ run: number; place?: TreePlace }>({ run: 0 });
   const treeApi = useRef<TreeApi<CrateTreeNode> | null>(null);
   const [counts, setCounts] = useState({ tracks: 0, folders: 0 });
+  const [unreadable, setUnreadable] = useState<UnreadableFolder[]>([]);
   const [progress, setProgress] = useState<SyncProgressPayload | null>(null);
   const [result, setResult] = useState<SyncSummary | null>(null);
   const slot = useProgressSlot();
@@ -67,6 +75,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
       setEdits({ tree, changed: [], pending: [] });
       setTreeLoad((load) => ({ run: load.run + 1, place }));
       setCounts({ tracks: plan.total_tracks_scanned, folders: plan.total_directories_scanned });
+      setUnreadable(plan.unreadable_folders ?? []);
     } catch (reason) {
       setError(errorText(reason));
     } finally {
@@ -174,6 +183,10 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
               <p className="muted">
                 {counts.tracks} faixas em {counts.folders} pastas.
               </p>
+              <UnreadableFolders
+                folders={unreadable}
+                outcome="as playlists delas aparecem como estavam."
+              />
               <CrateTree
                 key={treeLoad.run}
                 tree={edits.tree}

@@ -1,7 +1,8 @@
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { SuccessBanner } from "../../components/SuccessBanner";
 import { useScrollIntoView } from "../../components/useScrollIntoView";
-import type { SkippedCrate, SyncPlan, SyncSummary, UnreadableFolder } from "../../core/types";
+import { UnreadableFolders } from "../../components/UnreadableFolders";
+import type { SkippedCrate, SyncPlan, SyncSummary } from "../../core/types";
 import { SyncPreviewList } from "./SyncPreviewList";
 
 export function PlanResults({ plan }: { plan: SyncPlan }) {
@@ -61,25 +62,6 @@ function SkippedCrates({ crates }: { crates: SkippedCrate[] }) {
           <li key={crate.file_name}>
             <code>{crate.file_name}</code>
             {`: ${crate.reason}`}
-          </li>
-        ))}
-      </ul>
-    </div>
-  );
-}
-
-/** A folder that answered an error is not an empty one: its crates were kept. */
-function UnreadableFolders({ folders, outcome }: { folders: UnreadableFolder[]; outcome: string }) {
-  const ref = useScrollIntoView<HTMLDivElement>(folders.length > 0 ? folders : null);
-  if (folders.length === 0) return null;
-  return (
-    <div className="banner banner-error" ref={ref}>
-      {`${folders.length} pasta(s) não puderam ser lidas; ${outcome}`}
-      <ul>
-        {folders.map((folder) => (
-          <li key={folder.path}>
-            <code>{folder.path}</code>
-            {`: ${folder.reason}`}
           </li>
         ))}
       </ul>
