@@ -79,19 +79,23 @@ after(async () => {
   if (base) fs.rmSync(base, { recursive: true, force: true });
 });
 
+// The text of the banner that names the folders a run could not read.
+const unreadableBanner = (what) =>
+  app.waitFor(
+    () =>
+      app.execute(
+        "return [...document.querySelectorAll('.results-section .banner-error')].map((b) => b.innerText).find((t) => t.includes('não puderam ser lidas'))",
+      ),
+    { what },
+  );
+
 test("a folder that stops answering keeps its crate and is named", { skip: !canMount && "needs root and /dev/fuse" }, async () => {
   const house = path.join(serato(), "Subcrates", "House.crate");
   const kept = fs.readFileSync(house);
   fs.writeFileSync(table(), "open 5 Music/House\n");
 
   await app.clickButton("Sincronizar com o Serato");
-  const banner = await app.waitFor(
-    () =>
-      app.execute(
-        "return [...document.querySelectorAll('.results-section .banner-error')].map((b) => b.innerText).find((t) => t.includes('não puderam ser lidas'))",
-      ),
-    { what: "the unreadable folder in the sync's answer" },
-  );
+  const banner = await unreadableBanner("the unreadable folder in the sync's answer");
   assert.match(banner, /^1 pasta\(s\) não puderam ser lidas; as playlists delas e as de dentro delas ficaram como estavam\./);
   assert.ok(banner.includes(`${path.join(music(), "House")}: Erro de leitura ou gravação no disco (ele foi desconectado?)`), banner);
   await app.saveScreenshot("sync-unreadable-folder");
@@ -101,13 +105,7 @@ test("a folder that stops answering keeps its crate and is named", { skip: !canM
 test("the crate editor names the folder it could not read and shows its crate as it was", { skip: !canMount && "needs root and /dev/fuse" }, async () => {
   fs.writeFileSync(table(), "open 5 Music/House\n");
   await openRoute(app, "Crates");
-  const banner = await app.waitFor(
-    () =>
-      app.execute(
-        "return [...document.querySelectorAll('.results-section .banner-error')].map((b) => b.innerText).find((t) => t.includes('não puderam ser lidas'))",
-      ),
-    { what: "the unreadable folder above the crate tree" },
-  );
+  const banner = await unreadableBanner("the unreadable folder above the crate tree");
   assert.match(banner, /^1 pasta\(s\) não puderam ser lidas; as playlists delas aparecem como estavam\./);
   assert.ok(banner.includes(path.join(music(), "House")), banner);
   await waitForRowOf(app, "House");
