@@ -10,9 +10,11 @@ import {
   configDir,
   focusDialog,
   openRoute,
+  pressInDialog,
   readConfig,
   startReadyApp,
   stopReadyApp,
+  visibleWindows,
 } from "./flows.mjs";
 
 const home = process.env.HOME;
@@ -32,16 +34,6 @@ after(async () => {
   await stopReadyApp({ app, standin });
 });
 
-const visibleWindows = (name) => {
-  try {
-    return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], { encoding: "utf8" })
-      .trim()
-      .split("\n")
-      .map(Number);
-  } catch {
-    return [];  // xdotool fails when nothing matches
-  }
-};
 const property = (win, name) => execFileSync("xprop", ["-id", String(win), name], { encoding: "utf8" });
 
 // The page's answers from now on, as the page itself receives them.
@@ -102,9 +94,8 @@ test("the Serato folder's dialog opens beside the music folder while none is set
     return ids.length ? ids : null;
   }, { what: "the Serato folder's button" });
   await app.request("POST", `/element/${id}/click`, {});
-  const dialog = focusDialog("Selecionar pasta _Serato_");
   // "Selecionar" with nothing picked in the list chooses the folder shown.
-  execFileSync("xdotool", ["key", "--window", String(dialog), "alt+s"]);
+  pressInDialog("Selecionar pasta _Serato_", "alt+s");
   await app.waitFor(() => readConfig().serato_library_path === drive, { what: "the saved Serato folder" });
   await app.waitForText(drive);
 });

@@ -107,13 +107,33 @@ function typeText(text) {
   }
 }
 
+// The X windows on screen named `title`, none when nothing matches.
+export function visibleWindows(title) {
+  try {
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--name", title], { encoding: "utf8" })
+      .trim()
+      .split("\n")
+      .map(Number);
+  } catch {
+    return []; // xdotool fails when nothing matches
+  }
+}
+
+// How long a dialog the program was asked for may take to come up before the
+// test fails rather than waits on.
+const DIALOG_SHOWN_SECONDS = "120";
+
 // The X window of the dialog titled `title`, once it is on screen and has the
 // focus. GTK names a window before it maps it, and X refuses the focus to a
 // window not yet mapped, so only a viewable one will do.
 // X numbers a program's windows upwards, so the newest is taken: a dialog of
 // the same title still being taken down never stands in for the new one.
 export function focusDialog(title) {
-  const ids = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", title], { encoding: "utf8" })
+  const ids = execFileSync(
+    "timeout",
+    [DIALOG_SHOWN_SECONDS, "xdotool", "search", "--sync", "--onlyvisible", "--name", title],
+    { encoding: "utf8" },
+  )
     .trim()
     .split("\n")
     .map(Number);
@@ -122,17 +142,13 @@ export function focusDialog(title) {
   return win;
 }
 
-// Presses `key` in the dialog titled `title`. A window that went between its
-// search and the key press (X answers BadWindow) is looked for again.
+// Presses `key` in the dialog titled `title`, as the keyboard does. A key
+// sent to the window itself races the dialog: a press that closes it leaves
+// its release for a window gone (X answers BadWindow), and the next dialog
+// was then seen to close as soon as it was asked for.
 export function pressInDialog(title, key) {
-  for (let attempt = 1; ; attempt++) {
-    try {
-      execFileSync("xdotool", ["key", "--window", focusDialog(title), key], { stdio: "pipe" });
-      return;
-    } catch (error) {
-      if (attempt === 5 || !/BadWindow|BadMatch/.test(String(error.stderr))) throw error;
-    }
-  }
+  focusDialog(title);
+  execFileSync("xdotool", ["key", key], { stdio: "pipe" });
 }
 
 // Answers the real GTK folder chooser by typing the path into its location field.
