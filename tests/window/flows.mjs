@@ -119,8 +119,8 @@ export function visibleWindows(title) {
   }
 }
 
-// How long a dialog the program was asked for may take to come up before the
-// test fails rather than waits on.
+// How long a dialog the program was asked for may take to come up, or to take
+// the focus, before the test fails rather than waits on.
 const DIALOG_SHOWN_SECONDS = "120";
 
 // The X window of the dialog titled `title`, once it is on screen and has the
@@ -138,7 +138,7 @@ export function focusDialog(title) {
     .split("\n")
     .map(Number);
   const win = String(Math.max(...ids));
-  execFileSync("xdotool", ["windowfocus", "--sync", win], { stdio: "pipe" });
+  execFileSync("timeout", [DIALOG_SHOWN_SECONDS, "xdotool", "windowfocus", "--sync", win], { stdio: "pipe" });
   return win;
 }
 
