@@ -8,6 +8,7 @@
 #include "download/youtube/download_best_audio.h"
 #include "download/youtube/fetch_metadata.h"
 #include "download/youtube_temp_folder.h"
+#include "text/ascii_control.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
@@ -16,9 +17,7 @@ std::string youtube_search_expression(const std::string& artist, const std::stri
   // The search is one argument of yt-dlp's: a NUL would cut it there, and a
   // control character means nothing to a search.
   std::string words = artist + " " + title;
-  std::replace_if(
-      words.begin(), words.end(),
-      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+  std::replace_if(words.begin(), words.end(), text::is_ascii_control, ' ');
   return "ytsearch1:" + words;
 }
 

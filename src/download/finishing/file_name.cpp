@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "download/finishing/white_space.h"
+#include "text/ascii_control.h"
 
 namespace orvale_app_lib::download {
+
+using text::is_ascii_control;
 
 namespace {
 
@@ -60,7 +63,7 @@ std::string sanitize_file_name(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     const bool c1 = is_c1_pair(text, i);
-    if (c < 0x20 || c == 0x7F || c1) {
+    if (is_ascii_control(text[i]) || c1) {
       if (breaks_text(c1 ? static_cast<unsigned char>(text[i + 1]) : c, c1)) out += ' ';
       if (c1) ++i;
       continue;
