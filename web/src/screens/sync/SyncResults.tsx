@@ -1,6 +1,6 @@
 import { ErrorBanner } from "../../components/ErrorBanner";
+import { ReasonsBanner } from "../../components/ReasonsBanner";
 import { SuccessBanner } from "../../components/SuccessBanner";
-import { useScrollIntoView } from "../../components/useScrollIntoView";
 import { UnreadableFolders } from "../../components/UnreadableFolders";
 import type { SkippedCrate, SyncPlan, SyncSummary } from "../../core/types";
 import { SyncPreviewList } from "./SyncPreviewList";
@@ -52,19 +52,11 @@ export function SummaryResults({ summary }: { summary: SyncSummary }) {
 }
 
 function SkippedCrates({ crates }: { crates: SkippedCrate[] }) {
-  const ref = useScrollIntoView<HTMLDivElement>(crates.length > 0 ? crates : null);
-  if (crates.length === 0) return null;
   return (
-    <div className="banner banner-error" ref={ref}>
-      {`${crates.length} playlist(s) não puderam ser gravadas; as demais foram sincronizadas.`}
-      <ul>
-        {crates.map((crate) => (
-          <li key={crate.file_name}>
-            <code>{crate.file_name}</code>
-            {`: ${crate.reason}`}
-          </li>
-        ))}
-      </ul>
-    </div>
+    <ReasonsBanner
+      headline={`${crates.length} playlist(s) não puderam ser gravadas; as demais foram sincronizadas.`}
+      items={crates}
+      nameOf={(crate) => crate.file_name}
+    />
   );
 }
