@@ -107,13 +107,13 @@ function typeText(text) {
   }
 }
 
+// The window ids xdotool's search printed, one a line.
+const windowIds = (printed) => printed.trim().split("\n").map(Number);
+
 // The X windows on screen named `title`, none when nothing matches.
 export function visibleWindows(title) {
   try {
-    return execFileSync("xdotool", ["search", "--onlyvisible", "--name", title], { encoding: "utf8" })
-      .trim()
-      .split("\n")
-      .map(Number);
+    return windowIds(execFileSync("xdotool", ["search", "--onlyvisible", "--name", title], { encoding: "utf8" }));
   } catch {
     return []; // xdotool fails when nothing matches
   }
@@ -129,14 +129,11 @@ const DIALOG_SHOWN_SECONDS = "120";
 // X numbers a program's windows upwards, so the newest is taken: a dialog of
 // the same title still being taken down never stands in for the new one.
 export function focusDialog(title) {
-  const ids = execFileSync(
-    "timeout",
-    [DIALOG_SHOWN_SECONDS, "xdotool", "search", "--sync", "--onlyvisible", "--name", title],
-    { encoding: "utf8" },
-  )
-    .trim()
-    .split("\n")
-    .map(Number);
+  const ids = windowIds(
+    execFileSync("timeout", [DIALOG_SHOWN_SECONDS, "xdotool", "search", "--sync", "--onlyvisible", "--name", title], {
+      encoding: "utf8",
+    }),
+  );
   const win = String(Math.max(...ids));
   execFileSync("timeout", [DIALOG_SHOWN_SECONDS, "xdotool", "windowfocus", "--sync", win], { stdio: "pipe" });
   return win;
