@@ -18,11 +18,54 @@ namespace orvale_test {
 
 namespace {
 
+const char* kind_of(FaultDrive::At at) {
+  using At = FaultDrive::At;
+  switch (at) {
+    case At::open:
+      return "open";
+    case At::list:
+      return "list";
+    case At::look_up:
+      return "look_up";
+    case At::create:
+      return "create";
+    case At::open_file:
+      return "open_file";
+    case At::read:
+      return "read";
+    case At::write:
+      return "write";
+    case At::short_write:
+      return "short_write";
+    case At::lost_write:
+      return "lost_write";
+    case At::truncate:
+      return "truncate";
+    case At::fsync:
+      return "fsync";
+    case At::flush:
+      return "flush";
+    case At::rename:
+      return "rename";
+    case At::rename_lie:
+      return "rename_lie";
+    case At::unlink:
+      return "unlink";
+    case At::mkdir:
+      return "mkdir";
+    case At::rmdir:
+      return "rmdir";
+    case At::statfs:
+      return "statfs";
+    case At::detach:
+      return "detach";
+  }
+  return "";
+}
+
 std::string table_line(const FaultDrive::Fault& fault) {
-  const char* at = fault.at == FaultDrive::At::open   ? "open"
-                   : fault.at == FaultDrive::At::list ? "list"
-                                                      : "look_up";
-  return std::string(at) + " " + std::to_string(fault.err) + " " + fault.folder + "\n";
+  return std::string(kind_of(fault.at)) + " " + std::to_string(fault.err) + " " +
+         std::to_string(fault.times) + " " + fault.path + "\n";
 }
 
 void end(pid_t pid) {
@@ -44,7 +87,7 @@ FaultDrive::FaultDrive(bool unknown_types)
   if (auto why = unavailable()) throw std::runtime_error(*why);
   std::filesystem::create_directory(backing_);
   std::filesystem::create_directory(mount_point_);
-  write_text(table_, "");
+  write_text(table_, "gen 0\n");
   const std::filesystem::path log = dir_ / "fault_fs.log";
 
   std::vector<std::string> argv{ORVALE_FAULT_FS, backing_.string(), mount_point_.string(), "3",
@@ -84,7 +127,8 @@ FaultDrive::FaultDrive(bool unknown_types)
 }
 
 void FaultDrive::fail(const std::vector<Fault>& faults) {
-  std::string table;
+  static int generation = 0;
+  std::string table = "gen " + std::to_string(++generation) + "\n";
   for (const auto& fault : faults) table += table_line(fault);
   // Whole or not at all: the drive reads the table at every call.
   const std::filesystem::path next = table_.string() + ".next";

@@ -12,21 +12,42 @@
 namespace orvale_test {
 
 // A folder tree served through a small FUSE file system of the tests' own,
-// in which the folders of a table answer an error instead of their listing,
-// as on a failing or pulled drive. The table can change between two steps of
-// a test. The drive is mounted in the test process's own mount namespace
-// (see fuse_drive.h).
+// readable and writable, in which the calls of a table answer an error (or
+// lie about what they did) as on a failing, full or pulled drive. The table
+// can change between two steps of a test. The drive is mounted in the test
+// process's own mount namespace (see fuse_drive.h).
 class FaultDrive {
  public:
   enum class At {
-    open,     // the folder cannot be opened
-    list,     // the listing gives one entry, then the error
-    look_up,  // the folder's own entry answers the error (its parent lists it)
+    open,         // a folder cannot be opened
+    list,         // a folder's listing gives one entry, then the error
+    look_up,      // the path's own entry (stat) answers the error; its parent lists it
+    create,       // a new file cannot be made
+    open_file,    // an existing file cannot be opened
+    read,         // reading the file answers the error
+    write,        // writing the file answers the error, nothing written
+    short_write,  // each write writes half its bytes and answers that (err unused)
+    lost_write,   // each write answers every byte and writes none (err unused)
+    truncate,     // truncating the file answers the error
+    fsync,        // fsync of the file or folder answers the error
+    flush,        // closing the file answers the error (its data is kept)
+    rename,       // renaming the path (the source) answers the error, nothing renamed
+    rename_lie,   // renaming the path is done, then answers the error
+    unlink,       // removing the file answers the error
+    mkdir,        // making the folder answers the error
+    rmdir,        // removing the folder answers the error
+    statfs,       // the file system's figures, asked through the path, answer the error
+    detach,       // the first call on the path unmounts the drive lazily (as `umount -l`),
+                  // then is served; err unused
   };
   struct Fault {
     At at;
-    std::string folder;  // below the drive's top, "Music/House"
+    // Below the drive's top, "Music/House"; a pattern as fnmatch takes it, where
+    // `*` spans folders too ("Serato/Subcrates/*.crate", "*/.Trash-*/info/*").
+    std::string path;
     int err;
+    // 0: every matching call; N: only the first N matching calls after fail().
+    int times = 0;
   };
 
   // Why no such drive can be mounted here; nothing when one can.
@@ -45,7 +66,7 @@ class FaultDrive {
   // The drive's top folder.
   const std::filesystem::path& root() const { return mount_point_; }
 
-  // From now on these folders, and only these, answer their errors.
+  // From now on these faults, and only these, answer (their counts start anew).
   void fail(const std::vector<Fault>& faults);
 
   // Ends the drive's program as pulling the drive ends its driver: every
