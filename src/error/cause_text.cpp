@@ -32,6 +32,32 @@ std::string cause_text(Cause cause) {
       return "Campo inesperado na resposta";
     case Cause::unreadable_answer:
       return "A resposta não pôde ser lida";
+    case Cause::refused_as_invalid:
+      return "A unidade recusou a operação como inválida (um nome que ela não aceita?)";
+    case Cause::unsupported_characters:
+      return "O nome tem caracteres que a unidade não aceita";
+    case Cause::file_too_large:
+      return "O arquivo é grande demais para esta unidade";
+    case Cause::folder_full:
+      return "A pasta chegou ao limite de itens que a unidade permite";
+    case Cause::link_loop:
+      return "O caminho passa por atalhos demais (um atalho leva a si mesmo?)";
+    case Cause::damaged_file_system:
+      return "O sistema de arquivos da unidade está danificado; repare-o antes de continuar";
+    case Cause::in_use:
+      return "O arquivo ou a pasta está em uso";
+    case Cause::busy:
+      return "A unidade está ocupada; tente de novo";
+    case Cause::out_of_memory:
+      return "Falta memória para concluir a operação";
+    case Cause::too_many_open_files:
+      return "Há arquivos abertos demais; feche outros programas e tente de novo";
+    case Cause::other_drive:
+      return "O arquivo não pode ser movido assim para outra unidade";
+    case Cause::unsupported_operation:
+      return "A unidade não permite esta operação";
+    case Cause::cancelled:
+      return "A operação foi cancelada";
   }
   return {};
 }
@@ -64,7 +90,62 @@ std::optional<Cause> cause_of_errno(int err) {
     case ENOTCONN:
     case ECONNABORTED:
     case ENODEV:
+    // A share whose server went, a medium taken out of its reader.
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case ESHUTDOWN:
+    case ENOMEDIUM:
       return Cause::drive_disconnected;
+    case EREMOTEIO:
+    case ENODATA:
+      return Cause::device_error;
+    // A share that no longer takes the user's credentials.
+    case EKEYEXPIRED:
+    case EKEYREJECTED:
+    case ENOKEY:
+      return Cause::no_permission;
+    // FAT and exFAT drivers answer a name they cannot hold so.
+    case EINVAL:
+      return Cause::refused_as_invalid;
+    case EILSEQ:
+      return Cause::unsupported_characters;
+    case EFBIG:
+    case EOVERFLOW:
+      return Cause::file_too_large;
+    case EMLINK:
+      return Cause::folder_full;
+    case ELOOP:
+      return Cause::link_loop;
+    case EUCLEAN:
+    case EBADMSG:
+      return Cause::damaged_file_system;
+    case EBUSY:
+    case ETXTBSY:
+      return Cause::in_use;
+    case EAGAIN:
+    case EINTR:
+    case EDEADLK:
+    case ENOLCK:
+      return Cause::busy;
+    case ENOMEM:
+    case ENOBUFS:
+      return Cause::out_of_memory;
+    case EMFILE:
+    case ENFILE:
+      return Cause::too_many_open_files;
+    case EXDEV:
+      return Cause::other_drive;
+    case ENOTSUP:
+    case ENOSYS:
+      return Cause::unsupported_operation;
+    case ECANCELED:
+      return Cause::cancelled;
     default:
       return std::nullopt;
   }

@@ -22,11 +22,25 @@ enum class Cause {
   trash_unsupported,
   unexpected_field,
   unreadable_answer,
+  refused_as_invalid,
+  unsupported_characters,
+  file_too_large,
+  folder_full,
+  link_loop,
+  damaged_file_system,
+  in_use,
+  busy,
+  out_of_memory,
+  too_many_open_files,
+  other_drive,
+  unsupported_operation,
+  cancelled,
 };
 
 std::string cause_text(Cause cause);
 
-// The cause an errno value names, when it is one of the table's.
+// The cause an errno value names, when it is one of the table's: every one a
+// file system or a drive's driver answers has one.
 std::optional<Cause> cause_of_errno(int err);
 
 // A file-system error as the user reads it: the table's text for a common

@@ -7,14 +7,17 @@ namespace orvale_app_lib::fs {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kSystemFolders = {".Trash",
+// "lost+found": where an ext file system's check puts what it recovers,
+// readable by root only, at the top of every such drive.
+constexpr std::array<std::string_view, 9> kSystemFolders = {".Trash",
                                                             ".Trashes",
                                                             ".Spotlight-V100",
                                                             ".fseventsd",
                                                             ".TemporaryItems",
                                                             ".DocumentRevisions-V100",
                                                             "System Volume Information",
-                                                            "$RECYCLE.BIN"};
+                                                            "$RECYCLE.BIN",
+                                                            "lost+found"};
 
 constexpr std::string_view kUserTrashPrefix = ".Trash-";
 

@@ -81,7 +81,7 @@ Result<std::optional<PendingMove>> load_pending_move(const std::filesystem::path
                      crate_references_from_json(root, &*doc), jr::text(root, "step", "")};
     return std::optional<PendingMove>(std::move(move));
   } catch (const std::exception& e) {
-    return AppError(e.what());
+    return state_file::damaged(pending_move_path(serato_dir), e.what());
   }
 }
 

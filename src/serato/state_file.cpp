@@ -2,10 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
+#include "error/cause_text.h"
 #include "fs/drive_flush.h"
 #include "fs/file_io.h"
 #include "fs/temporary_file.h"
 #include "json/json_read.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::serato::state_file {
 
@@ -30,13 +34,26 @@ bool holds_exactly(const fs::OpenFolder& folder, const std::filesystem::path& na
   return held.ok() && *held == text;
 }
 
-// Written beside the file and renamed over it: a run killed part-way leaves
-// the old record whole, never a truncated one that fails every later load.
+std::string quoted(const std::filesystem::path& path) {
+  return "'" + text::utf8_lossy(path.native()) + "'";
+}
+
+// Written beside the file, read back, and renamed over it: a run killed
+// part-way leaves the old record whole, and so does a drive that answers a
+// write as done without doing it, never a truncated record that fails every
+// later load.
 Result<void> save_in(const fs::OpenFolder& folder, const std::filesystem::path& name,
                      const std::string& text) {
   if (holds_exactly(folder, name, text)) return {};
   const std::filesystem::path temp = fs::temporary_beside(name);
   ORVALE_TRY(folder.write(temp, text));
+  const auto held = folder.read(temp);
+  if (!held || *held != text) {
+    (void)folder.remove(temp);
+    const std::string why = held ? "a unidade não guardou o que foi escrito" : held.error().message;
+    return AppError("Não foi possível gravar " + quoted(folder.path() / name) + ": " + why +
+                    ". O arquivo anterior ficou como estava.");
+  }
   ORVALE_TRY(folder.rename(temp, name));
   return fs::written(folder.path() / name);
 }
@@ -54,14 +71,28 @@ Stamp stamp_of(const std::filesystem::path& path) {
           nanoseconds(st.st_ctim)};
 }
 
+AppError damaged(const std::filesystem::path& path, const std::string& detail) {
+  return AppError("O arquivo " + quoted(path) + " está danificado e não pôde ser lido: " + detail);
+}
+
 Result<std::optional<json_read::StrictDocument>> read_json(const std::filesystem::path& path) {
+  // Only "no such file" is an absent record: a stat that failed otherwise
+  // says nothing of the file, and taking it as absent would save an empty
+  // record over the user's.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::optional<json_read::StrictDocument>();
-  ORVALE_ASSIGN(const std::string text, fs::read_utf8_file(path));
+  if (::stat(path.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return std::optional<json_read::StrictDocument>();
+    return AppError("Não foi possível ler " + quoted(path) + ": " + errno_text(err));
+  }
+  const auto bytes = fs::read_file(path);
+  if (!bytes)
+    return AppError("Não foi possível ler " + quoted(path) + ": " + bytes.error().message);
+  if (!fs::is_valid_utf8(*bytes)) return damaged(path, "stream did not contain valid UTF-8");
   try {
-    return std::optional<json_read::StrictDocument>(json_read::StrictDocument::parse(text));
+    return std::optional<json_read::StrictDocument>(json_read::StrictDocument::parse(*bytes));
   } catch (const std::exception& e) {
-    return AppError(e.what());
+    return damaged(path, e.what());
   }
 }
 

@@ -27,8 +27,11 @@ Stamp stamp_of(const std::filesystem::path& path);
 
 // The program's own folder inside the Serato folder.
 std::filesystem::path orvale_dir(const std::filesystem::path& serato_dir);
-// The parsed JSON of a state file; no value when its metadata cannot be read.
+// The parsed JSON of a state file; no value when there is no such file. Any
+// other failure to look at, read or parse it is an error that names the file.
 Result<std::optional<json_read::StrictDocument>> read_json(const std::filesystem::path& path);
+// The error of a state file whose text is not a record of its kind.
+AppError damaged(const std::filesystem::path& path, const std::string& detail);
 // Creates the Orvale folder and replaces the file with the text, unless it
 // holds that text already.
 Result<void> save(const std::filesystem::path& serato_dir, const std::filesystem::path& path,
@@ -57,7 +60,7 @@ std::uint32_t read_schema_version(const nlohmann::json& object);
 // or "..", or holds a separator or a NUL is none of its own.
 bool is_plain_file_name(std::string_view name);
 
-// Loads a record: an absent file is the empty record, an unreadable one an error.
+// Loads a record: an absent file is the empty record, an unreadable or damaged one an error.
 template <typename Record, typename FromJson>
 Result<Record> load(const std::filesystem::path& path, FromJson from_json) {
   ORVALE_ASSIGN(const std::optional<json_read::StrictDocument> doc, read_json(path));
@@ -65,7 +68,7 @@ Result<Record> load(const std::filesystem::path& path, FromJson from_json) {
   try {
     return from_json(doc->root(), &*doc);
   } catch (const std::exception& e) {
-    return AppError(e.what());
+    return damaged(path, e.what());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "commands/command.h"
@@ -242,6 +243,33 @@ TEST_F(TrashTest, AFileBehindLinksGoesToTheTrashOfTheDriveThatHoldsIt) {
   EXPECT_EQ(orvale_test::read_text(drive / "Music/House/b.mp3"), "b");
   EXPECT_TRUE(fs::is_symlink(user / "Picks/link.mp3"));
   EXPECT_TRUE(fs::exists(drive / "Music/House/notes.txt"));
+}
+
+// A drive with no free cluster left takes the move into its Trash but not
+// the record of where the file came from: the file stays where it was.
+TEST_F(TrashTest, OnAFullDriveATrackWhoseRecordCannotBeWrittenStaysWhereItWas) {
+  ORVALE_SKIP_WITHOUT_DRIVE(orvale_test::DriveFormat::exfat);
+  orvale_test::FuseDrive drive(orvale_test::DriveFormat::exfat);
+  orvale_test::write_text(drive / "Music/a.mp3", "a");
+  fs::create_directories(drive / ".Trash-0/info");
+  fs::create_directories(drive / ".Trash-0/files");
+  {
+    std::ofstream filler(drive / "filler", std::ios::binary);
+    const std::string chunk(1 << 16, 'x');
+    while (filler.write(chunk.data(), static_cast<std::streamsize>(chunk.size())) &&
+           filler.flush()) {
+    }
+  }
+  const auto outcomes = dups::delete_tracks_to_trash({(drive / "Music/a.mp3").string()});
+  ASSERT_EQ(outcomes.size(), 1u);
+  if (outcomes[0].deleted) {
+    EXPECT_THAT(orvale_test::read_text(drive / ".Trash-0/info/a.mp3.trashinfo"),
+                ::testing::HasSubstr("\nPath=Music/a.mp3\nDeletionDate="));
+  } else {
+    EXPECT_EQ(orvale_test::read_text(drive / "Music/a.mp3"), "a");
+    EXPECT_FALSE(fs::exists(drive / ".Trash-0/files/a.mp3"));
+    EXPECT_FALSE(fs::exists(drive / ".Trash-0/info/a.mp3.trashinfo"));
+  }
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ TEST(CauseText, CommonSystemErrorsReadInPortuguese) {
       {ENOTCONN, "A unidade foi desconectada ou deixou de responder"},
       {ECONNABORTED, "A unidade foi desconectada ou deixou de responder"},
       {ENODEV, "A unidade foi desconectada ou deixou de responder"},
+      // A FAT or exFAT driver refusing a name.
+      {EINVAL, "A unidade recusou a operação como inválida (um nome que ela não aceita?)"},
+      {EILSEQ, "O nome tem caracteres que a unidade não aceita"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -39,8 +42,29 @@ TEST(CauseText, CommonSystemErrorsReadInPortuguese) {
   }
 }
 
+// Whatever a drive, its driver or a share's server answers reaches the user
+// in Portuguese.
+TEST(CauseText, EveryErrorADriveAnswersHasACause) {
+  const int answers[] = {
+      EIO,       ENXIO,        ENODEV,       ENOTCONN,    ECONNABORTED, ESTALE,       ETIMEDOUT,
+      EHOSTDOWN, EHOSTUNREACH, ENETDOWN,     ENETUNREACH, ECONNRESET,   ECONNREFUSED, ESHUTDOWN,
+      ENOMEDIUM, EREMOTEIO,    ENODATA,      ENOSPC,      EDQUOT,       EROFS,        EACCES,
+      EPERM,     EKEYEXPIRED,  EKEYREJECTED, ENOKEY,      ENOENT,       ENOTDIR,      EISDIR,
+      EEXIST,    ENOTEMPTY,    ENAMETOOLONG, EINVAL,      EILSEQ,       EFBIG,        EOVERFLOW,
+      EMLINK,    ELOOP,        EUCLEAN,      EBADMSG,     EBUSY,        ETXTBSY,      EAGAIN,
+      EINTR,     EDEADLK,      ENOLCK,       ENOMEM,      ENOBUFS,      EMFILE,       ENFILE,
+      EXDEV,     ENOTSUP,      EOPNOTSUPP,   ENOSYS,      ECANCELED,
+  };
+  for (int err : answers) {
+    SCOPED_TRACE(err);
+    ASSERT_TRUE(cause_of_errno(err).has_value());
+    EXPECT_NE(errno_text(err), std::error_code(err, std::generic_category()).message());
+  }
+}
+
 TEST(CauseText, AnUncommonErrorKeepsTheSystemsText) {
-  const std::error_code ec(EXDEV, std::generic_category());
+  // A value no file-system call answers.
+  const std::error_code ec(EDOM, std::generic_category());
   EXPECT_EQ(AppError::from_io(ec).message, ec.message());
   // Not an errno at all: another category's code that happens to share a value.
   const std::error_code other(ENOENT, std::iostream_category());

@@ -42,6 +42,8 @@ const std::vector<MountEntry> kTable = {
     {"/media", "hfsplus", "/dev/sdh1"},
     // A drive mounted again over the first one hides it.
     {"/media/ana/DJDRIVE", "exfat", "/dev/sde1"},
+    // GVfs's one FUSE mount, a folder in it for each share the file manager opened.
+    {"/run/user/1000/gvfs", "fuse.gvfsd-fuse", "gvfsd-fuse"},
 };
 
 TEST(DrivePlace, ThePathFromTheTopOfTheDriveThatHoldsIt) {
@@ -60,6 +62,12 @@ TEST(DrivePlace, ThePathFromTheTopOfTheDriveThatHoldsIt) {
       {"/home/ana/nas/Music/a.mp3", "/home/ana/nas", "Music/a.mp3"},
       {"/media/ana/LINUX/Music/a.mp3", "/media/ana/LINUX", "Music/a.mp3"},
       {"/media/DJDRIVE", "/media/DJDRIVE", ""},
+      // Each GVfs share's folder is that share's top.
+      {"/run/user/1000/gvfs/smb-share:server=nas,share=music/Music/House/a.mp3",
+       "/run/user/1000/gvfs/smb-share:server=nas,share=music", "Music/House/a.mp3"},
+      {"/run/user/1000/gvfs/sftp:host=nas/a.mp3", "/run/user/1000/gvfs/sftp:host=nas", "a.mp3"},
+      {"/run/user/1000/gvfs/smb-share:server=nas,share=music",
+       "/run/user/1000/gvfs/smb-share:server=nas,share=music", ""},
       // A bound folder of a drive is named from the drive's top.
       {"/home/dj/Music/House/a1.mp3", "/home/dj/Music", "Music/House/a1.mp3"},
       {"/home/dj/Music", "/home/dj/Music", "Music"},
@@ -78,6 +86,7 @@ TEST(DrivePlace, ThePathFromTheTopOfTheDriveThatHoldsIt) {
       {"/dev/shm/a.mp3", std::nullopt, ""},
       {"/run/lock/a.mp3", std::nullopt, ""},
       {"/run/user/1000/a.mp3", std::nullopt, ""},
+      {"/run/user/1000/gvfs", std::nullopt, ""},
       {"/boot/a.mp3", std::nullopt, ""},
       {"/tmp/Music/a.mp3", std::nullopt, ""},
       // A name that begins like a mount point lies on the mount above it.

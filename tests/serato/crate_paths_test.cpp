@@ -20,6 +20,9 @@ const std::vector<MountEntry> kTable = {
     // One drive, whole at /media/dj/DJDRIVE and its Music folder bound at ~/Music.
     {"/media/dj/DJDRIVE", "fuseblk", "/dev/loop2"},
     {"/home/dj/Music", "fuseblk", "/dev/loop2", "/Music"},
+    // Shares the desktop's file manager opened, through GVfs's one FUSE mount.
+    {"/run/user/1000", "tmpfs", "tmpfs"},
+    {"/run/user/1000/gvfs", "fuse.gvfsd-fuse", "gvfsd-fuse"},
 };
 
 struct Case {
@@ -37,6 +40,12 @@ TEST(CratePaths, TracksOnADriveAreListedFromTheDrivesTopAndLeadBack) {
       {"/run/media/ana/Ext/Music", "", "/run/media/ana/Ext/Music/House/a2.mp3",
        "Music/House/a2.mp3"},
       {"/mnt/DJDRIVE/Music", "", "/mnt/DJDRIVE/Music/House/a2.mp3", "Music/House/a2.mp3"},
+      // A share opened by the file manager is named as the kernel's mount of it names it.
+      {"/run/user/1000/gvfs/smb-share:server=nas,share=music/Music", "",
+       "/run/user/1000/gvfs/smb-share:server=nas,share=music/Music/House/a.mp3",
+       "Music/House/a.mp3"},
+      {"/run/user/1000/gvfs/smb-share:server=nas,share=music", "",
+       "/run/user/1000/gvfs/smb-share:server=nas,share=music/House/a.mp3", "House/a.mp3"},
       {"/mnt/share/DJ/Music", "", "/mnt/share/DJ/Music/House/a2.mp3", "DJ/Music/House/a2.mp3"},
       // The music folder at the drive's top, or given with a final slash.
       {"/media/DJDRIVE", "", "/media/DJDRIVE/House/a2.mp3", "House/a2.mp3"},

@@ -12,6 +12,12 @@ namespace refs = orvale_app_lib::serato::crate_references;
 using orvale_test::read_text;
 using orvale_test::TempDir;
 using orvale_test::write_text;
+
+// A state file whose text is no record fails with the reader's words after
+// the file's name.
+std::string damaged(const std::filesystem::path& path, const std::string& detail) {
+  return "O arquivo '" + path.string() + "' está danificado e não pôde ser lido: " + detail;
+}
 using refs::CrateReferences;
 using List = std::vector<std::string>;
 using Map = std::map<std::string, List>;
@@ -62,7 +68,7 @@ TEST(CrateReferences, ReadRules) {
   write_text(path, R"({"references": {"A.crate": ["/a", 3]}})");
   auto wrong = refs::load(dir.path());
   ASSERT_FALSE(wrong.ok());
-  EXPECT_EQ(wrong.error().message, "invalid type: integer `3`, expected a string");
+  EXPECT_EQ(wrong.error().message, damaged(path, "invalid type: integer `3`, expected a string"));
 
   // A repeated crate would lose one of its lists; a repeated ignored key is harmless.
   const std::pair<const char*, const char*> refused[] = {
@@ -74,7 +80,7 @@ TEST(CrateReferences, ReadRules) {
     write_text(path, text);
     auto repeated = refs::load(dir.path());
     ASSERT_FALSE(repeated.ok()) << text;
-    EXPECT_EQ(repeated.error().message, message);
+    EXPECT_EQ(repeated.error().message, damaged(path, message));
   }
   write_text(path, R"({"x": 1, "x": 2})");
   EXPECT_TRUE(refs::load(dir.path()).ok());

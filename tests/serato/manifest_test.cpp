@@ -14,6 +14,12 @@ using orvale_test::read_text;
 using orvale_test::TempDir;
 using orvale_test::write_text;
 
+// A state file whose text is no record fails with the reader's words after
+// the file's name.
+std::string damaged(const std::filesystem::path& path, const std::string& detail) {
+  return "O arquivo '" + path.string() + "' está danificado e não pôde ser lido: " + detail;
+}
+
 TEST(Manifest, MissingFolderLoadsEmptyAndFirstSaveCreatesIt) {
   TempDir dir;
   auto loaded = manifest::load(dir.path());
@@ -110,7 +116,7 @@ TEST(Manifest, InvalidFilesFailTheWholeLoad) {
     write_text(manifest::manifest_path(dir.path()), text);
     auto loaded = manifest::load(dir.path());
     ASSERT_FALSE(loaded.ok()) << text;
-    EXPECT_EQ(loaded.error().message, message);
+    EXPECT_EQ(loaded.error().message, damaged(manifest::manifest_path(dir.path()), message));
   }
   write_text(manifest::manifest_path(dir.path()), "{");
   auto broken = manifest::load(dir.path());
@@ -125,7 +131,8 @@ TEST(Manifest, InvalidFilesFailTheWholeLoad) {
   write_text(manifest::manifest_path(dir.path()), "{\"a\xFF\": 1}");
   auto not_utf8 = manifest::load(dir.path());
   ASSERT_FALSE(not_utf8.ok());
-  EXPECT_EQ(not_utf8.error().message, "stream did not contain valid UTF-8");
+  EXPECT_EQ(not_utf8.error().message,
+            damaged(manifest::manifest_path(dir.path()), "stream did not contain valid UTF-8"));
 }
 
 TEST(Manifest, RegisterReplacesAndUnregisterRemoves) {

@@ -7,7 +7,7 @@ namespace orvale_test {
 
 // The folders Linux, macOS and Windows keep on a drive's top for themselves,
 // as they spell them.
-inline constexpr std::array<std::string_view, 11> kDriveSystemFolders = {
+inline constexpr std::array<std::string_view, 12> kDriveSystemFolders = {
     ".Trash",
     ".Trash-0",
     ".Trash-1000",
@@ -18,7 +18,8 @@ inline constexpr std::array<std::string_view, 11> kDriveSystemFolders = {
     ".DocumentRevisions-V100",
     "System Volume Information",
     "$RECYCLE.BIN",
-    "$Recycle.Bin"};
+    "$Recycle.Bin",
+    "lost+found"};
 
 // Names that only look like them and hold music like any other folder.
 inline constexpr std::array<std::string_view, 3> kLookalikeFolders = {"Trash", ".Trash-old",

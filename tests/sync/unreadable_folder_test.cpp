@@ -70,6 +70,8 @@ TEST(UnreadableFolder, LeavesItsCratesAsTheyAreAndIsNamedInTheAnswer) {
       {"cannot be opened", At::open, EIO, kDeviceError},
       {"no permission", At::open, EACCES, "Sem permissão para acessar o arquivo ou a pasta"},
       {"pulled", At::open, ENOTCONN, "A unidade foi desconectada ou deixou de responder"},
+      {"refused as invalid", At::open, EINVAL,
+       "A unidade recusou a operação como inválida (um nome que ela não aceita?)"},
       {"listing cut short", At::list, EIO, kDeviceError},
       {"own entry unreadable", At::look_up, EIO, kDeviceError},
       {"gone", At::open, ENOENT, nullptr},

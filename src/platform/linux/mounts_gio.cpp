@@ -11,12 +11,16 @@ namespace {
 
 std::string text_of(const char* text) { return text ? text : ""; }
 
+// GVfs's one FUSE mount, which shows each share the desktop opened as a
+// folder of its own ("smb-share:server=nas,share=music").
+constexpr std::string_view kGvfsFsType = "fuse.gvfsd-fuse";
+
 // The file systems of removable drives and of network shares: a drive
 // wherever it is mounted, whole or by a bind mount of one of its folders.
-constexpr std::array<std::string_view, 17> kDriveFsTypes = {
+constexpr std::array<std::string_view, 18> kDriveFsTypes = {
     "vfat",  "msdos",   "exfat", "fuse.exfat", "fuse.fusefat", "ntfs",
     "ntfs3", "fuseblk", "hfs",   "hfsplus",    "cifs",         "smb3",
-    "smbfs", "nfs",     "nfs4",  "fuse.sshfs", "sshfs"};
+    "smbfs", "nfs",     "nfs4",  "fuse.sshfs", "sshfs",        kGvfsFsType};
 
 bool is_drive_fs_type(std::string_view type) {
   return std::find(kDriveFsTypes.begin(), kDriveFsTypes.end(), type) != kDriveFsTypes.end();
@@ -85,6 +89,19 @@ std::vector<const MountEntry*> shown_mounts_of(const MountEntry& drive,
   return mounts;
 }
 
+// The place of a path inside GVfs's mount: its share's folder is the share's
+// top, as the kernel's mount of the same share would be, and the folder's
+// name tells the share apart from the others there. Nothing for GVfs's own
+// top, which is no share.
+std::optional<DrivePlace> share_place(const MountEntry& gvfs, std::string_view rest) {
+  if (rest.empty()) return std::nullopt;
+  const std::size_t slash = rest.find('/');
+  const std::string_view share = rest.substr(0, slash);
+  MountEntry top{joined(gvfs.mount_point, share), gvfs.fs_type, std::string(share), "/"};
+  return DrivePlace{std::move(top),
+                    slash == std::string_view::npos ? "" : std::string(rest.substr(slash + 1))};
+}
+
 }  // namespace
 
 std::vector<MountEntry> mount_table() {
@@ -118,6 +135,7 @@ std::optional<DrivePlace> drive_place(std::string_view path, const std::vector<M
   const MountEntry* holder = holder_of(path, table);
   if (!holder || is_system_mount(*holder)) return std::nullopt;
   const std::string_view rest = *below(path, holder->mount_point);
+  if (holder->fs_type == kGvfsFsType) return share_place(*holder, rest);
   const std::string_view root = root_below_top(*holder);
   std::string from_top(root);
   if (!root.empty() && !rest.empty()) from_top.push_back('/');

@@ -440,9 +440,9 @@ TEST(Finishing, AFailedWriteLeavesNoTemporaryFile) {
   ::signal(SIGXFSZ, old_handler);
 
   ASSERT_FALSE(encoded.ok());
-  EXPECT_EQ(encoded.error().message, "File too large");
+  EXPECT_EQ(encoded.error().message, "O arquivo é grande demais para esta unidade");
   ASSERT_FALSE(copied.ok());
-  EXPECT_EQ(copied.error().message, "File too large");
+  EXPECT_EQ(copied.error().message, "O arquivo é grande demais para esta unidade");
   EXPECT_TRUE(names_in(music.path()).empty());
 }
 
