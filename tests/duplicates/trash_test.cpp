@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,11 +14,13 @@
 #include "duplicates/trash_deletion.h"
 #include "support/bind_mount.h"
 #include "support/command_lookup.h"
+#include "support/fault_drive.h"
 #include "support/fuse_drive.h"
 #include "support/test_support.h"
 
 namespace dups = orvale_app_lib::duplicates;
 namespace fs = std::filesystem;
+using At = orvale_test::FaultDrive::At;
 
 namespace {
 
@@ -253,13 +257,14 @@ TEST_F(TrashTest, OnAFullDriveATrackWhoseRecordCannotBeWrittenStaysWhereItWas) {
   orvale_test::write_text(drive / "Music/a.mp3", "a");
   fs::create_directories(drive / ".Trash-0/info");
   fs::create_directories(drive / ".Trash-0/files");
-  {
-    std::ofstream filler(drive / "filler", std::ios::binary);
-    const std::string chunk(1 << 16, 'x');
-    while (filler.write(chunk.data(), static_cast<std::streamsize>(chunk.size())) &&
-           filler.flush()) {
+  // Every cluster taken, down to the last byte a write can place.
+  const int filler = ::open((drive / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(filler, 0);
+  const std::string chunk(1 << 20, 'x');
+  for (std::size_t size = chunk.size(); size > 0; size /= 16)
+    while (::write(filler, chunk.data(), size) > 0) {
     }
-  }
+  ::close(filler);
   const auto outcomes = dups::delete_tracks_to_trash({(drive / "Music/a.mp3").string()});
   ASSERT_EQ(outcomes.size(), 1u);
   if (outcomes[0].deleted) {
@@ -269,6 +274,53 @@ TEST_F(TrashTest, OnAFullDriveATrackWhoseRecordCannotBeWrittenStaysWhereItWas) {
     EXPECT_EQ(orvale_test::read_text(drive / "Music/a.mp3"), "a");
     EXPECT_FALSE(fs::exists(drive / ".Trash-0/files/a.mp3"));
     EXPECT_FALSE(fs::exists(drive / ".Trash-0/info/a.mp3.trashinfo"));
+  }
+}
+
+// The Trash's record is what lets the desktop put a file back: a file whose
+// record the drive did not keep whole is no deleted file, it goes back where
+// it was. A fault at any call that writes the record, and a drive that takes
+// the record's bytes and keeps none.
+TEST_F(TrashTest, ATrackWhoseTrashRecordTheDriveDidNotKeepStaysWhereItWas) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  const char* const kRecords = ".Trash-*/info/*";
+  const orvale_test::FaultDrive::Fault faults[] = {
+      {At::create, kRecords, ENOSPC}, {At::write, kRecords, ENOSPC}, {At::write, kRecords, EIO},
+      {At::flush, kRecords, EIO},     {At::rename, kRecords, EROFS}, {At::short_write, kRecords, 0},
+      {At::lost_write, kRecords, 0},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault.at));
+    SCOPED_TRACE(fault.err);
+    orvale_test::FaultDrive drive;
+    const std::string bytes = "one";
+    orvale_test::write_text(drive.backing() / "m/one.mp3", bytes);
+    // An older file of the same name in the Trash, with its own whole record.
+    orvale_test::write_text(drive.backing() / ".Trash-0/files/one.mp3", "older");
+    orvale_test::write_text(drive.backing() / ".Trash-0/info/one.mp3.trashinfo",
+                            "[Trash Info]\nPath=old/one.mp3\nDeletionDate=2020-01-01T00:00:00\n");
+    const std::string path = (drive.root() / "m/one.mp3").string();
+    drive.fail({fault});
+
+    const auto outcomes = dups::delete_tracks_to_trash({path});
+    drive.fail({});
+    ASSERT_EQ(outcomes.size(), 1u);
+    if (outcomes[0].deleted) {
+      const std::string record =
+          orvale_test::read_text(drive.backing() / ".Trash-0/info/one.2.mp3.trashinfo");
+      EXPECT_THAT(record, ::testing::HasSubstr("\nPath=m/one.mp3\nDeletionDate="));
+      EXPECT_EQ(orvale_test::read_text(drive.backing() / ".Trash-0/files/one.2.mp3"), bytes);
+    } else {
+      EXPECT_EQ(orvale_test::read_text(drive.backing() / "m/one.mp3"), bytes);
+      EXPECT_FALSE(fs::exists(drive.backing() / ".Trash-0/files/one.2.mp3"));
+      EXPECT_FALSE(fs::exists(drive.backing() / ".Trash-0/info/one.2.mp3.trashinfo"));
+      ASSERT_TRUE(outcomes[0].error.has_value());
+      EXPECT_THAT(*outcomes[0].error, ::testing::Not(::testing::HasSubstr("Unable")));
+    }
+    EXPECT_EQ(orvale_test::read_text(drive.backing() / ".Trash-0/files/one.mp3"), "older");
+    if (fault.at == At::lost_write) {
+      EXPECT_FALSE(outcomes[0].deleted);
+    }
   }
 }
 
