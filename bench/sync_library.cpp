@@ -1,8 +1,8 @@
 // Planning and syncing a library of 100,000 empty tracks in 5,000 folders,
 // some nested five deep, beside `find -type f` over the same tree; and a
-// sync with nothing to change over the same library four and eight times
-// as large, each beside `find` over its own tree, so that the two can be
-// compared at every size.
+// first sync and a sync with nothing to change over the same library four
+// and eight times as large, each beside `find` over its own tree, so that
+// the two can be compared at every size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -152,21 +152,22 @@ void BM_PreviewSync(benchmark::State& state) {
   count_items(state);
 }
 
-// A first sync into an empty Serato folder: 5,000 crates written, and on the
-// drive before the answer.
+// A first sync into an empty Serato folder over the library of state.range(0)
+// folders: every crate written, and on the drive before the answer.
 void BM_RunSyncFirst(benchmark::State& state) {
+  const Library& lib = library(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    const auto request = library().request("serato-first", /*fresh=*/true);
+    const auto request = lib.request("serato-first", /*fresh=*/true);
     orvale_test::FakeAppHandle app;
     state.ResumeTiming();
     auto summary = app::commands::run_sync(app, request);
-    if (!summary.ok() || summary->created != kFolders) {
+    if (!summary.ok() || summary->created != lib.folders) {
       state.SkipWithError("the first sync did not create every crate");
       break;
     }
   }
-  count_items(state);
+  count_items(state, lib.tracks());
 }
 
 // A second sync with nothing to change over the library of state.range(0)
@@ -200,7 +201,12 @@ BENCHMARK(BM_PreviewSync)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"synced", "json"})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunSyncFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunSyncFirst)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->ArgName("folders")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunSyncNoOp)
     ->Arg(5000)
     ->Arg(20000)
