@@ -4,6 +4,7 @@
 #include "commands/sync_json.h"
 #include "fs/drive_flush.h"
 #include "library/library_upload.h"
+#include "serato/crate_references.h"
 #include "sync/engine.h"
 
 namespace orvale_app_lib::commands {
@@ -42,6 +43,10 @@ Result<sync::engine::SyncSummary> run_sync(const shell::AppHandle& app,
                                            const SyncRequest& request) {
   // The drive may be unplugged as soon as the page reads "done".
   fs::DriveFlush flush;
+  // A rename in letter case that a kill left under its hidden middle name is
+  // finished first, or the scan would see the folder under that name.
+  ORVALE_TRY(serato::crate_references::finish_pending_step(request.serato_library_path,
+                                                           request.music_library_path));
   ORVALE_ASSIGN(auto summary, plan_and_apply(app, request));
   ORVALE_TRY(flush.flush());
   return summary;

@@ -91,29 +91,35 @@ Result<void> flush_drive(const Drive& drive) {
 template <typename Written>
 Result<void> flush_all(const std::vector<Written>& written) {
   std::map<dev_t, Drive> drives;
+  // Files on a drive that would not say what it is: each flushed on its own,
+  // as on FUSE; one that cannot be is the failure.
+  Drive unknown;
+  unknown.fuse = true;
   std::set<std::filesystem::path> seen;
   for (const auto& [path, whole_drive] : written) {
     if (!seen.insert(path).second) continue;
     const std::filesystem::path folder = whole_drive ? path : folder_of(path);
+    // On FUSE the folder of a rearranged drive, flushed as the folder of the files.
+    const std::filesystem::path file = whole_drive ? folder / "." : path;
     struct statfs fs_info {};
     struct stat st {};
-    if (::statfs(folder.c_str(), &fs_info) != 0 || ::stat(folder.c_str(), &st) != 0) continue;
+    if (::statfs(folder.c_str(), &fs_info) != 0 || ::stat(folder.c_str(), &st) != 0) {
+      unknown.files.push_back(file);
+      continue;
+    }
     Drive& drive = drives[st.st_dev];
     drive.fuse = fs_info.f_type == kFuseMagic;
     if (drive.a_folder.empty()) drive.a_folder = folder;
-    if (whole_drive) {
-      drive.whole = true;
-      // On FUSE the folder, flushed as the folder of the files.
-      drive.files.push_back(folder / ".");
-    } else {
-      drive.files.push_back(path);
-    }
+    drive.whole |= whole_drive;
+    drive.files.push_back(file);
   }
   Result<void> outcome;
   for (const auto& [device, drive] : drives) {
     Result<void> flushed = flush_drive(drive);
     if (outcome.ok() && !flushed.ok()) outcome = std::move(flushed);
   }
+  Result<void> flushed = flush_drive(unknown);
+  if (outcome.ok() && !flushed.ok()) outcome = std::move(flushed);
   return outcome;
 }
 

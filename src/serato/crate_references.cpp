@@ -109,7 +109,10 @@ std::string serialize(const CrateReferences& refs) {
 
 Result<CrateReferences> load(const std::filesystem::path& serato_dir) {
   ORVALE_ASSIGN(auto pending, load_pending_move(serato_dir));
-  if (pending && move_made(*pending)) return std::move(pending->after);
+  if (pending) {
+    ORVALE_ASSIGN(const bool made, move_made(*pending));
+    if (made) return std::move(pending->after);
+  }
   return state_file::load<CrateReferences>(references_path(serato_dir), crate_references_from_json);
 }
 

@@ -66,7 +66,8 @@ Result<void> drop_pending_move(const std::filesystem::path& serato_dir);
 // Takes a file or folder of the music folder that a kill left under the
 // middle name of a pending move on to its new name, or back to its old one
 // when the new is taken; an error says where it is when neither rename can
-// be made. Runs before anything looks at the music folder.
+// be made. The commands that write run it before anything looks at the
+// music folder; a preview only shows it done.
 Result<void> finish_pending_step(const std::filesystem::path& serato_dir,
                                  const std::filesystem::path& music_dir);
 // Saves the side of a pending move that the disk shows as the record, so

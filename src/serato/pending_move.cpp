@@ -7,7 +7,9 @@
 #include <exception>
 
 #include "error/cause_text.h"
+#include "fs/drive_flush.h"
 #include "fs/other_spelling.h"
+#include "fs/read_error.h"
 #include "fs/temporary_file.h"
 #include "json/json_read.h"
 #include "platform/rename.h"
@@ -34,6 +36,16 @@ bool listed_as_spelled(const std::filesystem::path& from, const std::filesystem:
     folder /= *part;
   }
   return true;
+}
+
+// Whether anything has the name; a look that failed tells nothing, so it is
+// the error.
+Result<bool> something_at(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return true;
+  const int error = errno;
+  if (fs::means_gone(error)) return false;
+  return AppError("Não foi possível ler '" + path + "': " + errno_text(error) + ".");
 }
 
 // A middle name this program gives: hidden, in the folder of both names,
@@ -85,14 +97,18 @@ Result<std::optional<PendingMove>> load_pending_move(const std::filesystem::path
   }
 }
 
-bool move_made(const PendingMove& move) {
+Result<bool> move_made(const PendingMove& move) {
   // The destination was free before the move, so something there is what
   // the move put there, unless it is the old name under another spelling.
-  struct stat st {};
-  if (::lstat(move.to.c_str(), &st) != 0) return false;
+  ORVALE_ASSIGN(const bool at_to, something_at(move.to));
+  if (!at_to) return false;
   // Still under its middle name, it has not reached `to`.
-  if (!move.step.empty() && ::lstat(move.step.c_str(), &st) == 0) return false;
-  if (::lstat(move.from.c_str(), &st) != 0) return true;
+  if (!move.step.empty()) {
+    ORVALE_ASSIGN(const bool halfway, something_at(move.step));
+    if (halfway) return false;
+  }
+  ORVALE_ASSIGN(const bool at_from, something_at(move.from));
+  if (!at_from) return true;
   return listed_as_spelled(move.from, move.to);
 }
 
@@ -112,6 +128,24 @@ Result<void> drop_pending_move(const std::filesystem::path& serato_dir) {
   return {};
 }
 
+Result<std::optional<LeftStep>> left_step(const std::filesystem::path& serato_dir,
+                                          const std::filesystem::path& music_dir) {
+  ORVALE_ASSIGN(auto pending, load_pending_move(serato_dir));
+  if (!pending || pending->step.empty() || !is_middle_name(*pending, music_dir))
+    return std::optional<LeftStep>();
+  struct stat st {};
+  if (::lstat(pending->step.c_str(), &st) != 0) return std::optional<LeftStep>();
+  LeftStep left{pending->step, pending->to, S_ISDIR(st.st_mode), std::move(pending->after)};
+  if (::stat(pending->step.c_str(), &st) == 0) left.folder = S_ISDIR(st.st_mode);
+  // Finishing puts it back under its old name when the new one is taken;
+  // its references are then the record's own.
+  if (::lstat(pending->to.c_str(), &st) == 0 || errno != ENOENT) {
+    left.goes_to = pending->from;
+    left.references.reset();
+  }
+  return std::optional<LeftStep>(std::move(left));
+}
+
 Result<void> finish_pending_step(const std::filesystem::path& serato_dir,
                                  const std::filesystem::path& music_dir) {
   ORVALE_ASSIGN(const auto pending, load_pending_move(serato_dir));
@@ -119,10 +153,14 @@ Result<void> finish_pending_step(const std::filesystem::path& serato_dir,
   const std::filesystem::path step(pending->step);
   struct stat st {};
   if (::lstat(step.c_str(), &st) != 0) return {};
+  // The names moved are flushed with what the command writes.
   const std::error_code on = platform::rename_no_replace(step, pending->to);
-  if (!on) return {};
+  if (!on) return fs::rearranged(step.parent_path());
   // Back under its old name, the record as it stands is the side the disk shows.
-  if (!platform::rename_no_replace(step, pending->from)) return drop_pending_move(serato_dir);
+  if (!platform::rename_no_replace(step, pending->from)) {
+    ORVALE_TRY(fs::rearranged(step.parent_path()));
+    return drop_pending_move(serato_dir);
+  }
   return AppError("Não foi possível terminar de renomear '" + pending->from + "' para '" +
                   pending->to + "': " + system_error_text(on) + "." + where_left(step));
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "fs/drive_flush.h"
 #include "fs/file_io.h"
 #include "fs/temporary_file.h"
 
@@ -46,8 +47,14 @@ Result<void> copy_open_source(const fs::OpenFolder& root, const std::filesystem:
   const std::filesystem::path temporary = fs::temporary_beside(file);
   auto copied = folder.write(temporary, bytes);
   if (copied) copied = folder.rename(temporary, file);
-  if (!copied) (void)folder.remove(temporary);
-  return copied;
+  if (!copied) {
+    (void)folder.remove(temporary);
+    return copied;
+  }
+  // On the drive before the command answers, with the folder that names it.
+  ORVALE_TRY(fs::written(folder.path() / file));
+  if (below) ORVALE_TRY(fs::written(below->path()));
+  return {};
 }
 
 }  // namespace
@@ -83,7 +90,10 @@ Result<void> Session::claim() {
       name_ = candidate;
       ORVALE_ASSIGN(fs::OpenFolder root, backups.make_and_open(candidate));
       root_.emplace(std::move(root));
-      return {};
+      // The run's folder, and the backups folder it may have made, are named
+      // on the drive only once the folders holding them are flushed.
+      ORVALE_TRY(fs::written(root_->path()));
+      return fs::written(backups.path());
     }
     if (errno != EEXIST) return AppError::from_errno(errno);
   }

@@ -4,8 +4,10 @@
 #include "media_library/media_library.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
+#include "serato/pending_move.h"
 #include "serato/state_file.h"
 #include "sync/engine.h"
+#include "sync/left_step_view.h"
 
 namespace orvale_app_lib::sync::engine {
 
@@ -132,13 +134,15 @@ Result<SyncPlan> plan_sync(const SyncOptions& options) {
 Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
   ORVALE_TRY(validate_paths(options));
   // A rename in letter case that a kill left under its hidden middle name is
-  // taken on first, or the scan would see the folder under that name.
-  ORVALE_TRY(serato::crate_references::finish_pending_step(options.serato_library_path,
-                                                           options.music_library_path));
+  // finished by the commands that write; the plan, which writes nothing,
+  // shows it finished.
+  ORVALE_ASSIGN(const auto left, serato::crate_references::left_step(options.serato_library_path,
+                                                                     options.music_library_path));
   // Serato's folder often lies inside the music folder; its crates, state
   // and backups are no music.
   media_library::MediaLibrary tree = media_library::scan(
       options.music_library_path, options.sort_alphabetically, options.serato_library_path);
+  if (left) show_finished(tree, options.music_library_path, options.sort_alphabetically, *left);
   if (tree.read_error) {
     return AppError("Não foi possível ler a pasta das músicas: " + errno_text(tree.read_error));
   }
@@ -148,6 +152,7 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
     return AppError("Unable to find any supported files in your media library directory.");
 
   ORVALE_ASSIGN(state, load_state_files(options.serato_library_path));
+  if (left && left->references) state.references = *left->references;
   const auto& manifest = state.manifest;
   const auto& references = state.references;
 

@@ -28,6 +28,19 @@ bool is_folder(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Whether a rename that answered an error was made all the same, as a drive
+// may answer once it has done it; an error when the disk cannot tell.
+Result<bool> made_anyway(const Move& move, const std::error_code& ec,
+                         const std::filesystem::path& step) {
+  // Refused because the name is taken: nothing was renamed.
+  if (ec == std::errc::file_exists) return false;
+  crate_references::PendingMove asked;
+  asked.from = path_text(move.from);
+  asked.to = path_text(move.to);
+  asked.step = step.string();
+  return crate_references::move_made(asked);
+}
+
 // A failure to save the references, with the count of moves made.
 AppError not_saved(const AppError& error, std::size_t done, std::size_t total) {
   return AppError("Falha ao salvar as referências das playlists: " + error.message + "." +
@@ -35,7 +48,8 @@ AppError not_saved(const AppError& error, std::size_t done, std::size_t total) {
 }
 
 Result<std::vector<Move>> validate(const std::filesystem::path& root,
-                                   const std::vector<CrateFileOperation>& operations) {
+                                   const std::vector<CrateFileOperation>& operations,
+                                   Lookups& lookups) {
   std::vector<Move> moves;
   std::set<std::filesystem::path> sources, destinations;
   for (const auto& operation : operations) {
@@ -49,8 +63,8 @@ Result<std::vector<Move>> validate(const std::filesystem::path& root,
     }
     // Whether the source is there is judged by the batch's own walk: an
     // earlier move may bring it, as in a swap through a temporary name.
-    const bool present = something_at(from);
-    moves.push_back({std::move(from), std::move(to), &operation, false, present});
+    ORVALE_ASSIGN(const auto source, lookups.look(from));
+    moves.push_back({std::move(from), std::move(to), &operation, false, source.has_value()});
   }
   return moves;
 }
@@ -77,11 +91,13 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
   }
   // The rename itself refuses a name taken since the check, never replacing it.
   const std::error_code ec = platform::rename_no_replace(move.from, move.to, step);
-  if (ec) {
-    // Left under the middle name, the pending move lets the next run finish it.
+  const auto made = ec ? made_anyway(move, ec, step) : Result<bool>(true);
+  if (!made.ok() || !*made) {
+    // Left under the middle name, the pending move lets the next run finish it;
+    // so it does when the disk could not tell whether the move was made.
     const bool halfway = respelled && something_at(step);
     // Otherwise the pending move reads as not made; dropping it is only tidier.
-    if (recorded && !halfway) (void)crate_references::drop_pending_move(serato);
+    if (recorded && !halfway && made.ok()) (void)crate_references::drop_pending_move(serato);
     if (ec == std::errc::file_exists) return already_taken(path_text(move.to), done, total);
     return AppError("Falha ao mover '" + path_text(move.from) + "' para '" + path_text(move.to) +
                     "': " + system_error_text(ec) + "." +
@@ -108,9 +124,10 @@ Result<void> apply_reorganization(const std::string& music_folder, const std::st
   ORVALE_TRY(crate_references::finish_pending_step(serato_folder, music_folder));
   ORVALE_TRY(crate_references::settle_pending_move(serato_folder));
   const std::filesystem::path root = normalize_lexically(music_folder);
-  ORVALE_ASSIGN(auto validated, validate(root, operations));
+  Lookups lookups;
+  ORVALE_ASSIGN(auto validated, validate(root, operations, lookups));
   auto moves = workable_order(std::move(validated));
-  ORVALE_TRY(check_batch(root, serato_folder, moves, operations.size()));
+  ORVALE_TRY(check_batch(root, serato_folder, moves, operations.size(), lookups));
 
   ORVALE_ASSIGN(auto references, crate_references::load(serato_folder));
   const auto paths = serato::crate_file::CratePaths::of_library(root.string());

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "error/result.h"
@@ -36,6 +40,23 @@ std::string path_text(const std::filesystem::path& path);
 std::filesystem::path below_root(const std::filesystem::path& path,
                                  const std::filesystem::path& root);
 
+// The looks at the disk a batch's checks take, each path looked at once and
+// its answer kept: a second look may answer otherwise, and a look that
+// failed says nothing about what is there.
+class Lookups {
+ public:
+  // The path's metadata, links followed or not; nothing when nothing is
+  // there. Any other failure is the error, naming the path.
+  Result<std::optional<struct stat>> look(const std::filesystem::path& path, bool follow = true);
+
+ private:
+  struct Answer {
+    std::optional<struct stat> found;
+    int error = 0;
+  };
+  std::map<std::pair<std::filesystem::path, bool>, Answer> seen_;
+};
+
 // The moves in an order that can be made one after the other: a move whose
 // destination another move frees runs after it, and a move inside a folder
 // that another move takes away runs before it. Otherwise the order is kept.
@@ -45,7 +66,7 @@ std::vector<Move> workable_order(std::vector<Move> moves);
 // refuses it whole when any move could not be made or would leave a crate the
 // Serato folder cannot hold. Marks the moves that move a folder.
 Result<void> check_batch(const std::filesystem::path& root, const std::filesystem::path& serato,
-                         std::vector<Move>& moves, std::size_t total);
+                         std::vector<Move>& moves, std::size_t total, Lookups& lookups);
 
 // The references once the move is made: the crates of a moved folder and of
 // its sub-folders take their new names, and the track paths that lay at the

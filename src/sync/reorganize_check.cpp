@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -19,9 +20,12 @@ namespace fs = std::filesystem;
 // Longest crate file name the Subcrates folder can hold.
 constexpr std::size_t kMaxCrateFileName = 255;
 
-// The disk as it would be after the moves walked so far, seen through names only.
+// The disk as it would be after the moves walked so far, seen through names
+// only, each place looked at once.
 class NameWalk {
  public:
+  explicit NameWalk(Lookups& lookups) : lookups_(lookups) {}
+
   // Where the path was before the batch; nothing when a move took it away.
   std::optional<fs::path> origin(fs::path path) const {
     for (auto move = made_.rbegin(); move != made_.rend(); ++move) {
@@ -32,13 +36,12 @@ class NameWalk {
     }
     return path;
   }
-  bool exists(const fs::path& path) const { return stat_of(path, ::stat).has_value(); }
-  bool is_folder(const fs::path& path) const {
-    const auto st = stat_of(path, ::stat);
-    return st && S_ISDIR(st->st_mode);
+  // What is at the path, links followed or not; nothing when nothing is.
+  Result<std::optional<struct stat>> look(const fs::path& path, bool follow = true) {
+    const auto was = origin(path);
+    if (!was) return std::optional<struct stat>();
+    return lookups_.look(*was, follow);
   }
-  // Anything at the name, a link to nothing included.
-  bool taken(const fs::path& path) const { return stat_of(path, ::lstat).has_value(); }
   // Whether `to` names `from` itself, spelled in other letter case.
   bool respells(const fs::path& from, const fs::path& to) const {
     const auto was = origin(from), would_be = origin(to);
@@ -47,18 +50,25 @@ class NameWalk {
   void make(const Move& move) { made_.push_back(move); }
 
  private:
-  template <typename Stat>
-  std::optional<struct stat> stat_of(const fs::path& path, Stat call) const {
-    const auto was = origin(path);
-    struct stat st;
-    if (!was || call(was->c_str(), &st) != 0) return std::nullopt;
-    return st;
-  }
+  Lookups& lookups_;
   std::vector<Move> made_;
 };
 
 // The last name of the destination as sent, before "." and ".." are resolved.
 std::string_view new_name(std::string_view to) { return to.substr(to.rfind('/') + 1); }
+
+// What follows the name's last "."; nothing when it has none.
+std::string_view extension_of(std::string_view name) {
+  const auto dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+// Equal but for the letter case of ASCII letters, as extensions are written.
+bool same_letters(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 // The name a crate file cannot be made from, or a name no folder or file can have.
 Result<void> check_new_name(const Move& move, bool moves_folder) {
@@ -72,6 +82,16 @@ Result<void> check_new_name(const Move& move, bool moves_folder) {
   }
   if (moves_folder && name.find("%%") != std::string_view::npos)
     return AppError("Nome inválido em '" + to + "': o nome de uma pasta não pode conter \"%%\".");
+  // A track that lost or changed its extension would be no track any more:
+  // it would leave its crates and the tree that could give it back its name.
+  const std::string old_name = move.from.filename().native();
+  if (!moves_folder && media_library::is_track_name(old_name)) {
+    const std::string_view kept = extension_of(old_name);
+    if (!same_letters(extension_of(name), kept)) {
+      return AppError("Nome inválido em '" + to + "': o nome de uma música precisa manter a " +
+                      "extensão \"." + std::string(kept) + "\".");
+    }
+  }
   return {};
 }
 
@@ -81,23 +101,35 @@ struct WalkedMove {
   bool folder = false;
 };
 
-Result<std::vector<WalkedMove>> walk_names(const std::vector<Move>& moves, std::size_t total) {
-  NameWalk walk;
+// The name typed for a folder or track holds "/" when its destination lies
+// inside the source under another name: no drop in the tree leads there.
+AppError name_with_slash(const std::string& to) {
+  return AppError("Nome inválido em '" + to + "': o nome não pode conter \"/\".");
+}
+
+Result<std::vector<WalkedMove>> walk_names(const std::vector<Move>& moves, std::size_t total,
+                                           Lookups& lookups) {
+  NameWalk walk(lookups);
   std::vector<WalkedMove> walked;
   for (const Move& move : moves) {
     const std::string& from = move.requested->from;
     const auto origin = walk.origin(move.from);
-    if (!origin || !walk.exists(move.from))
+    // Looked at once: the answer says both whether it is there and what it is.
+    ORVALE_ASSIGN(const auto source, walk.look(move.from));
+    if (!origin || !source)
       return AppError("'" + from + "' não existe mais — recarregue a árvore antes de aplicar.");
     if (move.to != move.from && is_within(move.to, move.from)) {
+      if (move.to.filename() != move.from.filename()) return name_with_slash(move.requested->to);
       return AppError("Não é possível mover '" + from + "' para dentro de si mesmo: '" +
                       move.requested->to + "'.");
     }
-    const bool folder = walk.is_folder(move.from);
+    const bool folder = S_ISDIR(source->st_mode);
     ORVALE_TRY(check_new_name(move, folder));
-    if (walk.taken(move.to) && !walk.respells(move.from, move.to))
+    ORVALE_ASSIGN(const auto at_destination, walk.look(move.to, false));
+    if (at_destination && !walk.respells(move.from, move.to))
       return already_taken(path_text(move.to), 0, total);
-    if (!walk.is_folder(move.to.parent_path())) {
+    ORVALE_ASSIGN(const auto parent, walk.look(move.to.parent_path()));
+    if (!parent || !S_ISDIR(parent->st_mode)) {
       return AppError("A pasta de destino de '" + move.requested->to +
                       "' não existe — recarregue a árvore antes de aplicar (um nome não pode "
                       "conter \"/\").");
@@ -130,8 +162,8 @@ AppError already_taken(const std::string& place, std::size_t done, std::size_t t
 }
 
 Result<void> check_batch(const fs::path& root, const fs::path& serato, std::vector<Move>& moves,
-                         std::size_t total) {
-  ORVALE_ASSIGN(const auto walked, walk_names(moves, total));
+                         std::size_t total, Lookups& lookups) {
+  ORVALE_ASSIGN(const auto walked, walk_names(moves, total, lookups));
   bool any_folder = false;
   std::set<fs::path> moved_origins;
   for (std::size_t k = 0; k < walked.size(); ++k) {

@@ -44,6 +44,8 @@ Result<Temporary> create_temporary(const fs::OpenFolder& folder, const std::stri
   temporary.fd = fs::UniqueFd(::openat(folder.fd(), temporary.name.c_str(), kFlags, 0666));
   if (temporary.fd.get() >= 0) return temporary;
   if (!may_refuse_name(errno)) return AppError::from_errno(errno);
+  // A driver may make the file before it refuses it: nothing of it stays.
+  (void)folder.remove(temporary.name);
   temporary.name = fs::short_temporary_beside(name);
   temporary.fd = fs::UniqueFd(::openat(folder.fd(), temporary.name.c_str(), kFlags, 0666));
   if (temporary.fd.get() < 0) return AppError::from_errno(errno);

@@ -36,6 +36,7 @@ enum class At {
   list,  // a folder's listing: one entry, then the error
   look_up,
   create,
+  create_lie,  // made, then the error answered
   open_file,
   read,
   write,
@@ -67,6 +68,7 @@ std::optional<At> at_of(const std::string& kind) {
                                                {"list", At::list},
                                                {"look_up", At::look_up},
                                                {"create", At::create},
+                                               {"create_lie", At::create_lie},
                                                {"open_file", At::open_file},
                                                {"read", At::read},
                                                {"write", At::write},
@@ -212,8 +214,13 @@ int do_open(const char* path, fuse_file_info* fi) {
 
 int do_create(const char* path, mode_t mode, fuse_file_info* fi) {
   if (int err = fault_at(At::create, path)) return -err;
+  const int lie = fault_at(At::create_lie, path);
   const int fd = ::open(backing_path(path).c_str(), fi->flags | O_CREAT, mode);
   if (fd < 0) return -errno;
+  if (lie) {
+    ::close(fd);
+    return -lie;
+  }
   keep_handle(fi, fd, path);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/fault_drive.h"
 #include "support/test_support.h"
 
 namespace {
@@ -15,6 +16,8 @@ namespace fsys = std::filesystem;
 namespace ofs = orvale_app_lib::fs;
 using ofs::FlushStep;
 using Seen = std::vector<std::pair<FlushStep, fsys::path>>;
+using orvale_test::FaultDrive;
+using At = FaultDrive::At;
 
 class Recorded {
  public:
@@ -78,6 +81,29 @@ TEST(DriveFlush, ManyFilesOrMovedFoldersFlushTheirDriveOnce) {
   fsys::create_directories(dir / "Music");
   ASSERT_TRUE(ofs::rearranged(dir / "Music").ok());
   EXPECT_EQ(flushes.seen, (Seen{{FlushStep::drive, dir / "Music"}}));
+}
+
+// A drive that will not say what it is still has each file flushed, then its
+// folder; a file that cannot be flushed fails the flush.
+TEST(DriveFlush, AFileOnADriveThatWillNotSayWhatItIsIsFlushedOnItsOwn) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  FaultDrive drive;
+  std::ofstream(drive.backing() / "a.crate") << "a";
+  const fsys::path file = drive.root() / "a.crate";
+  Recorded flushes;
+  drive.fail({{At::statfs, "*", EIO}});
+  {
+    ofs::DriveFlush scope;
+    ASSERT_TRUE(ofs::written(file).ok());
+    const auto flushed = scope.flush();
+    ASSERT_TRUE(flushed.ok()) << flushed.error().message;
+  }
+  EXPECT_EQ(flushes.seen, (Seen{{FlushStep::file, file}, {FlushStep::folder, drive.root()}}));
+
+  drive.fail({{At::statfs, "*", EIO}, {At::fsync, "a.crate", EIO}});
+  ofs::DriveFlush scope;
+  ASSERT_TRUE(ofs::written(file).ok());
+  EXPECT_FALSE(scope.flush().ok()) << "a file left unflushed answered as flushed";
 }
 
 }  // namespace

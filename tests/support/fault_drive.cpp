@@ -29,6 +29,8 @@ const char* kind_of(FaultDrive::At at) {
       return "look_up";
     case At::create:
       return "create";
+    case At::create_lie:
+      return "create_lie";
     case At::open_file:
       return "open_file";
     case At::read:

@@ -23,6 +23,7 @@ class FaultDrive {
     list,         // a folder's listing gives one entry, then the error
     look_up,      // the path's own entry (stat) answers the error; its parent lists it
     create,       // a new file cannot be made
+    create_lie,   // a new file is made, then its create answers the error
     open_file,    // an existing file cannot be opened
     read,         // reading the file answers the error
     write,        // writing the file answers the error, nothing written

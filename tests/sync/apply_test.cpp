@@ -10,6 +10,7 @@
 
 #include "commands/sync_commands.h"
 #include "commands/sync_json.h"
+#include "fs/drive_flush.h"
 #include "serato/crate_file.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
@@ -547,6 +548,25 @@ TEST(Backup, CopiesIntoTheRunFolderAndSkipsMissingSources) {
             "two");
   EXPECT_TRUE(session.copy("Subcrates/none.crate").ok());
   EXPECT_FALSE(fs::exists(f.serato / "Orvale/backups/20240102-030405/Subcrates/none.crate"));
+}
+
+// The drive may be pulled as soon as the run answers: the copy of the old
+// crate is on it by then, with every folder that leads to it.
+TEST(Backup, CopyAndItsFoldersAreFlushedBeforeTheRunAnswers) {
+  SyncFixture f;
+  f.track("House/x.mp3");
+  f.write_crate("House.crate", {"/old/track.mp3"});
+  std::vector<fs::path> flushed;
+  orvale_app_lib::fs::observe_flushes(
+      [&](orvale_app_lib::fs::FlushStep, const fs::path& path) { flushed.push_back(path); });
+  FakeAppHandle app;
+  const auto summary = commands::run_sync(app, request_of(f));
+  orvale_app_lib::fs::observe_flushes(nullptr);
+  ASSERT_TRUE(summary.ok()) << summary.error().message;
+  const fs::path root = backup::backup_root(f.serato, summary->backup_session_id);
+  for (const fs::path& path :
+       {root / "Subcrates/House.crate", root / "Subcrates", root, root.parent_path()})
+    EXPECT_THAT(flushed, ::testing::Contains(path));
 }
 
 }  // namespace

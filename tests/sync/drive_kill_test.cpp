@@ -9,16 +9,16 @@
 #include <set>
 #include <string>
 
+#include "commands/sync_commands.h"
 #include "serato/crate_references.h"
 #include "support/fuse_drive.h"
 #include "support/test_support.h"
-#include "sync/engine.h"
 #include "sync/victim_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace engine = orvale_app_lib::sync::engine;
+namespace commands = orvale_app_lib::commands;
 namespace crate_references = orvale_app_lib::serato::crate_references;
 using orvale_test::DriveFormat;
 using ::testing::Contains;
@@ -34,10 +34,8 @@ std::set<std::string> listing(const fs::path& folder) {
 
 void sync(const fs::path& music, const fs::path& serato) {
   SCOPED_TRACE("sync");
-  const engine::SyncOptions options{music.string(), serato.string(), true};
-  const auto plan = engine::plan_sync(options);
-  ASSERT_TRUE(plan.ok()) << plan.error().message;
-  const auto applied = engine::apply_sync(options, *plan, {});
+  orvale_test::FakeAppHandle app;
+  const auto applied = commands::run_sync(app, {music.string(), serato.string(), true});
   ASSERT_TRUE(applied.ok()) << applied.error().message;
 }
 

@@ -124,11 +124,19 @@ TEST(Reorganize, BatchThatCannotBeMadeWholeMovesNothing) {
       {{m + "/House", m + "/House/New/House"},
        "Não é possível mover '" + m + "/House' para dentro de si mesmo: '" + m +
            "/House/New/House'."},
-      // A name holding "/" would nest folders that do not exist.
+      // A name holding "/" would nest folders, in the folder itself or in ones that do not exist.
+      {{m + "/House", m + "/House/Deep Two"},
+       "Nome inválido em '" + m + "/House/Deep Two': o nome não pode conter \"/\"."},
       {{m + "/Solo", m + "/x/y"},
        "A pasta de destino de '" + m +
            "/x/y' não existe — recarregue a árvore antes de aplicar (um nome não pode conter "
            "\"/\")."},
+      // A track keeps its extension, or it would be no track any more.
+      {{m + "/c.mp3", m + "/c"},
+       "Nome inválido em '" + m + "/c': o nome de uma música precisa manter a extensão \".mp3\"."},
+      {{m + "/c.mp3", m + "/c.wav"},
+       "Nome inválido em '" + m +
+           "/c.wav': o nome de uma música precisa manter a extensão \".mp3\"."},
       {{m + "/Solo", m + "/So%%lo"},
        "Nome inválido em '" + m + "/So%%lo': o nome de uma pasta não pode conter \"%%\"."},
       {{m + "/Solo", m + "/"},
@@ -182,6 +190,9 @@ TEST(Reorganize, BatchesRunInAnOrderThatLetsEachMoveBeMade) {
        {"Casa/Techno Top/t.mp3", "Casa/x.mp3", "Casa/Techno/ht.mp3"}},
       // The source of the second move is what the first one brings.
       {"renamed twice", {{"Techno", "T1"}, {"T1", "T2"}}, {"T2/t.mp3", "House/x.mp3"}},
+      {"a track's extension in other letters",
+       {{"Techno/t.mp3", "Techno/T2.MP3"}},
+       {"Techno/T2.MP3"}},
       {"renamed twice, sent the other way round",
        {{"T1", "T2"}, {"Techno", "T1"}},
        {"T2/t.mp3", "House/x.mp3"}},
