@@ -54,6 +54,10 @@ void add_lying_peers(Catalogue& c) {
        "<!DOCTYPE html><html><body>Arquivo removido.</body></html>\n");
   peer("hostil_vazio", "Caso Vazio", "mp3", "");
   peer("honesto_tag", "Caso Honesto", "mp3", id3v24_tag("Caso Honesto") + mp3_320);
+  // The same honest file at a second peer, behind the first (a queue).
+  peer("honesto_segundo", "Caso Honesto", "mp3", id3v24_tag("Caso Honesto") + mp3_320);
+  c.peers.back().has_free_upload_slot = false;
+  c.peers.back().queue_length = 1;
   peer("honesto_128", "Caso Modesto", "mp3", make_mp3(kSeconds, 128), 128);
   peer("sem_extensao", "Caso Sem Nome", "", mp3_320);
   // A liar first in line (a free slot), an honest peer behind it (a queue).

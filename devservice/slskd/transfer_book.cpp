@@ -91,24 +91,6 @@ std::optional<stdfs::path> local_relative_name(const std::string& remote) {
   return stdfs::path(unrooted[unrooted.size() - 2]) / all.back();
 }
 
-// slskd's incomplete file: <incomplete>/<user>/<remote folders>/<name>, so
-// that two peers' files of one name never meet there.
-stdfs::path incomplete_name(const std::string& username, const std::string& remote,
-                            const stdfs::path& local) {
-  std::string user = username;
-  for (char& c : user)
-    if (c == '/' || c == '\0') c = '_';
-  std::string cleaned;
-  for (const std::string& part : segments_of(remote))
-    cleaned += (cleaned.empty() ? "" : "/") + part;
-  static const std::regex root(R"(^([a-zA-Z]:/?|@@[a-zA-Z0-9]{5,}/?))");
-  std::vector<std::string> folders = segments_of(std::regex_replace(cleaned, root, ""));
-  stdfs::path path = stdfs::path(user);
-  if (!folders.empty()) folders.pop_back();
-  for (const std::string& f : folders) path /= f;
-  return path / local.filename();
-}
-
 std::string directory_of(const std::string& remote) {
   const std::size_t cut = remote.find_last_of("\\/");
   return cut == std::string::npos ? std::string() : remote.substr(0, cut);
@@ -202,7 +184,7 @@ void TransferBook::enqueue(const std::string& username, const std::string& filen
         break;
     }
   }
-  if (t.local) t.incomplete = incomplete_name(username, filename, *t.local);
+  if (t.local) t.incomplete = *t.local;
   t.requested = std::chrono::steady_clock::now();
   t.requested_wall = std::chrono::system_clock::now();
   std::lock_guard lock(mu_);

@@ -145,9 +145,8 @@ TEST_F(TrySoulseek, AFailedStepLeavesNothingAndSaysWhyOnceTheFileArrived) {
        1,
        "Encontrada no Soulseek, mas o download no Soulseek não terminou a tempo."},
       // Each peer's file arrives, and the next peer is asked after the first.
-      {"the destination is gone", track("Noite em Lisboa", {"Maré Alta"}, "Costa Azul", 214000),
-       kFast, destination / "gone", 2,
-       "Encontrada no Soulseek, mas não foi possível gerar o MP3: "},
+      {"the destination is gone", track("Caso Honesto", {"Hostil"}, "", 3000), kFast,
+       destination / "gone", 2, "Encontrada no Soulseek, mas não foi possível gerar o MP3: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -164,7 +163,8 @@ TEST_F(TrySoulseek, AFailedStepLeavesNothingAndSaysWhyOnceTheFileArrived) {
       EXPECT_EQ(r->status.rfind(c.status, 0), 0u) << r->status;
       EXPECT_FALSE(r->status.ends_with(": ")) << "the cause is named";
     }
-    EXPECT_EQ(daemon.get("/api/v0/transfers/downloads").size() - before, c.peers_asked);
+    EXPECT_EQ(daemon.get("/api/v0/transfers/downloads").size() - before, c.peers_asked)
+        << daemon.get("/api/v0/transfers/downloads").dump() << (r ? r->status : "");
     EXPECT_TRUE(entries(destination.path()).empty());
     EXPECT_TRUE(staging_leftovers().empty());
   }

@@ -38,7 +38,7 @@ TEST(LocateCompletedFile, TakesOnlyTheFolderItselfAndTheNamesSlskdGives) {
   file_at(dir / "Song_.mp3", requested + 5s);
 
   EXPECT_EQ(sl::locate_completed_file(dir.path(), sought("Song.mp3", requested)),
-            (std::vector<stdfs::path>{renamed, own}));
+            (std::vector<stdfs::path>{own, renamed}));
   // Modified before the request: never this download's.
   EXPECT_EQ(sl::locate_completed_file(dir.path(), sought("Song.mp3", requested + 3s)),
             std::vector<stdfs::path>{});
