@@ -54,6 +54,10 @@ void add_lying_peers(Catalogue& c) {
        "<!DOCTYPE html><html><body>Arquivo removido.</body></html>\n");
   peer("hostil_vazio", "Caso Vazio", "mp3", "");
   peer("honesto_tag", "Caso Honesto", "mp3", id3v24_tag("Caso Honesto") + mp3_320);
+  // The same honest file at a second peer, behind the first (a queue).
+  peer("honesto_segundo", "Caso Honesto", "mp3", id3v24_tag("Caso Honesto") + mp3_320);
+  c.peers.back().has_free_upload_slot = false;
+  c.peers.back().queue_length = 1;
   peer("honesto_128", "Caso Modesto", "mp3", make_mp3(kSeconds, 128), 128);
   peer("sem_extensao", "Caso Sem Nome", "", mp3_320);
   // A liar first in line (a free slot), an honest peer behind it (a queue).
@@ -61,6 +65,77 @@ void add_lying_peers(Catalogue& c) {
   peer("honesto_depois", "Caso Segunda Chance", "mp3", mp3_320);
   c.peers.back().has_free_upload_slot = false;
   c.peers.back().queue_length = 2;
+}
+
+// Peers for the rules of a track's Soulseek road: files of one name in one
+// folder from two peers, more liars than a track may fetch, a liar with two
+// files, a transfer that never ends (see README).
+void add_rule_peers(Catalogue& c) {
+  constexpr int kSeconds = 3;
+  auto shared = [](std::string filename, std::string bytes) {
+    return SharedFile{std::move(filename), "mp3", std::move(bytes), 320,
+                      std::nullopt,        44100, kSeconds,         std::nullopt};
+  };
+  // Same length and bit rate, so the same size; another tone each.
+  c.peers.push_back({"intro_norte",
+                     true,
+                     0,
+                     700'000,
+                     Upload::completes,
+                     {shared("@@norte\\Aurora Norte\\Primeiro\\CD1\\01 - Intro.mp3",
+                             make_mp3(kSeconds, 320, 1.0))}});
+  c.peers.push_back({"intro_sul",
+                     true,
+                     0,
+                     700'000,
+                     Upload::completes,
+                     {shared("@@sulsul\\Banda Sul\\Segundo\\CD1\\01 - Intro.mp3",
+                             make_mp3(kSeconds, 320, 1.5))}});
+  const std::string mp2 = make_mp2(kSeconds, 320);
+  for (int i = 1; i <= 4; ++i) {
+    c.peers.push_back({"mentira_" + std::to_string(i),
+                       true,
+                       0,
+                       700'000,
+                       Upload::completes,
+                       {shared("@@mentira\\Hostil\\Hostil - Caso Quatro Mentiras.mp3", mp2)}});
+  }
+  c.peers.push_back({"mentira_dupla",
+                     true,
+                     0,
+                     700'000,
+                     Upload::completes,
+                     {shared("@@dupla\\Hostil\\A\\Hostil - Caso Repetido.mp3", mp2),
+                      shared("@@dupla\\Hostil\\B\\Hostil - Caso Repetido.mp3", mp2)}});
+  c.peers.push_back(
+      {"honesto_tarde",
+       false,
+       4,
+       700'000,
+       Upload::completes,
+       {shared("@@tarde\\Hostil\\Hostil - Caso Repetido.mp3", make_mp3(kSeconds, 320))}});
+  // A transfer that fails first in line, an honest peer behind it.
+  c.peers.push_back(
+      {"falha_primeiro",
+       true,
+       0,
+       700'000,
+       Upload::errors,
+       {shared("@@falha\\Hostil\\Hostil - Caso Outra Vez.mp3", make_mp3(kSeconds, 320))}});
+  c.peers.push_back(
+      {"honesto_outra",
+       false,
+       2,
+       700'000,
+       Upload::completes,
+       {shared("@@outra\\Hostil\\Hostil - Caso Outra Vez.mp3", make_mp3(kSeconds, 320))}});
+  c.peers.push_back(
+      {"sem_fim_peer",
+       true,
+       0,
+       700'000,
+       Upload::never_ends,
+       {shared("@@semfim\\Hostil\\Hostil - Caso Interminavel.mp3", make_mp3(kSeconds, 320))}});
 }
 
 Catalogue make_catalogue() {
@@ -127,6 +202,7 @@ Catalogue make_catalogue() {
   // Only a karaoke version, whose name lacks the artist: scores below the
   // application's threshold.
   add_lying_peers(c);
+  add_rule_peers(c);
   c.peers.push_back({"karaoke_club",
                      true,
                      0,

@@ -29,6 +29,7 @@ enum class Upload {
   completes,     // queued, in progress, "Completed, Succeeded"
   errors,        // queued, in progress, "Completed, Errored"
   never_starts,  // "Queued, Remotely" for ever
+  never_ends,    // queued, then "InProgress" for ever, half the file written
 };
 
 struct Peer {

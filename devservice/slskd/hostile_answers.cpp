@@ -33,6 +33,13 @@ void answer_deep(httplib::Response& response, std::size_t levels) {
 
 bool hostile_answer(const Scenario& scenario, const httplib::Request& request,
                     httplib::Response& response) {
+  if (scenario.search_status != 0 && request.method == "POST" &&
+      request.path == "/api/v0/searches") {
+    response.status = scenario.search_status;
+    if (scenario.search_status >= 500)
+      response.set_content("Search failed: the Soulseek server did not answer", "text/plain");
+    return true;
+  }
   if (request.method != "GET") return false;
   switch (scenario.answers) {
     case Answers::as_slskd:

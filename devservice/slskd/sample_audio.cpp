@@ -22,13 +22,13 @@ namespace {
 constexpr int kRate = 44100;
 
 // Interleaved stereo: 440 Hz left, 660 Hz right.
-std::vector<std::int16_t> tone(int seconds) {
+std::vector<std::int16_t> tone(int seconds, double pitch = 1.0) {
   const std::size_t frames = static_cast<std::size_t>(kRate) * static_cast<std::size_t>(seconds);
   std::vector<std::int16_t> pcm(frames * 2);
   for (std::size_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    pcm[2 * i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440.0 * t));
-    pcm[2 * i + 1] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 660.0 * t));
+    pcm[2 * i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440.0 * pitch * t));
+    pcm[2 * i + 1] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 660.0 * pitch * t));
   }
   return pcm;
 }
@@ -183,14 +183,14 @@ std::string wav_holding_mp3(const std::string& mp3, int kbps) {
   return riff_wave(0x55, format, mp3);
 }
 
-std::string make_mp3(int seconds, int kbps) {
+std::string make_mp3(int seconds, int kbps, double pitch) {
   std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> lame(lame_init(), lame_close);
   lame_set_num_channels(lame.get(), 2);
   lame_set_in_samplerate(lame.get(), kRate);
   lame_set_brate(lame.get(), kbps);
   lame_set_quality(lame.get(), 7);
   check(lame_init_params(lame.get()), "lame_init_params");
-  std::vector<std::int16_t> pcm = tone(seconds);
+  std::vector<std::int16_t> pcm = tone(seconds, pitch);
   const int frames = static_cast<int>(pcm.size() / 2);
   std::vector<unsigned char> out(static_cast<std::size_t>(frames) * 5 / 4 + 7200);
   const int n = lame_encode_buffer_interleaved(lame.get(), pcm.data(), frames, out.data(),

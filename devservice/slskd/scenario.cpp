@@ -23,6 +23,13 @@ std::optional<Scenario> parse_scenario(const std::string& text, std::string& err
       return std::nullopt;
     }
     (name == "slow_start" ? s.api_delay : s.move_delay) = std::chrono::milliseconds(ms);
+  } else if (name == "late_move_polls" || name == "failing_searches") {
+    int n = name == "late_move_polls" ? 3 : 500;
+    if (in >> n; in.fail() && !in.eof()) {
+      error = name + " takes a number";
+      return std::nullopt;
+    }
+    (name == "late_move_polls" ? s.move_after_polls : s.search_status) = n;
   } else if (name == "endless_answers") {
     s.answers = Answers::endless;
   } else if (name == "deep_answers") {

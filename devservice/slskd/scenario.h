@@ -33,12 +33,18 @@ struct Scenario {
   // late_move: a finished download is reported "Completed, Succeeded" this
   // long before its file is moved out of the incomplete folder.
   std::chrono::milliseconds move_delay{0};
+  // late_move_polls: ... or once the user's downloads have been read this
+  // many more times.
+  int move_after_polls = 0;
+  // failing_searches: every search request is answered with this status.
+  int search_status = 0;
 };
 
 // "logged_in", "wrong_password", "network_down", "slow_start [MS]" (MS
 // defaults to 3000), "late_move [MS]" (logged in; MS defaults to 1000),
-// "endless_answers" or "deep_answers [LEVELS]" (logged in, LEVELS defaults
-// to 500000); a message for anything else.
+// "late_move_polls [N]" (N defaults to 3), "failing_searches [STATUS]"
+// (STATUS defaults to 500), "endless_answers" or "deep_answers [LEVELS]"
+// (logged in, LEVELS defaults to 500000); a message for anything else.
 std::optional<Scenario> parse_scenario(const std::string& text, std::string& error);
 
 // The file beside the executable that names the scenario when the command

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 
 #include "devservice/slskd/dotnet_json.h"
 
@@ -12,7 +13,7 @@ using OJson = nlohmann::ordered_json;
 
 namespace {
 
-enum class Outcome { succeeds, errors, stalls, rejected, outside };
+enum class Outcome { succeeds, errors, stalls, never_ends, rejected };
 
 // The states a transfer goes through, one per step.
 const std::vector<const char*>& states_of(Outcome o) {
@@ -21,9 +22,9 @@ const std::vector<const char*>& states_of(Outcome o) {
   static const std::vector<const char*> errors = {"Requested", "Queued, Remotely", "Initializing",
                                                   "InProgress", "Completed, Errored"};
   static const std::vector<const char*> stalls = {"Requested", "Queued, Remotely"};
+  static const std::vector<const char*> never_ends = {"Requested", "Queued, Remotely",
+                                                      "Initializing", "InProgress"};
   static const std::vector<const char*> rejected = {"Requested", "Completed, Rejected"};
-  static const std::vector<const char*> outside = {"Requested", "Queued, Remotely", "Initializing",
-                                                   "Completed, Errored"};
   switch (o) {
     case Outcome::succeeds:
       return succeeds;
@@ -31,34 +32,63 @@ const std::vector<const char*>& states_of(Outcome o) {
       return errors;
     case Outcome::stalls:
       return stalls;
+    case Outcome::never_ends:
+      return never_ends;
     case Outcome::rejected:
-      return rejected;
-    case Outcome::outside:
       break;
   }
-  return outside;
+  return rejected;
 }
 
-// slskd's ToLocalRelativeFilename: the remote parent folder and the name; a
-// name that would resolve outside the target folder is refused.
-std::optional<stdfs::path> local_relative_name(const std::string& remote) {
-  std::string localized = remote;
-  for (char& c : localized)
-    if (c == '\\') c = '/';
-  const std::size_t cut = localized.rfind('/');
-  std::string file = cut == std::string::npos ? localized : localized.substr(cut + 1);
-  std::string folder;
-  if (cut != std::string::npos) {
-    const std::string before = localized.substr(0, cut);
-    const std::size_t start = before.rfind('/');
-    folder = start == std::string::npos ? before : before.substr(start + 1);
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> segments_of(const std::string& path) {
+  std::vector<std::string> out;
+  std::string part;
+  for (char c : path) {
+    if (is_separator(c)) {
+      if (!part.empty()) out.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c == '\0' ? '_' : c);
+    }
   }
-  for (std::string* part : {&file, &folder})
-    for (char& c : *part)
-      if (c == '\0') c = '_';
-  if (file.empty() || file == "." || file == ".." || folder == "." || folder == "..")
-    return std::nullopt;
-  return folder.empty() ? stdfs::path(file) : stdfs::path(folder) / file;
+  if (!part.empty()) out.push_back(part);
+  return out;
+}
+
+}  // namespace
+
+bool TransferBook::is_refused_name(const std::string& remote) {
+  std::string part;
+  for (char c : remote + "/") {
+    if (is_separator(c)) {
+      if (part == "." || part == "..") return true;
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Where slskd stores a finished download with its default destination
+// (${SOURCE_DIRECTORY}): the remote parent folder once a drive ("C:") or a
+// SoulseekQt share prefix ("@@" and five or more letters or digits) is taken
+// off the cleaned name, and the file's name; empty segments dropped, a NUL
+// stored as "_".
+std::optional<stdfs::path> local_relative_name(const std::string& remote) {
+  const std::vector<std::string> all = segments_of(remote);
+  if (all.empty() || is_separator(remote.back())) return std::nullopt;
+  std::string cleaned;
+  for (const std::string& part : all) cleaned += (cleaned.empty() ? "" : "/") + part;
+  static const std::regex root(R"(^([a-zA-Z]:/?|@@[a-zA-Z0-9]{5,}/?))");
+  const std::vector<std::string> unrooted = segments_of(std::regex_replace(cleaned, root, ""));
+  if (unrooted.empty()) return std::nullopt;
+  if (unrooted.size() == 1) return stdfs::path(all.back());
+  return stdfs::path(unrooted[unrooted.size() - 2]) / all.back();
 }
 
 std::string directory_of(const std::string& remote) {
@@ -99,6 +129,10 @@ struct TransferBook::Transfer {
   Outcome outcome = Outcome::succeeds;
   const SharedFile* shared = nullptr;
   std::optional<stdfs::path> local;
+  stdfs::path incomplete;  // below the incomplete folder
+  // Reads of the user's downloads still to come before the finished file
+  // leaves the incomplete folder.
+  std::optional<int> polls_before_move;
   std::chrono::steady_clock::time_point requested;
   std::chrono::system_clock::time_point requested_wall;
   std::size_t stage = 0;
@@ -109,11 +143,13 @@ struct TransferBook::Transfer {
 };
 
 TransferBook::TransferBook(const Catalogue& catalogue, stdfs::path downloads,
-                           stdfs::path incomplete, std::chrono::milliseconds move_delay)
+                           stdfs::path incomplete, std::chrono::milliseconds move_delay,
+                           int move_after_polls)
     : catalogue_(catalogue),
       downloads_(std::move(downloads)),
       incomplete_(std::move(incomplete)),
-      move_delay_(move_delay) {}
+      move_delay_(move_delay),
+      move_after_polls_(move_after_polls) {}
 
 TransferBook::~TransferBook() {
   for (auto& mover : movers_) mover.join();
@@ -131,7 +167,7 @@ void TransferBook::enqueue(const std::string& username, const std::string& filen
   if (!t.shared) {
     t.outcome = Outcome::rejected;
   } else if (!t.local) {
-    t.outcome = Outcome::outside;
+    t.outcome = Outcome::errors;
   } else {
     switch (catalogue_.peer(username)->upload) {
       case Upload::completes:
@@ -143,8 +179,12 @@ void TransferBook::enqueue(const std::string& username, const std::string& filen
       case Upload::never_starts:
         t.outcome = Outcome::stalls;
         break;
+      case Upload::never_ends:
+        t.outcome = Outcome::never_ends;
+        break;
     }
   }
+  if (t.local) t.incomplete = *t.local;
   t.requested = std::chrono::steady_clock::now();
   t.requested_wall = std::chrono::system_clock::now();
   std::lock_guard lock(mu_);
@@ -165,13 +205,16 @@ void TransferBook::bring_up_to_date(Transfer& t, std::chrono::steady_clock::time
         t.started_at = wall;
         const std::string& audio = t.shared->bytes;
         t.size = static_cast<std::int64_t>(t.shared->size());  // the peer's size wins
-        write_bytes(incomplete_ / *t.local, std::string_view(audio).substr(0, audio.size() / 2));
+        write_bytes(incomplete_ / t.incomplete,
+                    std::string_view(audio).substr(0, audio.size() / 2));
         t.bytes = static_cast<std::int64_t>(audio.size() / 2);
       } else if (next == "Completed, Succeeded") {
-        const stdfs::path partial = incomplete_ / *t.local;
+        const stdfs::path partial = incomplete_ / t.incomplete;
         write_bytes(partial, t.shared->bytes);
         const stdfs::path folder = (downloads_ / *t.local).parent_path();
-        if (move_delay_.count() == 0) {
+        if (move_after_polls_ > 0) {
+          t.polls_before_move = move_after_polls_;
+        } else if (move_delay_.count() == 0) {
           move_into(partial, folder);
         } else {
           movers_.emplace_back([this, partial, folder] {
@@ -187,9 +230,7 @@ void TransferBook::bring_up_to_date(Transfer& t, std::chrono::steady_clock::time
         t.bytes = static_cast<std::int64_t>(t.shared->bytes.size());
         t.ended_at = wall;
       } else if (next == "Completed, Errored") {
-        t.exception = t.outcome == Outcome::outside
-                          ? "Remote filename resolves outside of the target directory"
-                          : "Remote connection closed";
+        t.exception = t.local ? "Remote connection closed" : "The remote filename names no file";
         t.ended_at = wall;
       } else if (next == "Completed, Rejected") {
         t.exception = "File not shared.";
@@ -259,6 +300,14 @@ std::optional<OJson> TransferBook::user_downloads(const std::string& username) {
   bool any = false;
   for (Transfer& t : transfers_)
     if (t.username == username) {
+      if (t.polls_before_move && --*t.polls_before_move <= 0) {
+        t.polls_before_move.reset();
+        try {
+          move_into(incomplete_ / t.incomplete, (downloads_ / *t.local).parent_path());
+        } catch (const stdfs::filesystem_error&) {
+          // The download stays in the incomplete folder, reported done.
+        }
+      }
       bring_up_to_date(t, now);
       any = true;
     }

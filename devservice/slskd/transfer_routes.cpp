@@ -12,9 +12,9 @@
 namespace orvale_slskd_standin {
 
 void add_transfer_routes(Daemon& daemon) {
-  auto book =
-      std::make_shared<TransferBook>(standin_catalogue(), daemon.options().downloads_dir,
-                                     daemon.options().incomplete_dir, daemon.scenario().move_delay);
+  auto book = std::make_shared<TransferBook>(
+      standin_catalogue(), daemon.options().downloads_dir, daemon.options().incomplete_dir,
+      daemon.scenario().move_delay, daemon.scenario().move_after_polls);
   auto& server = daemon.server();
 
   server.Post(R"(/api/v0/transfers/downloads/(.+))", [book](const httplib::Request& req,
@@ -35,6 +35,11 @@ void add_transfer_routes(Daemon& daemon) {
       if (!r.is_object() || name == r.end() || !name->is_string()) {
         res.status = 400;
         return;
+      }
+      if (TransferBook::is_refused_name(name->get<std::string>())) {
+        return text_answer(
+            res, 400,
+            "One or more files in the request contain a dangerous path traversal segment");
       }
     }
     for (const auto& r : body) {

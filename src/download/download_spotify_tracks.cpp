@@ -11,6 +11,7 @@ Result<std::vector<ResolvedTrackResult>> download_spotify_tracks(
   // Without a session every track simply goes to YouTube: a connect that
   // fails is not worth stopping the batch for.
   (void)state->ensure_connected(app, options.connect);
+  const bool daemon_expected = state->has_session();
 
   std::error_code ec;
   if (!std::filesystem::is_directory(destination_folder, ec))
@@ -23,6 +24,8 @@ Result<std::vector<ResolvedTrackResult>> download_spotify_tracks(
   batch->send_progress = std::move(send_progress);
   batch->timings = options.soulseek;
   batch->ytdlp = options.ytdlp;
+  batch->connect = options.connect;
+  batch->daemon_expected = daemon_expected;
 
   std::vector<async_runtime::JoinHandle<ResolvedTrackResult>> tasks;
   tasks.reserve(tracks.size());

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ struct BatchShared {
   SpotifyProgressSender send_progress;
   slskd::SoulseekTimings timings;
   youtube::YtDlpLimits ytdlp;
+  // A local daemon that dies mid-batch is started again, once per death, by
+  // the next track to start; a start that fails is not tried again.
+  slskd::ConnectOptions connect;
+  bool daemon_expected = false;  // a daemon served when the batch began
+  std::mutex restart_mu;
+  bool restart_failed = false;
 };
 
 // One track of a batch, started with its permit already held: tries

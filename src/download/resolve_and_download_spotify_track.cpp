@@ -7,9 +7,19 @@ namespace orvale_app_lib::download {
 
 namespace {
 
-ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, const BatchShared& batch,
+// A daemon that died during an earlier track is started again before this
+// one looks on Soulseek; the other track at work may be doing the same.
+void restart_daemon_if_it_stopped(const shell::AppHandle& app, BatchShared& batch) {
+  if (!batch.daemon_expected || !batch.state->daemon_stopped()) return;
+  std::lock_guard lock(batch.restart_mu);
+  if (batch.restart_failed || !batch.state->daemon_stopped()) return;
+  if (!batch.state->ensure_connected(app, batch.connect)) batch.restart_failed = true;
+}
+
+ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, BatchShared& batch,
                                              const spotify::SpotifyTrack& track,
                                              const std::string& artist) {
+  restart_daemon_if_it_stopped(app, batch);
   auto soulseek = try_soulseek(batch.destination, artist, *batch.state, track, batch.timings);
   if (soulseek.row && soulseek.row->file_path) return std::move(*soulseek.row);
   // YouTube's word comes last, so it is the row's when it found anything.
@@ -17,6 +27,12 @@ ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, const 
                                           soulseek.why_not))
     return std::move(*youtube);
   if (soulseek.row) return std::move(*soulseek.row);
+  // "Não encontrada" only of a track that Soulseek was asked for and did
+  // not have.
+  if (soulseek.why_not) {
+    return unfinished_result(track.title, artist, TrackSource::not_found,
+                             "Não baixada: " + *soulseek.why_not + "; não encontrada no YouTube.");
+  }
   return not_found_result(track.title, artist);
 }
 

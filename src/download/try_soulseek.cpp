@@ -81,23 +81,55 @@ Arrival finish_arrival(const slskd::CompletedDownload& done,
   return std::move(*ended);
 }
 
-// One candidate fetched and judged; nothing when its file did not arrive.
-std::optional<Arrival> fetch_candidate(const matching::SearchCandidate& c,
-                                       const std::filesystem::path& destination_folder,
-                                       const std::string& artist, const slskd::SlskdState& state,
-                                       const std::string& title,
-                                       const slskd::SoulseekTimings& timings,
-                                       const FinishingOptions& options) {
+// The row's words for a transfer that brought no file.
+std::string transfer_clause(slskd::TransferFailure why) {
+  switch (why) {
+    case slskd::TransferFailure::stopped:
+      return "o slskd parou";
+    case slskd::TransferFailure::no_answer:
+      return "o slskd não respondeu durante o download";
+    case slskd::TransferFailure::refused:
+      return "o Soulseek recusou o download";
+    case slskd::TransferFailure::failed:
+      return "o download no Soulseek falhou";
+    case slskd::TransferFailure::unfinished:
+      return "o download no Soulseek não terminou a tempo";
+    case slskd::TransferFailure::file_missing:
+      break;
+  }
+  return "o arquivo baixado do Soulseek não apareceu na pasta do slskd";
+}
+
+// One candidate fetched and judged; or, when its file did not arrive, why.
+struct Fetched {
+  std::optional<Arrival> arrival;
+  std::string why_not;  // when nothing arrived
+  bool stopped = false;
+};
+
+Fetched fetch_candidate(const matching::SearchCandidate& c,
+                        const std::filesystem::path& destination_folder, const std::string& artist,
+                        const slskd::SlskdState& state, const std::string& title,
+                        const slskd::SoulseekTimings& timings, const FinishingOptions& options) {
   auto staging = slskd::create_staging_folder();
-  if (!staging) return std::nullopt;
-  auto downloaded = state.download(c.username, c.filename, c.size, *staging, timings);
+  if (!staging) return {std::nullopt, "não foi possível criar a pasta temporária do Soulseek"};
+  slskd::TransferFailure why = slskd::TransferFailure::no_answer;
+  auto downloaded = state.download(c.username, c.filename, c.size, *staging, timings, &why);
   if (!downloaded) {
     slskd::remove_staging_folder(*staging);
-    return std::nullopt;
+    return {std::nullopt, transfer_clause(why), why == slskd::TransferFailure::stopped};
   }
   Arrival arrival = finish_arrival(*downloaded, c, destination_folder, artist, title, options);
   slskd::remove_staging_folder(*staging);
-  return arrival;
+  return {std::move(arrival), {}};
+}
+
+// Why a search gave nothing to choose from; nothing when there was no
+// daemon to ask, which is no news about the track.
+std::optional<std::string> search_clause(const slskd::SlskdState& state, bool stopped) {
+  if (stopped) return "o slskd parou";
+  if (!state.has_session()) return std::nullopt;
+  return "o Soulseek não respondeu à pesquisa";
 }
 
 }  // namespace
@@ -107,8 +139,14 @@ SoulseekAttempt try_soulseek(const std::filesystem::path& destination_folder,
                              const spotify::SpotifyTrack& track,
                              const slskd::SoulseekTimings& timings, FinishingOptions finishing) {
   SoulseekAttempt attempt;
-  auto candidates = state.search(matching::build_search_queries(track), timings);
-  if (!candidates || candidates->empty()) return attempt;
+  bool stopped = false;
+  auto candidates = state.search(matching::build_search_queries(track), timings, &stopped);
+  if (!candidates) {
+    attempt.why_not = search_clause(state, stopped);
+    return attempt;
+  }
+  // Nothing found: the one case for "não encontrada".
+  if (candidates->empty()) return attempt;
   const auto ranked = matching::score_and_rank(track, std::move(*candidates));
 
   // No track plays for weeks: a larger figure is as good as none.
@@ -117,7 +155,8 @@ SoulseekAttempt try_soulseek(const std::filesystem::path& destination_folder,
   std::optional<std::string> warning;
   finishing.warn = [&warning](const std::string& text) { warning = text; };
 
-  // A peer whose file was refused is not asked again.
+  // A peer whose file was refused, or whose transfer failed, is not asked
+  // again; every request counts towards the files a track may fetch.
   std::set<std::string> refused_peers;
   std::size_t fetched = 0;
   for (const matching::ScoredCandidate& scored : ranked) {
@@ -125,32 +164,39 @@ SoulseekAttempt try_soulseek(const std::filesystem::path& destination_folder,
     const matching::SearchCandidate& c = scored.candidate;
     if (refused_peers.contains(c.username)) continue;
     ++fetched;
-    const auto arrival =
+    refused_peers.insert(c.username);
+    const Fetched outcome =
         fetch_candidate(c, destination_folder, artist, state, track.title, timings, finishing);
-    // A transfer that fails ends the attempt, as before any file was refused.
-    if (!arrival) break;
-    if (arrival->refused) {
-      attempt.why_not = "arquivo do Soulseek recusado: " + *arrival->refused;
+    if (!outcome.arrival) {
+      attempt.why_not = outcome.why_not;
+      attempt.row = unfinished_result(track.title, artist, TrackSource::soulseek,
+                                      "Encontrada no Soulseek, mas " + outcome.why_not + ".");
+      // A daemon gone takes every later request with it.
+      if (outcome.stopped) return attempt;
+      continue;
+    }
+    const Arrival& arrival = *outcome.arrival;
+    if (arrival.refused) {
+      attempt.why_not = "arquivo do Soulseek recusado: " + *arrival.refused;
       attempt.row = unfinished_result(track.title, artist, TrackSource::soulseek,
                                       "Encontrada no Soulseek, mas o arquivo recebido foi "
                                       "recusado: " +
-                                          *arrival->refused + ".");
-      refused_peers.insert(c.username);
+                                          *arrival.refused + ".");
       continue;
     }
-    if (arrival->failed) {
-      attempt.why_not = "não foi possível gerar o MP3 do arquivo do Soulseek: " + *arrival->failed;
+    if (arrival.failed) {
+      attempt.why_not = "não foi possível gerar o MP3 do arquivo do Soulseek: " + *arrival.failed;
       attempt.row = unfinished_result(
           track.title, artist, TrackSource::soulseek,
-          "Encontrada no Soulseek, mas não foi possível gerar o MP3: " + *arrival->failed + ".");
-      return attempt;
+          "Encontrada no Soulseek, mas não foi possível gerar o MP3: " + *arrival.failed + ".");
+      continue;
     }
     ResolvedTrackResult result;
     result.title = track.title;
     result.artist = artist;
     result.source = TrackSource::soulseek;
-    result.quality_label = arrival->quality_label;
-    result.file_path = text::utf8_lossy(arrival->finished->string());
+    result.quality_label = arrival.quality_label;
+    result.file_path = text::utf8_lossy(arrival.finished->string());
     result.status = warning ? "Concluído, com um aviso: " + *warning + "." : "Concluído.";
     attempt.row = std::move(result);
     attempt.why_not.reset();

@@ -20,20 +20,22 @@ inline constexpr double kAcceptScore = 0.55;
 inline constexpr std::size_t kMaxFilesPerTrack = 3;
 
 struct SoulseekAttempt {
-  // The finished track; or, once a file arrived that did not become the MP3,
-  // a row without a file saying why. Nothing when no file arrived.
+  // The finished track; or, once a file was asked for and none became the
+  // MP3, a row without a file saying why. Nothing when nothing was asked for.
   std::optional<ResolvedTrackResult> row;
-  // Why the file that arrived is not the track, as a clause for the row of
-  // the source tried next ("arquivo do Soulseek recusado: …").
+  // Why Soulseek gave no track although it was asked, as a clause for the
+  // row of the source tried next ("arquivo do Soulseek recusado: …", "o
+  // Soulseek não respondeu à pesquisa"); nothing when it simply did not have
+  // the track, or there was no daemon to ask.
   std::optional<std::string> why_not;
 };
 
 // Finds the track on Soulseek through the stored slskd session, downloads the
 // best candidate, judges the file by its bytes (check_soulseek_file) and files
-// it as a tagged MP3 in the destination folder. A refused file makes way for
-// the next candidate of another peer that scores well enough, up to
-// kMaxFilesPerTrack files. `finishing` carries the length margin and the
-// flush; the expected length is the track's.
+// it as a tagged MP3 in the destination folder. A failed transfer, a refused
+// file or one that could not be finished makes way for the next candidate of
+// another peer that scores well enough, up to kMaxFilesPerTrack requests. `finishing` carries the
+// length margin and the flush; the expected length is the track's.
 SoulseekAttempt try_soulseek(const std::filesystem::path& destination_folder,
                              const std::string& artist, const slskd::SlskdState& state,
                              const spotify::SpotifyTrack& track,

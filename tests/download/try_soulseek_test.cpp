@@ -4,6 +4,11 @@
 #include <taglib/fileref.h>
 #include <unistd.h>
 
+#include <map>
+#include <thread>
+
+#include "devservice/slskd/catalogue.h"
+#include "devservice/slskd/scenario.h"
 #include "download/slskd/slskd_standin_fixture.h"
 
 namespace dl = orvale_app_lib::download;
@@ -115,27 +120,33 @@ TEST_F(TrySoulseek, AFailedStepLeavesNothingAndSaysWhyOnceTheFileArrived) {
     SpotifyTrack track;
     sl::SoulseekTimings timings;
     stdfs::path destination;
-    bool download_requested;
+    std::size_t peers_asked;
     std::string status;  // empty: nothing answered; else its start
   };
   const Case cases[] = {
       {"only a karaoke version, scoring 0.51",
        track("Sem Fim", {"Vila Neon", "Coro Sul"}, "Horizonte", 305000), kFast, destination.path(),
-       false, ""},
+       0, ""},
       {"nothing on the network", track("Canção Inexistente", {"Ninguém"}, "Nada", 1000), kFast,
-       destination.path(), false, ""},
+       destination.path(), 0, ""},
       {"the transfer errors",
        track("Batida do Porto", {"Maré Alta", "DJ Farol"}, "Costa Azul", 198500), kFast,
-       destination.path(), true, ""},
-      {"the transfer never ends",
+       destination.path(), 1, "Encontrada no Soulseek, mas o download no Soulseek falhou."},
+      {"the transfer stays queued",
        track("Areia Quente", {"Maré Alta"}, "Costa Azul", 241000),
        {20ms, 300ms, 20ms},
        destination.path(),
-       true,
-       ""},
-      {"the destination is gone", track("Noite em Lisboa", {"Maré Alta"}, "Costa Azul", 214000),
-       kFast, destination / "gone", true,
-       "Encontrada no Soulseek, mas não foi possível gerar o MP3: "},
+       1,
+       "Encontrada no Soulseek, mas o download no Soulseek não terminou a tempo."},
+      {"the transfer never ends",
+       track("Caso Interminavel", {"Hostil"}, "", 3000),
+       {20ms, 300ms, 20ms},
+       destination.path(),
+       1,
+       "Encontrada no Soulseek, mas o download no Soulseek não terminou a tempo."},
+      // Each peer's file arrives, and the next peer is asked after the first.
+      {"the destination is gone", track("Caso Honesto", {"Hostil"}, "", 3000), kFast,
+       destination / "gone", 2, "Encontrada no Soulseek, mas não foi possível gerar o MP3: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,7 +163,8 @@ TEST_F(TrySoulseek, AFailedStepLeavesNothingAndSaysWhyOnceTheFileArrived) {
       EXPECT_EQ(r->status.rfind(c.status, 0), 0u) << r->status;
       EXPECT_FALSE(r->status.ends_with(": ")) << "the cause is named";
     }
-    EXPECT_EQ(daemon.get("/api/v0/transfers/downloads").size() > before, c.download_requested);
+    EXPECT_EQ(daemon.get("/api/v0/transfers/downloads").size() - before, c.peers_asked)
+        << daemon.get("/api/v0/transfers/downloads").dump() << (r ? r->status : "");
     EXPECT_TRUE(entries(destination.path()).empty());
     EXPECT_TRUE(staging_leftovers().empty());
   }
@@ -290,4 +302,141 @@ TEST_F(TrySoulseek, AFlushThatFailsAfterThePlacingIsAWarning) {
             0u)
       << attempt.row->status;
   EXPECT_EQ(tag_of(placed, false), "Luz da Cidade");
+}
+
+namespace {
+
+// The users the daemon holds downloads of, with how many each.
+std::map<std::string, std::size_t> downloads_by_user(const orvale_test::SlskdStandin& daemon) {
+  std::map<std::string, std::size_t> users;
+  for (const auto& user : daemon.get("/api/v0/transfers/downloads"))
+    for (const auto& directory : user["directories"])
+      users[user["username"]] += directory["files"].size();
+  return users;
+}
+
+}  // namespace
+
+// A peer whose file was refused is not asked again, whatever else it shares;
+// and a track fetches three files at most.
+TEST_F(TrySoulseek, AsksEachPeerOnceAndFetchesThreeFilesAtMost) {
+  struct Case {
+    const char* title;
+    std::map<std::string, std::size_t> asked;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"Caso Repetido", {{"mentira_dupla", 1}, {"honesto_tarde", 1}}, "Concluído."},
+      {"Caso Quatro Mentiras",
+       {{"mentira_1", 1}, {"mentira_2", 1}, {"mentira_3", 1}},
+       "Encontrada no Soulseek, mas o arquivo recebido foi recusado: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    orvale_test::SlskdStandin own_daemon;
+    sl::SlskdState own_state;
+    own_state.replace(sl::SlskdSession{nullptr, own_daemon.local_connection()});
+    const auto attempt = dl::try_soulseek(destination.path(), "Hostil", own_state,
+                                          track(c.title, {"Hostil"}, "", 3000), kFast);
+    ASSERT_TRUE(attempt.row.has_value());
+    EXPECT_EQ(attempt.row->status.rfind(c.status, 0), 0u) << attempt.row->status;
+    EXPECT_EQ(downloads_by_user(own_daemon), c.asked);
+  }
+}
+
+TEST_F(TrySoulseek, AfterAFailedTransferTriesAnotherPeer) {
+  const auto attempt = dl::try_soulseek(destination.path(), "Hostil", state,
+                                        track("Caso Outra Vez", {"Hostil"}, "", 3000), kFast);
+  ASSERT_TRUE(attempt.row.has_value());
+  EXPECT_EQ(attempt.row->status, "Concluído.");
+  EXPECT_EQ(attempt.row->file_path, (destination / "Hostil - Caso Outra Vez.mp3").string());
+  EXPECT_EQ(downloads_by_user(daemon),
+            (std::map<std::string, std::size_t>{{"falha_primeiro", 1}, {"honesto_outra", 1}}));
+}
+
+// A search that fails is no "não encontrada": the row's source says why, and
+// nothing is downloaded.
+TEST(TrySoulseekSearch, ASearchThatFailsSaysSo) {
+  struct Case {
+    const char* what;
+    orvale_slskd_standin::Scenario scenario;
+    std::string api_key;     // empty: the daemon's own
+    std::size_t max_answer;  // 0: the program's limit
+  };
+  orvale_slskd_standin::Scenario failing_500;
+  failing_500.search_status = 500;
+  orvale_slskd_standin::Scenario endless;
+  endless.answers = orvale_slskd_standin::Answers::endless;
+  const Case cases[] = {
+      {"the daemon answers 500", failing_500, "", 0},
+      {"the daemon does not take our key", {}, "not-the-key", 0},
+      {"the answer passes the limit", endless, "", std::size_t{1} << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    orvale_test::SlskdStandin daemon(c.scenario);
+    sl::Connection connection = daemon.local_connection();
+    if (!c.api_key.empty()) connection.api_key = c.api_key;
+    if (c.max_answer) connection.max_answer_bytes = c.max_answer;
+    sl::SlskdState state;
+    state.replace(sl::SlskdSession{nullptr, connection});
+    orvale_test::TempDir destination;
+    const auto attempt = dl::try_soulseek(destination.path(), "Vila Neon", state,
+                                          track("Luz da Cidade", {"Vila Neon"}, "", 187000), kFast);
+    EXPECT_FALSE(attempt.row.has_value());
+    EXPECT_EQ(attempt.why_not, "o Soulseek não respondeu à pesquisa");
+    EXPECT_TRUE(entries(destination.path()).empty());
+  }
+}
+
+namespace {
+
+// The bytes the stand-in's peer shares under that name.
+const std::string& shared_bytes(const std::string& user, const std::string& filename) {
+  return orvale_slskd_standin::standin_catalogue().find(user, filename)->bytes;
+}
+
+}  // namespace
+
+// Two peers' files of one name land in one slskd folder: the two tracks take
+// turns, and each keeps its own peer's audio.
+TEST_F(TrySoulseek, TwoTracksWhoseFilesShareANameInOneFolderEachGetTheirOwn) {
+  const std::string north = "@@norte\\Aurora Norte\\Primeiro\\CD1\\01 - Intro.mp3";
+  const std::string south = "@@sulsul\\Banda Sul\\Segundo\\CD1\\01 - Intro.mp3";
+  ASSERT_EQ(shared_bytes("intro_norte", north).size(), shared_bytes("intro_sul", south).size());
+  ASSERT_NE(shared_bytes("intro_norte", north), shared_bytes("intro_sul", south));
+
+  std::optional<dl::ResolvedTrackResult> rows[2];
+  std::thread other([&] {
+    rows[1] = dl::try_soulseek(destination.path(), "Banda Sul", state,
+                               track("Intro", {"Banda Sul"}, "Segundo", 3000), kFast)
+                  .row;
+  });
+  rows[0] = dl::try_soulseek(destination.path(), "Aurora Norte", state,
+                             track("Intro", {"Aurora Norte"}, "Primeiro", 3000), kFast)
+                .row;
+  other.join();
+
+  const std::pair<std::string, std::string> own[] = {{"intro_norte", north}, {"intro_sul", south}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(own[i].first);
+    ASSERT_TRUE(rows[i].has_value());
+    EXPECT_EQ(rows[i]->status, "Concluído.");
+    ASSERT_TRUE(rows[i]->file_path);
+    // Copied as it came, behind the tag written for the track.
+    EXPECT_NE(
+        orvale_test::read_text(*rows[i]->file_path).find(shared_bytes(own[i].first, own[i].second)),
+        std::string::npos);
+  }
+  // One after the other: the second was requested once the first had ended.
+  std::vector<std::pair<std::string, std::string>> spans;  // requested, ended
+  for (const auto& user : daemon.get("/api/v0/transfers/downloads"))
+    for (const auto& directory : user["directories"])
+      for (const auto& file : directory["files"])
+        spans.emplace_back(file["requestedAt"], file.value("endedAt", std::string("~")));
+  ASSERT_EQ(spans.size(), 2u);
+  std::sort(spans.begin(), spans.end());
+  EXPECT_GE(spans[1].first, spans[0].second);
+  for (const auto& left : entries(daemon.downloads()))
+    EXPECT_TRUE(stdfs::is_directory(left)) << left;
 }

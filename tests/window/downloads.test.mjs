@@ -145,7 +145,8 @@ test("a playlist: choose the folder, untick a track, download the rest in one ba
       "MP3 192kbps",
       "Concluído (não encontrada no Soulseek; baixada do YouTube).",
     ],
-    ["Batida do Porto", "Maré Alta, DJ Farol", "Não encontrada", "—", "Não encontrada no Soulseek nem no YouTube."],
+    // Found, and its transfer failed: no "não encontrada".
+    ["Batida do Porto", "Maré Alta, DJ Farol", "—", "—", "Encontrada no Soulseek, mas o download no Soulseek falhou."],
   ]);
   assert.equal(await app.execute("return document.querySelector('ul.track-checklist')"), null);
   await scrollToEnd("table.results-table");

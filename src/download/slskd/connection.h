@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "download/matching/candidates.h"
 #include "download/slskd/completed_download.h"
 #include "download/slskd/soulseek_timings.h"
+#include "download/slskd/transfer_entries.h"
+#include "download/slskd/transfer_failure.h"
 #include "error/result.h"
 #include "http/pooled_client.h"
 #include "json/depth_limit.h"
@@ -38,6 +41,10 @@ struct Connection {
   std::size_t max_answer_bytes = http::kMaxAnswerBytes;
   // Limit on each request.
   std::chrono::milliseconds request_timeout = kRequestTimeout;
+  // Set, for every copy, once the session this connection belongs to has
+  // gone (its daemon ended, or it was stopped or replaced): a daemon started
+  // since on the same port knows nothing of this one's transfers.
+  std::shared_ptr<std::atomic<bool>> retired = std::make_shared<std::atomic<bool>>(false);
 
   // base_url + path, where path begins with "/api/v0/".
   http::Exchange get(std::string_view path) const;
@@ -46,13 +53,19 @@ struct Connection {
   // Starts one search, waits, and reads what the daemon gathered meanwhile.
   Result<std::vector<matching::SearchCandidate>> search_one(
       const std::string& search_text, const SoulseekTimings& timings = {}) const;
-  // Requests one file, polls its transfer until it ends and finds the file.
+  // Requests one file, polls its transfer until it ends and finds the file
+  // slskd stored for it; `why`, when given, says what kind of failure an
+  // error is.
   Result<CompletedDownload> download(const std::string& username, const std::string& filename,
                                      std::uint64_t size, const std::filesystem::path& staging,
-                                     const SoulseekTimings& timings = {}) const;
+                                     const SoulseekTimings& timings = {},
+                                     TransferFailure* why = nullptr) const;
   // The daemon's state text for that file, if it lists one.
   Result<std::optional<std::string>> transfer_state(const std::string& username,
                                                     const std::string& filename) const;
+  // What the daemon reports of that file's transfer.
+  Result<TransferRecord> transfer_record(const std::string& username,
+                                         const std::string& filename) const;
 };
 
 // A connection with a client of its own.

@@ -1,6 +1,9 @@
 #include "download/slskd/locate_completed_file.h"
 
-#include <vector>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "fs/file_io.h"
 
@@ -10,35 +13,11 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-// The plain files below `root`. A link is never followed, so a link to a
-// folder of the user's never leads there.
-std::vector<stdfs::path> files_below(const stdfs::path& root) {
-  std::vector<stdfs::path> files;
-  std::vector<stdfs::path> stack{root};
-  while (!stack.empty()) {
-    const stdfs::path folder = std::move(stack.back());
-    stack.pop_back();
-    std::error_code ec;
-    stdfs::directory_iterator it(folder, ec);
-    for (; !ec && it != stdfs::directory_iterator(); it.increment(ec)) {
-      std::error_code status_ec;
-      const stdfs::file_status status = it->symlink_status(status_ec);
-      if (status_ec) continue;
-      if (stdfs::is_directory(status)) {
-        stack.push_back(it->path());
-      } else if (stdfs::is_regular_file(status)) {
-        files.push_back(it->path());
-      }
-    }
-  }
-  return files;
-}
-
 // slskd does not overwrite: when the name is taken in its downloads folder it
 // stores the file as "<stem>_<ticks><extension>" instead.
-bool is_sought_name(const std::string& name, std::string_view sought) {
+bool is_sought_name(const std::string& name, const std::string& sought) {
   if (name == sought) return true;
-  const stdfs::path sought_path{std::string(sought)};
+  const stdfs::path sought_path{sought};
   const std::string stem = sought_path.stem().string() + "_";
   const std::string extension = sought_path.extension().string();
   if (name.size() <= stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
@@ -49,31 +28,65 @@ bool is_sought_name(const std::string& name, std::string_view sought) {
   return true;
 }
 
-}  // namespace
-
-std::string_view remote_base_name(std::string_view remote_filename) {
-  const std::size_t cut = remote_filename.find_last_of("/\\");
-  return cut == std::string_view::npos ? remote_filename : remote_filename.substr(cut + 1);
+std::int64_t nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-std::optional<stdfs::path> locate_completed_file(const stdfs::path& folder,
-                                                 std::string_view remote_filename,
-                                                 stdfs::file_time_type earliest) {
-  const std::string_view sought = remote_base_name(remote_filename);
-  std::optional<stdfs::path> best;
-  stdfs::file_time_type best_time{};
-  for (const stdfs::path& file : files_below(folder)) {
-    const std::string name = file.filename().string();
-    if (sought.empty() || !is_sought_name(name, sought) || !fs::is_valid_utf8(name)) continue;
-    std::error_code ec;
-    const auto modified = stdfs::last_write_time(file, ec);
-    if (ec || modified < earliest) continue;
-    if (!best || modified > best_time) {
-      best = file;
-      best_time = modified;
-    }
+struct Entry {
+  stdfs::path path;
+  struct stat status;
+};
+
+// The plain files of such names directly in `folder`, read without
+// following a link.
+std::vector<Entry> entries_named(const stdfs::path& folder, const std::string& sought) {
+  std::vector<Entry> found;
+  struct stat folder_status {};
+  if (sought.empty() || ::lstat(folder.c_str(), &folder_status) != 0 ||
+      !S_ISDIR(folder_status.st_mode))
+    return found;
+  std::error_code ec;
+  for (stdfs::directory_iterator it(folder, ec); !ec && it != stdfs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!is_sought_name(name, sought) || !fs::is_valid_utf8(name)) continue;
+    Entry e{it->path(), {}};
+    if (::lstat(e.path.c_str(), &e.status) != 0 || !S_ISREG(e.status.st_mode)) continue;
+    found.push_back(std::move(e));
   }
-  return best;
+  return found;
+}
+
+FileStamp stamp_of(const struct stat& s) {
+  return {static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino),
+          nanoseconds(s.st_ctim), nanoseconds(s.st_mtim), static_cast<std::uint64_t>(s.st_size)};
+}
+
+}  // namespace
+
+std::vector<FileStamp> stamps_of_files_named(const stdfs::path& folder, const std::string& name) {
+  std::vector<FileStamp> stamps;
+  for (const Entry& e : entries_named(folder, name)) stamps.push_back(stamp_of(e.status));
+  return stamps;
+}
+
+std::vector<stdfs::path> locate_completed_file(const stdfs::path& folder,
+                                               const SoughtFile& sought) {
+  const std::int64_t earliest_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::file_clock::to_sys(sought.earliest).time_since_epoch())
+          .count();
+  std::vector<stdfs::path> found;
+  for (const Entry& e : entries_named(folder, sought.name)) {
+    if (nanoseconds(e.status.st_mtim) < earliest_ns) continue;
+    if (std::find(sought.before.begin(), sought.before.end(), stamp_of(e.status)) !=
+        sought.before.end())
+      continue;
+    if (sought.bytes && static_cast<std::uint64_t>(e.status.st_size) != *sought.bytes) continue;
+    found.push_back(e.path);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace orvale_app_lib::download::slskd

@@ -44,11 +44,19 @@ Result<std::vector<matching::SearchCandidate>> Connection::search_one(
 }
 
 Result<std::vector<matching::SearchCandidate>> SlskdState::search(
-    const std::vector<std::string>& texts, const SoulseekTimings& timings) const {
-  ORVALE_ASSIGN(const Connection c, connection());
+    const std::vector<std::string>& texts, const SoulseekTimings& timings, bool* stopped) const {
+  auto c = connection();
+  if (!c) {
+    if (stopped) *stopped = daemon_stopped();
+    return std::move(c).error();
+  }
   for (const std::string& text : texts) {
-    ORVALE_ASSIGN(auto candidates, c.search_one(text, timings));
-    if (!candidates.empty()) return candidates;
+    auto candidates = c->search_one(text, timings);
+    if (!candidates) {
+      if (stopped) *stopped = has_gone(*c);
+      return std::move(candidates).error();
+    }
+    if (!candidates->empty()) return candidates;
   }
   return std::vector<matching::SearchCandidate>{};
 }

@@ -1,12 +1,34 @@
 #include "download/slskd/slskd_state.h"
 
+#include <thread>
+
 #include "download/slskd/status_answer.h"
 
 namespace orvale_app_lib::download::slskd {
 
 std::optional<SlskdSession> SlskdState::take_ended_session() const {
   if (!session_ || !session_->child || !session_->child->has_ended()) return std::nullopt;
+  daemon_stopped_ = true;
+  session_->connection.retired->store(true);
   return std::exchange(session_, std::nullopt);
+}
+
+bool SlskdState::daemon_stopped() const {
+  std::optional<SlskdSession> ended;
+  std::lock_guard lock(session_mu_);
+  ended = take_ended_session();
+  return daemon_stopped_;
+}
+
+bool SlskdState::has_gone(const Connection& c) const {
+  // A killed daemon closes its port a moment before it can be reaped.
+  for (int look = 0; look < 20; ++look) {
+    (void)daemon_stopped();
+    if (c.retired->load()) return true;
+    if (!daemon_pid()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 Result<Connection> SlskdState::connection() const {
@@ -33,6 +55,8 @@ void SlskdState::stop() {
   if (!session_) return;
   SlskdSession session = std::move(*session_);
   session_.reset();
+  // A local daemon takes its transfers with it; a remote one goes on.
+  if (session.child) session.connection.retired->store(true);
   if (session.child && session.child->kill()) (void)session.child->wait();
 }
 
@@ -51,7 +75,9 @@ void SlskdState::replace(SlskdSession session) {
   {
     std::lock_guard lock(session_mu_);
     replaced = std::exchange(session_, std::move(session));
+    daemon_stopped_ = false;
   }
+  if (replaced && replaced->child) replaced->connection.retired->store(true);
   // The replaced daemon's handle goes here, outside the lock.
 }
 

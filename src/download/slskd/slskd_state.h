@@ -34,11 +34,14 @@ class SlskdState {
   // Asks the daemon whether it is logged in; changes nothing.
   Result<void> test_connection() const;
   // Tries the search texts in order; the first that finds anything answers.
+  // `stopped`, when given, says whether a failure came of the daemon's end.
   Result<std::vector<matching::SearchCandidate>> search(const std::vector<std::string>& texts,
-                                                        const SoulseekTimings& timings = {}) const;
+                                                        const SoulseekTimings& timings = {},
+                                                        bool* stopped = nullptr) const;
   Result<CompletedDownload> download(const std::string& username, const std::string& filename,
                                      std::uint64_t size, const std::filesystem::path& staging,
-                                     const SoulseekTimings& timings = {}) const;
+                                     const SoulseekTimings& timings = {},
+                                     TransferFailure* why = nullptr) const;
 
   // Installs, starts or attaches a daemon and waits until it is logged in.
   Result<void> connect(const shell::AppHandle& app, SlskdConnectConfig config,
@@ -54,6 +57,9 @@ class SlskdState {
   // False when no session is stored, or its local daemon has ended or gives
   // no answer on its port; a remote daemon's session always serves.
   bool session_serves() const;
+  // True once the local daemon of the last stored session ended on its own
+  // (killed, crashed), until a session is stored again.
+  bool daemon_stopped() const;
   // The pid of the stored session's local daemon, if it has one.
   std::optional<int> daemon_pid() const;
 
@@ -64,6 +70,10 @@ class SlskdState {
                                    const ProgressReporter& on_progress,
                                    const ConnectOptions& options);
 
+  // Whether the daemon behind `c` has gone: a request it left unanswered may
+  // be the first sign of its end, seen a moment later.
+  bool has_gone(const Connection& c) const;
+
   // Takes out a stored session whose local daemon has ended; called with the
   // lock held, the ended process is reaped by the caller outside it.
   std::optional<SlskdSession> take_ended_session() const;
@@ -71,6 +81,7 @@ class SlskdState {
   mutable std::mutex session_mu_;
   // Lookups drop an ended daemon's session, so they change it too.
   mutable std::optional<SlskdSession> session_;
+  mutable bool daemon_stopped_ = false;
 };
 
 }  // namespace orvale_app_lib::download::slskd

@@ -45,9 +45,9 @@ std::string requested_at_key(const Json& file) {
 
 }  // namespace
 
-Result<std::optional<std::string>> find_transfer_state(const nlohmann::json& answer,
-                                                       std::string_view remote_filename,
-                                                       std::size_t max_depth) {
+Result<TransferRecord> find_transfer_record(const nlohmann::json& answer,
+                                            std::string_view remote_filename,
+                                            std::size_t max_depth) {
   std::vector<const Json*> files;
   bool walked = true;
   if (answer.is_array()) {
@@ -74,10 +74,21 @@ Result<std::optional<std::string>> find_transfer_state(const nlohmann::json& ans
       chosen_key = std::move(key);
     }
   }
-  if (!chosen) return std::optional<std::string>();
-  auto state = chosen->find("state");
-  if (state == chosen->end() || !state->is_string()) return std::optional<std::string>();
-  return std::optional<std::string>(state->get<std::string>());
+  TransferRecord record;
+  if (!chosen) return record;
+  if (auto state = chosen->find("state"); state != chosen->end() && state->is_string())
+    record.state = state->get<std::string>();
+  if (auto bytes = chosen->find("bytesTransferred");
+      bytes != chosen->end() && bytes->is_number_unsigned())
+    record.bytes_transferred = bytes->get<std::uint64_t>();
+  return record;
+}
+
+Result<std::optional<std::string>> find_transfer_state(const nlohmann::json& answer,
+                                                       std::string_view remote_filename,
+                                                       std::size_t max_depth) {
+  ORVALE_ASSIGN(TransferRecord record, find_transfer_record(answer, remote_filename, max_depth));
+  return std::move(record.state);
 }
 
 }  // namespace orvale_app_lib::download::slskd

@@ -139,15 +139,17 @@ TEST_F(BatchDownload, TriesSoulseekThenYoutubeAndAnswersEveryTrackInOrder) {
 
   const fs::path from_soulseek = destination_ / "Maré Alta - Noite em Lisboa.mp3";
   const fs::path from_youtube = destination_ / "Vila Neon, Coro Sul - Sem Fim.mp3";
-  EXPECT_EQ(*results, (std::vector<dl::ResolvedTrackResult>{
-                          row(kOnSoulseek, "Maré Alta", dl::TrackSource::soulseek,
-                              "FLAC (sem perdas)", from_soulseek.string(), "Concluído."),
-                          row(kOnYoutube, "Vila Neon, Coro Sul", dl::TrackSource::youtube,
-                              "MP3 192kbps", from_youtube.string(),
-                              "Concluído (não encontrada no Soulseek; baixada do YouTube)."),
-                          row(kOnNeither, "Maré Alta, DJ Farol", dl::TrackSource::not_found, "",
-                              std::nullopt, "Não encontrada no Soulseek nem no YouTube."),
-                      }));
+  EXPECT_EQ(
+      *results,
+      (std::vector<dl::ResolvedTrackResult>{
+          row(kOnSoulseek, "Maré Alta", dl::TrackSource::soulseek, "FLAC (sem perdas)",
+              from_soulseek.string(), "Concluído."),
+          row(kOnYoutube, "Vila Neon, Coro Sul", dl::TrackSource::youtube, "MP3 192kbps",
+              from_youtube.string(), "Concluído (não encontrada no Soulseek; baixada do YouTube)."),
+          // Found, and its transfer failed: no "não encontrada".
+          row(kOnNeither, "Maré Alta, DJ Farol", dl::TrackSource::soulseek, "", std::nullopt,
+              "Encontrada no Soulseek, mas o download no Soulseek falhou."),
+      }));
 
   // Two real MP3s, named and tagged from the tracks (not from the video).
   EXPECT_EQ(files_in(destination_.path()),
@@ -375,6 +377,43 @@ TEST_F(BatchDownload, ALocalDaemonThatEndedIsStartedAgainBeforeTheTracks) {
   EXPECT_EQ(results->front().source, dl::TrackSource::soulseek) << results->front().status;
   EXPECT_EQ(files_in(destination_.path()),
             std::vector<std::string>{"Maré Alta - Noite em Lisboa.mp3"});
+  state->stop();
+}
+
+// A local daemon killed mid-batch: the track whose transfer it took says so,
+// and the next track finds it started again.
+TEST_F(BatchDownload, ADaemonThatDiesMidBatchIsStartedAgainForTheNextTracks) {
+  orvale_test::SlskdFixture f;
+  auto options = local_daemon_options(f);
+  // The queued transfer waits long enough for the daemon's end, not for its deadline.
+  options.soulseek = {20ms, 120s, 20ms};
+  auto state = std::make_shared<sl::SlskdState>();
+  const SpotifyTrack queued = track("Areia Quente", {"Maré Alta"}, "Costa Azul", 241000);
+  const SpotifyTrack later = track("Luz da Cidade", {"Vila Neon"}, "Luz da Cidade", 187000);
+  std::optional<int> killed;
+  auto sender = [&, reports = reports_](const dl::SpotifyDownloadProgress& p) {
+    recorder(reports)(p);
+    if (p.current_title != kOnSoulseek.title) return;
+    // The third track starts only once this event is out.
+    killed = state->daemon_pid();
+    ASSERT_TRUE(killed.has_value());
+    ASSERT_EQ(::kill(*killed, SIGKILL), 0);
+    // A guard against a hang, not a measurement.
+    for (int i = 0; i < 6000 && state->session_serves(); ++i) std::this_thread::sleep_for(10ms);
+  };
+
+  const auto results = dl::download_spotify_tracks(f.app, state, {queued, kOnSoulseek, later},
+                                                   destination_.path().string(), sender, options);
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  ASSERT_EQ(results->size(), 3u);
+  EXPECT_EQ((*results)[0], row(queued, "Maré Alta", dl::TrackSource::soulseek, "", std::nullopt,
+                               "Encontrada no Soulseek, mas o slskd parou."));
+  EXPECT_EQ((*results)[1].status, "Concluído.");
+  EXPECT_EQ((*results)[2].source, dl::TrackSource::soulseek) << (*results)[2].status;
+  EXPECT_EQ((*results)[2].status, "Concluído.");
+  ASSERT_TRUE(killed.has_value());
+  ASSERT_TRUE(state->daemon_pid().has_value());
+  EXPECT_NE(*state->daemon_pid(), *killed);
   state->stop();
 }
 

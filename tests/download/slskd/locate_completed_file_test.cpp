@@ -11,58 +11,83 @@ using namespace std::chrono_literals;
 
 namespace {
 
-stdfs::path file_at(const stdfs::path& path, stdfs::file_time_type modified) {
-  orvale_test::write_text(path, "audio");
+stdfs::path file_at(const stdfs::path& path, stdfs::file_time_type modified,
+                    const std::string& bytes = "audio") {
+  orvale_test::write_text(path, bytes);
   stdfs::last_write_time(path, modified);
   return path;
 }
 
+sl::SoughtFile sought(std::string name, stdfs::file_time_type earliest,
+                      std::vector<sl::FileStamp> before = {},
+                      std::optional<std::uint64_t> bytes = std::nullopt) {
+  return {std::move(name), earliest, std::move(before), bytes};
+}
+
 }  // namespace
 
-TEST(LocateCompletedFile, PicksTheNewestOfTheExactNameSinceTheRequest) {
+TEST(LocateCompletedFile, TakesOnlyTheFolderItselfAndTheNamesSlskdGives) {
   orvale_test::TempDir dir;
   const auto requested = stdfs::file_time_type::clock::now();
-  file_at(dir / "old/Song.mp3", requested - 1s);  // before the request: never
-  const auto newer = file_at(dir / "b/c/Song.mp3", requested + 2s);
-  file_at(dir / "a/Song.mp3", requested + 1s);
-  file_at(dir / "a/song.mp3", requested + 5s);  // letter case matters
+  const auto own = file_at(dir / "Song.mp3", requested + 1s);
+  const auto renamed = file_at(dir / "Song_638700000000000000.mp3", requested + 2s);
+  file_at(dir / "old" / "Song.mp3", requested + 5s);  // a folder below: never
+  file_at(dir / "song.mp3", requested + 5s);          // letter case matters
   file_at(dir / "Song.mp3.part", requested + 5s);
   file_at(dir / "Song_x1.mp3", requested + 5s);
   file_at(dir / "Song_.mp3", requested + 5s);
 
-  EXPECT_EQ(sl::locate_completed_file(dir.path(), "@@peer\\Music\\Album/Song.mp3", requested),
-            newer);
-  EXPECT_EQ(sl::locate_completed_file(dir / "old", "Song.mp3", requested), std::nullopt);
-  EXPECT_EQ(sl::locate_completed_file(dir / "old", "Song.mp3", requested - 1s),
-            dir / "old/Song.mp3");
-  EXPECT_EQ(sl::locate_completed_file(dir / "missing", "Song.mp3", requested), std::nullopt);
+  EXPECT_EQ(sl::locate_completed_file(dir.path(), sought("Song.mp3", requested)),
+            (std::vector<stdfs::path>{own, renamed}));
+  // Modified before the request: never this download's.
+  EXPECT_EQ(sl::locate_completed_file(dir.path(), sought("Song.mp3", requested + 3s)),
+            std::vector<stdfs::path>{});
+  EXPECT_EQ(sl::locate_completed_file(dir / "missing", sought("Song.mp3", requested)),
+            std::vector<stdfs::path>{});
+  EXPECT_EQ(sl::locate_completed_file(dir.path(), sought("", requested)),
+            std::vector<stdfs::path>{});
+}
+
+TEST(LocateCompletedFile, LeavesOutWhatWasThereBeforeAndWhatIsNotTheReportedSize) {
+  orvale_test::TempDir dir;
+  const auto requested = stdfs::file_time_type::clock::now() - 1s;
+  // An earlier download's file, fresh as this one.
+  const auto earlier = file_at(dir / "Song.mp3", requested + 1s, "earlier download");
+  const auto before = sl::stamps_of_files_named(dir.path(), "Song.mp3");
+  ASSERT_EQ(before.size(), 1u);
+  const auto other_size = file_at(dir / "Song_1.mp3", requested + 1s, "another size");
+  const auto own = file_at(dir / "Song_2.mp3", requested + 1s, "this one");
+
+  EXPECT_EQ(sl::locate_completed_file(dir.path(), sought("Song.mp3", requested, before, 8)),
+            std::vector<stdfs::path>{own});
+  // The earlier file gone and another put under its name, on its inode even:
+  // a new file.
+  stdfs::remove(earlier);
+  file_at(dir / "Song.mp3", requested + 2s, "now mine");
+  EXPECT_EQ(sl::locate_completed_file(dir.path(), sought("Song.mp3", requested, before, 8)),
+            (std::vector<stdfs::path>{dir / "Song.mp3", own}));
+  EXPECT_EQ(sl::locate_completed_file(dir.path(), sought("Song.mp3", requested, before, 12)).size(),
+            1u);
+  (void)other_size;
 }
 
 TEST(LocateCompletedFile, FollowsNoLinkAndSkipsWhatIsNotAPlainFile) {
   orvale_test::TempDir dir;
   orvale_test::TempDir user;
   const auto requested = stdfs::file_time_type::clock::now() - 1s;
-  stdfs::create_directories(dir / "a");
-  stdfs::create_directory_symlink(dir.path(), dir / "a/loop");
-  ASSERT_EQ(::mkfifo((dir / "a/Song.mp3").c_str(), 0600), 0);
-  // The user's files, newer than any download, through a link to their
-  // folder and a link of the sought name.
+  ASSERT_EQ(::mkfifo((dir / "Song.mp3").c_str(), 0600), 0);
+  // The user's files, newer than any download, through a link of the sought
+  // name and a link in place of the folder.
   file_at(user / "Song.mp3", requested + 1h);
-  stdfs::create_directory_symlink(user.path(), dir / "Music");
-  stdfs::create_symlink(user / "Song.mp3", dir / "a/Song_1.mp3");
-  EXPECT_EQ(sl::locate_completed_file(dir.path(), "x\\Song.mp3", requested), std::nullopt);
+  stdfs::create_symlink(user / "Song.mp3", dir / "Song_1.mp3");
+  stdfs::create_directory_symlink(user.path(), dir / "Album");
+  EXPECT_EQ(sl::locate_completed_file(dir.path(), sought("Song.mp3", requested)),
+            std::vector<stdfs::path>{});
+  EXPECT_EQ(sl::locate_completed_file(dir / "Album", sought("Song.mp3", requested)),
+            std::vector<stdfs::path>{});
+  EXPECT_TRUE(sl::stamps_of_files_named(dir / "Album", "Song.mp3").empty());
 
-  const auto real = file_at(dir / "b/Song.mp3", requested + 1s);
-  EXPECT_EQ(sl::locate_completed_file(dir.path(), "x\\Song.mp3", requested), real);
-  // A peer's name cannot point outside the tree.
-  EXPECT_EQ(sl::locate_completed_file(dir / "b", "x\\..", requested), std::nullopt);
-  EXPECT_EQ(sl::locate_completed_file(dir / "b", "x\\", requested), std::nullopt);
-}
-
-TEST(LocateCompletedFile, FindsTheNameSlskdGivesWhenTheFileAlreadyExists) {
-  orvale_test::TempDir dir;
-  const auto requested = stdfs::file_time_type::clock::now();
-  file_at(dir / "Album/Song.mp3", requested - 10s);  // an earlier download's
-  const auto renamed = file_at(dir / "Album/Song_638700000000000000.mp3", requested + 1s);
-  EXPECT_EQ(sl::locate_completed_file(dir.path(), "x\\Album\\Song.mp3", requested), renamed);
+  const auto real = file_at(dir / "Song_2.mp3", requested + 1s);
+  EXPECT_EQ(sl::locate_completed_file(dir.path(), sought("Song.mp3", requested)),
+            std::vector<stdfs::path>{real});
 }

@@ -1,6 +1,7 @@
 // Searches and downloads against the slskd stand-in.
 #include <gtest/gtest.h>
 
+#include "devservice/slskd/catalogue.h"
 #include "download/slskd/slskd_standin_fixture.h"
 #include "download/slskd/slskd_state.h"
 #include "support/http_double.h"
@@ -186,19 +187,66 @@ TEST(SlskdDownload, APeersNameNeverLeadsOutsideTheDownloadsFolder) {
     auto done = c.download("peer", name, 1, base / "staging", kFast);
     EXPECT_FALSE(done.ok()) << name;
   }
-  // A file the daemon really stored under that name is found, and only it
-  // would be removed: the folder is not this download's.
-  const auto stored = downloads / "victim.mp3";
-  store_at = stored;
-  auto done = c.download("peer", "@@x\\..\\victim.mp3", 1, base / "staging", kFast);
+  // slskd refuses such names; a file stored under one anyway is not proved
+  // this download's, and stays. A file below a share's root is the
+  // download's, and only it would be removed: the folder is not its own.
+  store_at = downloads / "victim.mp3";
+  auto refused = c.download("peer", "@@x\\..\\victim.mp3", 1, base / "staging", kFast);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_TRUE(std::filesystem::exists(store_at));
+  store_at = downloads / "victim_638700000000000000.mp3";
+  auto done = c.download("peer", "@@abcde\\victim.mp3", 1, base / "staging", kFast);
   ASSERT_TRUE(done.ok()) << done.error().message;
-  EXPECT_EQ(done->file, stored);
+  EXPECT_EQ(done->file, store_at);
   EXPECT_TRUE(done->created_folder.empty());
   sl::remove_completed_download(*done);
-  EXPECT_FALSE(std::filesystem::exists(stored));
+  EXPECT_FALSE(std::filesystem::exists(store_at));
+  EXPECT_EQ(orvale_test::read_text(downloads / "victim.mp3"), "the download");
   EXPECT_EQ(orvale_test::read_text(base / "victim.mp3"), "not a download");
   EXPECT_EQ(orvale_test::read_text(base / "inside" / "victim.mp3"), "not either");
   EXPECT_TRUE(std::filesystem::is_directory(downloads / "inside"));
+}
+
+// slskd reports a download done a moment before its file leaves the
+// incomplete folder. Meanwhile the folder holds an earlier download of the
+// name, or another album's folder holds another track of it: neither is this
+// download's, whatever its size and time; its own comes under slskd's other
+// name, and is the one taken.
+TEST(SlskdDownload, TakesOnlyTheFileOfItsOwnTransferWaitingForItInItsOwnFolder) {
+  const std::string north = "@@norte\\Aurora Norte\\Primeiro\\CD1\\01 - Intro.mp3";
+  const std::string& own_bytes =
+      orvale_slskd_standin::standin_catalogue().find("intro_norte", north)->bytes;
+  const std::string& other_bytes =
+      orvale_slskd_standin::standin_catalogue()
+          .find("intro_sul", "@@sulsul\\Banda Sul\\Segundo\\CD1\\01 - Intro.mp3")
+          ->bytes;
+  struct Case {
+    const char* what;
+    std::filesystem::path other;  // below the downloads folder
+  };
+  const Case cases[] = {
+      {"an earlier download in its own folder", "CD1/01 - Intro.mp3"},
+      {"another album's track of the name", "Album Y/01 - Intro.mp3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    orvale_slskd_standin::Scenario late;
+    late.move_after_polls = 3;
+    orvale_test::SlskdStandin daemon(late);
+    orvale_test::TempDir staging;
+    const auto other = daemon.downloads() / c.other;
+    orvale_test::write_text(other, other_bytes);
+    // Fresher than the download itself.
+    std::filesystem::last_write_time(other, std::filesystem::file_time_type::clock::now() + 1h);
+
+    const auto done = daemon.local_connection().download("intro_norte", north, 0, staging.path(),
+                                                         {20ms, 60s, 20ms, 60s});
+    ASSERT_TRUE(done.ok()) << done.error().message;
+    EXPECT_EQ(done->file.parent_path(), daemon.downloads() / "CD1");
+    EXPECT_EQ(orvale_test::read_text(done->file), own_bytes);
+    sl::remove_completed_download(*done);
+    EXPECT_EQ(orvale_test::read_text(other), other_bytes);
+  }
 }
 
 TEST(SlskdAnswers, AnEndlessAnswerFailsItsRequestAtTheSizeLimit) {
