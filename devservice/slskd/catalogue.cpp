@@ -61,6 +61,20 @@ void add_lying_peers(Catalogue& c) {
   peer("honesto_depois", "Caso Segunda Chance", "mp3", mp3_320);
   c.peers.back().has_free_upload_slot = false;
   c.peers.back().queue_length = 2;
+
+  // Honest MP3s of shapes taggers and players take.
+  peer("honesto_enchimento", "Caso Enchimento", "mp3",
+       id3v24_tag("Caso Enchimento") + std::string(600, '\0') + mp3_320);
+  peer("honesto_dois_tags", "Caso Dois Tags", "mp3",
+       id3v24_tag("Caso Dois Tags") + id3v24_tag("Antigo") + mp3_320);
+  // A clip announced as the whole nine-second track, first in line; then a
+  // peer with all of it.
+  peer("hostil_curto", "Caso Curto", "mp3", mp3_320);
+  c.peers.back().files.back().length = 3 * kSeconds;
+  peer("honesto_inteiro", "Caso Curto", "mp3", mp3_320 + mp3_320 + mp3_320);
+  c.peers.back().files.back().length = 3 * kSeconds;
+  c.peers.back().has_free_upload_slot = false;
+  c.peers.back().queue_length = 2;
 }
 
 Catalogue make_catalogue() {
