@@ -77,17 +77,33 @@ void add_lying_peers(Catalogue& c) {
   c.peers.back().queue_length = 2;
 }
 
+// An MP3 stream played `times` over: frames follow frames.
+std::string repeated(const std::string& mp3, int times) {
+  std::string out;
+  out.reserve(mp3.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) out += mp3;
+  return out;
+}
+
 Catalogue make_catalogue() {
-  const std::string flac = make_flac(kSampleSeconds);
   const std::string mp3_320 = make_mp3(kSampleSeconds, 320);
   const std::string mp3_128 = make_mp3(kSampleSeconds, 128);
+  // Each plays as long as the track it stands for says, as an honest peer's
+  // file does: a file far shorter than its track is refused.
   auto flac_file = [&](std::string name, int length) {
-    return SharedFile{std::move(name), "flac", flac, std::nullopt, 16, 44100, length, std::nullopt};
+    return SharedFile{std::move(name), "flac",      make_constant_flac(length),
+                      std::nullopt,    16,          44100,
+                      length,          std::nullopt};
   };
   auto mp3_file = [&](std::string name, int kbps, int length) {
-    return SharedFile{
-        std::move(name), "mp3",       kbps == 320 ? mp3_320 : mp3_128, kbps, std::nullopt, 44100,
-        length,          std::nullopt};
+    return SharedFile{std::move(name),
+                      "mp3",
+                      repeated(kbps == 320 ? mp3_320 : mp3_128, length / kSampleSeconds),
+                      kbps,
+                      std::nullopt,
+                      44100,
+                      length,
+                      std::nullopt};
   };
 
   Catalogue c;

@@ -79,7 +79,11 @@ TEST_F(SoulseekCheck, TakesHonestMp3ShapesAndKeepsTheirAudio) {
   } cases[] = {
       {"a tag, then the frames", tag + frames},
       {"zero padding between the tag and the first frame", tag + std::string(600, '\0') + frames},
-      {"a few stray bytes after the tag", tag + std::string("\0\x01" "ab\x07\0\0", 7) + frames},
+      {"a few stray bytes after the tag", tag +
+                                              std::string("\0\x01"
+                                                          "ab\x07\0\0",
+                                                          7) +
+                                              frames},
       {"zeros before the first frame", std::string(1000, '\0') + frames},
       {"two ID3v2 tags", tag + tag + frames},
   };
@@ -175,8 +179,7 @@ TEST_F(SoulseekCheck, FinishesFromTheBytesItChecked) {
 TEST_F(SoulseekCheck, RefusesAudioMuchShorterThanTheTrack) {
   const std::string refused =
       "O áudio baixado dura menos do que o esperado para a faixa (mínimo de 0:06).";
-  orvale_test::write_tone(scratch / "vbr.mp3",
-                          {"mp3", "libmp3lame", 2, 44100, 9.0, 0.2, false, 4});
+  orvale_test::write_tone(scratch / "vbr.mp3", {"mp3", "libmp3lame", 2, 44100, 9.0, 0.2, false, 4});
   const std::string vbr = orvale_test::read_text(scratch / "vbr.mp3");
   const std::string cbr = mp3_frames(scratch.path(), 9.0, 1);
   const struct {
