@@ -5,10 +5,13 @@
 // benchmark run. A child's ru_maxrss never reads below this launcher's own
 // peak (about 25 MiB), so a small figure such as lame's is better read with
 // /usr/bin/time -v. Finishing streams, so its peak should not grow with the
-// length.
+// length. Beside it, the check of a downloaded MP3 of that length against a
+// plain decoding of it: the check decodes it once, so should cost about that.
 //
-//   bench_audio_finishing                          the comparison
+//   bench_audio_finishing                          the comparisons
 //   bench_audio_finishing --finish FLAC DIR        one finishing step, as timed
+//   bench_audio_finishing --check MP3              one check of a downloaded MP3
+//   bench_audio_finishing --decode FILE            one decoding, the samples dropped
 //   bench_audio_finishing --prepare MINUTES        the sources of one length
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -27,6 +30,7 @@
 
 #include "download/audio/decode.h"
 #include "download/finishing/finish.h"
+#include "download/finishing/soulseek_check.h"
 #include "download/media_fixture.h"
 
 extern char** environ;
@@ -116,6 +120,10 @@ int prepare(long minutes) {
   orvale_test::write_tone(root / "source.flac",
                           {"flac", "flac", 2, 44100, 60.0 * double(minutes), 0.2});
   if (!write_wav(root / "source.flac", root / "same-pcm.wav")) return 1;
+  if (!run_child(
+           {"lame", "-b320", (root / "same-pcm.wav").string(), (root / "source.mp3").string()})
+           .ok)
+    return 1;
   std::ofstream(root / "complete").put('\n');
   return 0;
 }
@@ -126,14 +134,63 @@ int finish_one(const char* source, const char* folder) {
   return done ? 0 : 1;
 }
 
+int check_one(const char* mp3) {
+  auto checked = dl::check_soulseek_file(mp3, {}, {});
+  if (!checked) std::fprintf(stderr, "%s\n", checked.error().message.c_str());
+  return checked ? 0 : 1;
+}
+
+int decode_one(const char* file) {
+  auto decoded = dl::audio::decode_pcm_blocks(
+      std::filesystem::path(file), [](const dl::audio::PcmBlock&) { return orvale_app_lib::ok(); });
+  if (!decoded) std::fprintf(stderr, "%s\n", decoded.error().message.c_str());
+  return decoded ? 0 : 1;
+}
+
+bool prepared(long minutes, benchmark::State& state) {
+  const fs::path root = root_for(minutes);
+  if ((fs::exists(root / "complete") && fs::exists(root / "source.mp3")) ||
+      run_child({self(), "--prepare", std::to_string(minutes)}).ok)
+    return true;
+  state.SkipWithError("could not make the sources");
+  return false;
+}
+
+void BM_CheckMp3BesideDecode(benchmark::State& state) {
+  const long minutes = static_cast<long>(state.range(0));
+  if (!prepared(minutes, state)) return;
+  const std::string mp3 = (root_for(minutes) / "source.mp3").string();
+  ChildRun check_sum, decode_sum;
+  for (auto _ : state) {
+    const ChildRun check = run_child({self(), "--check", mp3});
+    const ChildRun decode = run_child({self(), "--decode", mp3});
+    if (!check.ok || !decode.ok) {
+      state.SkipWithError(!check.ok ? "the check failed" : "the decoding failed");
+      return;
+    }
+    state.SetIterationTime(check.seconds);
+    check_sum.seconds += check.seconds;
+    decode_sum.seconds += decode.seconds;
+    check_sum.cpu_seconds += check.cpu_seconds;
+    decode_sum.cpu_seconds += decode.cpu_seconds;
+  }
+  const double n = double(state.iterations());
+  state.counters["check_s"] = check_sum.seconds / n;
+  state.counters["decode_s"] = decode_sum.seconds / n;
+  state.counters["ratio"] = check_sum.seconds / decode_sum.seconds;
+  state.counters["cpu_ratio"] = check_sum.cpu_seconds / decode_sum.cpu_seconds;
+}
+BENCHMARK(BM_CheckMp3BesideDecode)
+    ->ArgName("minutes")
+    ->Arg(5)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kSecond);
+
 void BM_FinishFlacBesideLame(benchmark::State& state) {
   const long minutes = static_cast<long>(state.range(0));
   const fs::path root = root_for(minutes);
-  if (!fs::exists(root / "complete") &&
-      !run_child({self(), "--prepare", std::to_string(minutes)}).ok) {
-    state.SkipWithError("could not make the FLAC");
-    return;
-  }
+  if (!prepared(minutes, state)) return;
   const fs::path out = root / "out";
   ChildRun finish_sum, lame_sum, finish_peak, lame_peak;
   for (auto _ : state) {
@@ -182,6 +239,8 @@ BENCHMARK(BM_FinishFlacBesideLame)
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--prepare") return prepare(std::atol(argv[2]));
   if (argc == 4 && std::string(argv[1]) == "--finish") return finish_one(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "--check") return check_one(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--decode") return decode_one(argv[2]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -65,6 +65,28 @@ void add_lying_peers(Catalogue& c) {
   peer("honesto_depois", "Caso Segunda Chance", "mp3", mp3_320);
   c.peers.back().has_free_upload_slot = false;
   c.peers.back().queue_length = 2;
+
+  // Honest MP3s of shapes taggers and players take.
+  peer("honesto_enchimento", "Caso Enchimento", "mp3",
+       id3v24_tag("Caso Enchimento") + std::string(600, '\0') + mp3_320);
+  peer("honesto_dois_tags", "Caso Dois Tags", "mp3",
+       id3v24_tag("Caso Dois Tags") + id3v24_tag("Antigo") + mp3_320);
+  // A clip announced as the whole nine-second track, first in line; then a
+  // peer with all of it.
+  peer("hostil_curto", "Caso Curto", "mp3", mp3_320);
+  c.peers.back().files.back().length = 3 * kSeconds;
+  peer("honesto_inteiro", "Caso Curto", "mp3", mp3_320 + mp3_320 + mp3_320);
+  c.peers.back().files.back().length = 3 * kSeconds;
+  c.peers.back().has_free_upload_slot = false;
+  c.peers.back().queue_length = 2;
+}
+
+// An MP3 stream played `times` over: frames follow frames.
+std::string repeated(const std::string& mp3, int times) {
+  std::string out;
+  out.reserve(mp3.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) out += mp3;
+  return out;
 }
 
 // Peers for the rules of a track's Soulseek road: files of one name in one
@@ -139,16 +161,24 @@ void add_rule_peers(Catalogue& c) {
 }
 
 Catalogue make_catalogue() {
-  const std::string flac = make_flac(kSampleSeconds);
   const std::string mp3_320 = make_mp3(kSampleSeconds, 320);
   const std::string mp3_128 = make_mp3(kSampleSeconds, 128);
+  // Each plays as long as the track it stands for says, as an honest peer's
+  // file does: a file far shorter than its track is refused.
   auto flac_file = [&](std::string name, int length) {
-    return SharedFile{std::move(name), "flac", flac, std::nullopt, 16, 44100, length, std::nullopt};
+    return SharedFile{std::move(name), "flac",      make_constant_flac(length),
+                      std::nullopt,    16,          44100,
+                      length,          std::nullopt};
   };
   auto mp3_file = [&](std::string name, int kbps, int length) {
-    return SharedFile{
-        std::move(name), "mp3",       kbps == 320 ? mp3_320 : mp3_128, kbps, std::nullopt, 44100,
-        length,          std::nullopt};
+    return SharedFile{std::move(name),
+                      "mp3",
+                      repeated(kbps == 320 ? mp3_320 : mp3_128, length / kSampleSeconds),
+                      kbps,
+                      std::nullopt,
+                      44100,
+                      length,
+                      std::nullopt};
   };
 
   Catalogue c;

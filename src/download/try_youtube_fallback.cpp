@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "download/audio/clock_text.h"
 #include "download/convert_on_blocking_pool.h"
+#include "download/finishing/length_limit.h"
 #include "download/plan_mp3_bitrate.h"
 #include "download/youtube/download_best_audio.h"
 #include "download/youtube/fetch_metadata.h"
@@ -12,6 +14,13 @@
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
+
+namespace {
+
+// No track plays for weeks: a larger figure is as good as none.
+constexpr std::uint64_t kLongestTrackMs = std::uint64_t{1} << 31;
+
+}  // namespace
 
 std::string youtube_search_expression(const std::string& artist, const std::string& title) {
   // The search is one argument of yt-dlp's: a NUL would cut it there, and a
@@ -29,15 +38,28 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
   const auto metadata = youtube::fetch_metadata(app, search, limits);
   if (!metadata) return std::nullopt;
 
+  // Held to the track's length as a Soulseek file is, before anything is
+  // downloaded: a video far longer or shorter than the track is not it.
+  std::optional<std::chrono::milliseconds> track_length;
+  if (track.duration_ms > 0 && track.duration_ms < kLongestTrackMs)
+    track_length = std::chrono::milliseconds(track.duration_ms);
+  FinishingOptions finishing;
+  if (track_length && metadata->duration) {
+    const auto shortest = shortest_length(track_length);
+    if (*metadata->duration > length_limit(track_length, finishing.margin) ||
+        (shortest && *metadata->duration < *shortest))
+      return unfinished_result(track.title, artist, TrackSource::youtube,
+                               "Encontrada no YouTube, mas o vídeo dura " +
+                                   audio::clock_text(*metadata->duration) + ", e a faixa, " +
+                                   audio::clock_text(*track_length) + ": não é a faixa.");
+  }
+
   auto folder = make_youtube_temp_folder(kYoutubeFallbackPrefix);
   if (!folder) return std::nullopt;
   TempFolderGuard guard(*folder);
   const auto audio = *folder / "audio.m4a";
   // The video's own length bounds its download, else the track's.
-  auto length = metadata->duration;
-  if (!length && track.duration_ms > 0)
-    length = std::chrono::milliseconds(
-        static_cast<std::int64_t>(std::min<std::uint64_t>(track.duration_ms, 1ull << 40)));
+  const auto length = metadata->duration ? metadata->duration : track_length;
   // The batch reports whole tracks, not percentages.
   if (!youtube::download_best_audio(
           app, search, audio, [](double) {}, length, limits))
@@ -45,8 +67,8 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
 
   const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
   std::optional<std::string> warning;
-  FinishingOptions finishing;
-  finishing.expected_length = metadata->duration;
+  // The audio may play no longer than the track, when its length is known.
+  finishing.expected_length = track_length ? track_length : metadata->duration;
   finishing.warn = [&warning](const std::string& text) { warning = text; };
   auto converted =
       convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps, finishing);

@@ -104,11 +104,21 @@ struct Output {
 void write_tone(const std::filesystem::path& path, const Tone& tone) {
   Output out(path, tone.muxer.c_str(), tone.codec.c_str());
   AVCodecContext* enc = out.enc;
+  // The first format the encoder takes that fill_tone writes.
   enc->sample_fmt = enc->codec->sample_fmts[0];
+  for (const AVSampleFormat* f = enc->codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
+    if (*f == AV_SAMPLE_FMT_S16 || *f == AV_SAMPLE_FMT_S16P || *f == AV_SAMPLE_FMT_FLTP) {
+      enc->sample_fmt = *f;
+      break;
+    }
   enc->sample_rate = tone.sample_rate;
   av_channel_layout_default(&enc->ch_layout, tone.channels);
   enc->time_base = AVRational{1, tone.sample_rate};
   if (tone.codec == "aac") enc->bit_rate = 128000;
+  if (tone.vbr_quality >= 0) {
+    enc->flags |= AV_CODEC_FLAG_QSCALE;
+    enc->global_quality = FF_QP2LAMBDA * tone.vbr_quality;
+  }
   out.open();
 
   const int frame_size = enc->frame_size > 0 ? enc->frame_size : 1024;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 #include <thread>
 
 #include "devservice/slskd/catalogue.h"
@@ -228,6 +229,8 @@ TEST_F(TrySoulseek, JudgesEachFileByWhatItHolds) {
       {"Caso Pagina", no + "formato de áudio não reconhecido: ", ""},
       {"Caso Vazio", no + "o arquivo chegou vazio", ""},
       {"Caso Honesto", "", "MP3 320kbps"},
+      {"Caso Enchimento", "", "MP3 320kbps"},
+      {"Caso Dois Tags", "", "MP3 320kbps"},
       {"Caso Modesto", "", "MP3 128kbps"},
       // Encoded, and labelled by what it held.
       {"Caso Sem Nome", "", "MP3 320kbps"},
@@ -266,18 +269,35 @@ TEST_F(TrySoulseek, JudgesEachFileByWhatItHolds) {
 }
 
 TEST_F(TrySoulseek, AfterARefusedFileTriesAnotherPeer) {
-  const auto attempt = dl::try_soulseek(destination.path(), "Hostil", state,
-                                        track("Caso Segunda Chance", {"Hostil"}, "", 3000), kFast);
-  ASSERT_TRUE(attempt.row.has_value());
-  EXPECT_EQ(attempt.row->status, "Concluído.");
-  EXPECT_EQ(attempt.row->quality_label, "MP3 320kbps");
-  EXPECT_EQ(attempt.row->file_path, (destination / "Hostil - Caso Segunda Chance.mp3").string());
-  const auto transfers = daemon.get("/api/v0/transfers/downloads");
-  std::vector<std::string> asked;
-  for (const auto& user : transfers) asked.push_back(user["username"]);
-  std::sort(asked.begin(), asked.end());
-  EXPECT_EQ(asked, (std::vector<std::string>{"honesto_depois", "hostil_primeiro"}));
-  EXPECT_TRUE(entries(daemon.downloads()).empty());
+  const struct {
+    const char* title;
+    std::uint64_t ms;
+    std::vector<std::string> asked;  // in name order
+  } cases[] = {
+      {"Caso Segunda Chance", 3000, {"honesto_depois", "hostil_primeiro"}},
+      // A third of the track, as announced by the first peer's whole length.
+      {"Caso Curto", 9000, {"honesto_inteiro", "hostil_curto"}},
+  };
+  std::set<std::string> before;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const auto attempt = dl::try_soulseek(destination.path(), "Hostil", state,
+                                          track(c.title, {"Hostil"}, "", c.ms), kFast);
+    ASSERT_TRUE(attempt.row.has_value());
+    EXPECT_EQ(attempt.row->status, "Concluído.");
+    EXPECT_EQ(attempt.row->quality_label, "MP3 320kbps");
+    EXPECT_EQ(attempt.row->file_path,
+              (destination / ("Hostil - " + std::string(c.title) + ".mp3")).string());
+    std::vector<std::string> asked;
+    for (const auto& user : daemon.get("/api/v0/transfers/downloads")) {
+      const std::string name = user["username"];
+      if (!before.contains(name)) asked.push_back(name);
+    }
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, c.asked);
+    before.insert(asked.begin(), asked.end());
+    EXPECT_TRUE(entries(daemon.downloads()).empty());
+  }
 }
 
 // The file is whole under its name when the drive fails to confirm it: the

@@ -1,20 +1,16 @@
 #include "download/audio/decode.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "download/audio/clock_text.h"
 #include "download/audio/ffmpeg_error.h"
 #include "download/audio/mpeg_frame.h"
 #include "download/audio/s16_converter.h"
 #include "fs/file_io.h"
-#include "fs/unique_fd.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -27,25 +23,43 @@ namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
 
-int read_from_fd(void* opaque, std::uint8_t* buf, int size) {
-  const int fd = *static_cast<int*>(opaque);
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, static_cast<std::size_t>(size));
-    if (n > 0) return static_cast<int>(n);
-    if (n == 0) return AVERROR_EOF;
-    if (errno != EINTR) return AVERROR(errno);
-  }
+// FFmpeg's view of a source: its bytes up to the size it had when opened.
+struct SourceReader {
+  const SourceFile* source = nullptr;
+  std::uint64_t position = 0;
+};
+
+int read_source(void* opaque, std::uint8_t* buf, int size) {
+  auto* reader = static_cast<SourceReader*>(opaque);
+  auto got = reader->source->read_at(reader->position, buf, static_cast<std::size_t>(size));
+  if (!got) return AVERROR(EIO);
+  if (*got == 0) return AVERROR_EOF;
+  reader->position += *got;
+  return static_cast<int>(*got);
 }
 
-std::int64_t seek_in_fd(void* opaque, std::int64_t offset, int whence) {
-  const int fd = *static_cast<int*>(opaque);
-  if (whence & AVSEEK_SIZE) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return AVERROR(errno);
-    return st.st_size;
+std::int64_t seek_in_source(void* opaque, std::int64_t offset, int whence) {
+  auto* reader = static_cast<SourceReader*>(opaque);
+  const auto size = static_cast<std::int64_t>(reader->source->size());
+  std::int64_t at = 0;
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+      return size;
+    case SEEK_SET:
+      at = offset;
+      break;
+    case SEEK_CUR:
+      at = static_cast<std::int64_t>(reader->position) + offset;
+      break;
+    case SEEK_END:
+      at = size + offset;
+      break;
+    default:
+      return AVERROR(EINVAL);
   }
-  const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
-  return at < 0 ? AVERROR(errno) : at;
+  if (at < 0) return AVERROR(EINVAL);
+  reader->position = static_cast<std::uint64_t>(at);
+  return at;
 }
 
 struct IoContextDeleter {
@@ -110,21 +124,14 @@ AppError decode_error(int error) {
   return AppError("Erro ao decodificar o áudio: " + describe_ffmpeg_error(error));
 }
 
-std::string clock_text(std::chrono::milliseconds length) {
-  const auto total = std::chrono::duration_cast<std::chrono::seconds>(length).count();
-  char text[32];
-  if (total >= 3600)
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(total / 3600),
-                  static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
-  else
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(total / 60),
-                  static_cast<long long>(total % 60));
-  return text;
-}
-
 AppError too_long(std::chrono::milliseconds max_length) {
   return AppError("O áudio baixado dura mais do que o esperado para a faixa (limite de " +
                   clock_text(max_length) + ").");
+}
+
+AppError too_short(std::chrono::milliseconds min_length) {
+  return AppError("O áudio baixado dura menos do que o esperado para a faixa (mínimo de " +
+                  clock_text(min_length) + ").");
 }
 
 // The length the container states, when it states one of its own rather
@@ -145,8 +152,8 @@ std::optional<std::chrono::milliseconds> stated_length(const AVFormatContext* fm
 // that a stream longer than it claims is stopped at the limit all the same.
 class BlockFeed {
  public:
-  BlockFeed(const PcmSink& sink, std::optional<std::chrono::milliseconds> max_length)
-      : sink_(sink), max_length_(max_length) {}
+  BlockFeed(const PcmSink& sink, const PlayBounds& bounds)
+      : sink_(sink), max_length_(bounds.longest), min_length_(bounds.shortest) {}
 
   // Takes every frame the decoder has ready; malformed data is dropped.
   Result<void> drain_decoder(AVCodecContext* dec, AVFrame* frame) {
@@ -166,6 +173,9 @@ class BlockFeed {
     ORVALE_TRY(converter_.drain(samples_));
     ORVALE_TRY(deliver());
     if (frames_ == 0) return AppError("O áudio baixado não contém nenhuma amostra decodificável.");
+    const auto rate = static_cast<std::uint64_t>(converter_.sample_rate());
+    if (min_length_ && frames_ * 1000 < static_cast<std::uint64_t>(min_length_->count()) * rate)
+      return too_short(*min_length_);
     return ok();
   }
 
@@ -185,17 +195,17 @@ class BlockFeed {
 
   const PcmSink& sink_;
   std::optional<std::chrono::milliseconds> max_length_;
+  std::optional<std::chrono::milliseconds> min_length_;
   S16Converter converter_;
   std::vector<std::int16_t> samples_;
   std::uint64_t frames_ = 0;
 };
 
-// A file opened by FFmpeg through its own descriptor, its audio stream chosen
+// A source opened by FFmpeg through its descriptor, its audio stream chosen
 // and every other stream discarded. Stays where it is made: FFmpeg's reader
-// holds the address of `fd`.
+// holds the address of `reader`.
 struct OpenInput {
-  fs::UniqueFd file;
-  int fd = -1;
+  SourceReader reader;
   std::unique_ptr<AVIOContext, IoContextDeleter> io;
   std::unique_ptr<AVFormatContext, FormatDeleter> fmt;
   int stream_index = -1;
@@ -203,16 +213,14 @@ struct OpenInput {
   AVStream* stream() const { return fmt->streams[stream_index]; }
 };
 
-Result<std::unique_ptr<OpenInput>> open_input(const std::filesystem::path& path) {
+Result<std::unique_ptr<OpenInput>> open_input(const SourceFile& source) {
   auto in = std::make_unique<OpenInput>();
-  in->file = fs::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in->file.get() < 0) return AppError::from_errno(errno);
-  in->fd = in->file.get();
+  in->reader.source = &source;
 
   auto* io_buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
   if (!io_buffer) return probe_error(AVERROR(ENOMEM));
-  in->io.reset(
-      avio_alloc_context(io_buffer, kIoBufferSize, 0, &in->fd, read_from_fd, nullptr, seek_in_fd));
+  in->io.reset(avio_alloc_context(io_buffer, kIoBufferSize, 0, &in->reader, read_source, nullptr,
+                                  seek_in_source));
   if (!in->io) {
     av_free(io_buffer);
     return probe_error(AVERROR(ENOMEM));
@@ -223,7 +231,7 @@ Result<std::unique_ptr<OpenInput>> open_input(const std::filesystem::path& path)
   raw_fmt->pb = in->io.get();
   raw_fmt->io_open = refuse_other_resources;
   // On failure avformat_open_input frees the context itself.
-  int ret = avformat_open_input(&raw_fmt, probe_hint(path).c_str(), nullptr, nullptr);
+  int ret = avformat_open_input(&raw_fmt, probe_hint(source.path()).c_str(), nullptr, nullptr);
   if (ret < 0) return probe_error(ret);
   in->fmt.reset(raw_fmt);
   ret = avformat_find_stream_info(in->fmt.get(), nullptr);
@@ -240,9 +248,10 @@ Result<std::unique_ptr<OpenInput>> open_input(const std::filesystem::path& path)
 
 }  // namespace
 
-Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
-                               std::optional<std::chrono::milliseconds> max_length) {
-  ORVALE_ASSIGN(const auto in, open_input(path));
+Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
+                               const PlayBounds& bounds) {
+  ORVALE_ASSIGN(const auto in, open_input(source));
+  const auto& max_length = bounds.longest;
   AVFormatContext* const fmt = in->fmt.get();
   const int stream_index = in->stream_index;
   AVStream* stream = in->stream();
@@ -263,7 +272,7 @@ Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink&
   if (const auto stated = stated_length(fmt, stream); max_length && stated && *stated > *max_length)
     return too_long(*max_length);
 
-  BlockFeed feed(sink, max_length);
+  BlockFeed feed(sink, bounds);
   for (;;) {
     ret = av_read_frame(fmt, packet.get());
     if (ret == AVERROR_EOF) break;
@@ -284,8 +293,14 @@ Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink&
   return feed.finish();
 }
 
-Result<StreamFacts> inspect_stream(const std::filesystem::path& path) {
-  ORVALE_ASSIGN(const auto in, open_input(path));
+Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
+                               std::optional<std::chrono::milliseconds> max_length) {
+  ORVALE_ASSIGN(const SourceFile source, SourceFile::open(path));
+  return decode_pcm_blocks(source, sink, {std::nullopt, max_length});
+}
+
+Result<StreamFacts> inspect_stream(const SourceFile& source) {
+  ORVALE_ASSIGN(const auto in, open_input(source));
   const AVStream* stream = in->stream();
   StreamFacts facts;
   facts.container = in->fmt->iformat->name;

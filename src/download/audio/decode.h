@@ -8,6 +8,7 @@
 #include <string>
 
 #include "download/audio/pcm_audio.h"
+#include "download/audio/source_file.h"
 #include "error/result.h"
 
 namespace orvale_app_lib::download::audio {
@@ -24,10 +25,21 @@ struct PcmBlock {
 // Takes each block as it is decoded; a failure ends the decoding with it.
 using PcmSink = std::function<Result<void>(const PcmBlock&)>;
 
-// Decodes the default audio stream of a file as signed 16-bit PCM, handing it
-// to `sink` block by block, so that memory does not grow with the length.
-// Audio longer than `max_length` (when given) fails as soon as it shows:
-// from the container's own duration, or else once that much was decoded.
+// How long decoded audio may play; each bound only when given.
+struct PlayBounds {
+  std::optional<std::chrono::milliseconds> shortest;
+  std::optional<std::chrono::milliseconds> longest;
+};
+
+// Decodes the default audio stream of a source as signed 16-bit PCM, handing
+// it to `sink` block by block, so that memory does not grow with the length.
+// Audio longer than `bounds.longest` fails as soon as it shows: from the
+// container's own duration, or else once that much was decoded; audio shorter
+// than `bounds.shortest` fails once all of it was decoded (whatever the
+// container claims).
+Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
+                               const PlayBounds& bounds = {});
+// The same for the file at `path`, opened for it.
 Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
                                std::optional<std::chrono::milliseconds> max_length = {});
 
@@ -42,7 +54,7 @@ struct StreamFacts {
   // MPEG audio only: the mean of its frames' header bit rates, in kbps.
   std::optional<double> frame_kbps;
 };
-Result<StreamFacts> inspect_stream(const std::filesystem::path& path);
+Result<StreamFacts> inspect_stream(const SourceFile& source);
 
 // The whole stream in memory; for short sources only.
 Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path);

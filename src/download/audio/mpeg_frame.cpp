@@ -43,17 +43,4 @@ std::optional<MpegFrameHeader> read_mpeg_frame_header(std::string_view bytes) {
   return header;
 }
 
-std::optional<std::size_t> id3v2_tag_size(std::string_view bytes) {
-  // "ID3", version, flags, then the size in four 7-bit bytes.
-  if (bytes.size() < 10 || bytes.substr(0, 3) != "ID3") return std::nullopt;
-  std::size_t size = 0;
-  for (std::size_t i = 6; i < 10; ++i) {
-    const std::uint8_t b = byte_at(bytes, i);
-    if (b & 0x80) return std::nullopt;
-    size = (size << 7) | b;
-  }
-  const bool footer = (byte_at(bytes, 5) & 0x10) != 0;
-  return 10 + size + (footer ? 10 : 0);
-}
-
 }  // namespace orvale_app_lib::download::audio

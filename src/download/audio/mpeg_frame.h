@@ -16,8 +16,4 @@ struct MpegFrameHeader {
 // Nothing when the bytes do not start with a valid frame header.
 std::optional<MpegFrameHeader> read_mpeg_frame_header(std::string_view bytes);
 
-// The whole size of the ID3v2 tag whose ten-byte header `bytes` start with
-// (header and footer included); nothing when they do not start one.
-std::optional<std::size_t> id3v2_tag_size(std::string_view bytes);
-
 }  // namespace orvale_app_lib::download::audio

@@ -48,7 +48,9 @@ void flush_placed(const std::filesystem::path& placed, const FinishingOptions& o
 // says where.
 Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& folder,
                                                const std::optional<std::string>& artist,
-                                               const std::string& title, const FillTemporary& fill,
+                                               const std::string& title,
+                                               const audio::SourceFile& source,
+                                               const FillTemporary& fill,
                                                const FinishingOptions& options) {
   FinishingControl& control = control_of(options);
   const auto running = control.begin();
@@ -66,6 +68,8 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
   record = PartialFileRecord::make(control.records_folder(), temporary->path());
   ORVALE_TRY(fill(*temporary, control.stop_flag()));
   if (control.stop_flag()) return AppError(kFinishingStopped);
+  // What was copied or encoded is what was opened, unchanged since.
+  ORVALE_TRY(source.unchanged());
   ORVALE_TRY(write_tags(temporary->path(), artist, title));
   for (;;) {
     const std::error_code renamed = rename_no_replace(temporary->path(), candidate.path);
@@ -83,7 +87,7 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
   }
 }
 
-FillTemporary encoded(const std::filesystem::path& source, std::uint32_t bitrate_kbps,
+FillTemporary encoded(const audio::SourceFile& source, std::uint32_t bitrate_kbps,
                       const FinishingOptions& options) {
   const auto max_length = length_limit(options.expected_length, options.margin);
   return [&source, bitrate_kbps, max_length](TemporaryFile& file, const std::atomic<bool>& stop) {
@@ -98,8 +102,9 @@ Result<std::filesystem::path> convert_to_mp3(const std::filesystem::path& source
                                              const std::optional<std::string>& artist,
                                              const std::string& title, std::uint32_t bitrate_kbps,
                                              const FinishingOptions& options) {
-  return place_tagged_mp3(destination_folder, artist, title, encoded(source, bitrate_kbps, options),
-                          options);
+  ORVALE_ASSIGN(const audio::SourceFile opened, audio::SourceFile::open(source));
+  return place_tagged_mp3(destination_folder, artist, title, opened,
+                          encoded(opened, bitrate_kbps, options), options);
 }
 
 Result<std::filesystem::path> finish_checked_file(const CheckedFile& checked,
@@ -109,12 +114,12 @@ Result<std::filesystem::path> finish_checked_file(const CheckedFile& checked,
                                                   const FinishingOptions& options) {
   if (checked.plain_mp3) {
     const FillTemporary copy = [&checked](TemporaryFile& file, const std::atomic<bool>& stop) {
-      return file.copy_from(checked.path, stop);
+      return file.copy_from(checked.source, stop);
     };
-    return place_tagged_mp3(destination_folder, artist, title, copy, options);
+    return place_tagged_mp3(destination_folder, artist, title, checked.source, copy, options);
   }
-  return place_tagged_mp3(destination_folder, artist, title,
-                          encoded(checked.path, kSoulseekBitrateKbps, options), options);
+  return place_tagged_mp3(destination_folder, artist, title, checked.source,
+                          encoded(checked.source, kSoulseekBitrateKbps, options), options);
 }
 
 Result<std::filesystem::path> finalize_downloaded_audio(

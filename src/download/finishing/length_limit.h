@@ -18,4 +18,10 @@ struct LengthMargin {
 std::chrono::milliseconds length_limit(std::optional<std::chrono::milliseconds> expected,
                                        const LengthMargin& margin);
 
+// The shortest: shorter than the track by more than the matching lets a
+// file's length stray, it is a clip or a cut file, not the track. Nothing
+// when the length is unknown.
+std::optional<std::chrono::milliseconds> shortest_length(
+    std::optional<std::chrono::milliseconds> expected);
+
 }  // namespace orvale_app_lib::download

@@ -1,18 +1,13 @@
 #include "download/finishing/soulseek_check.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <string_view>
 
 #include "download/audio/decode.h"
-#include "download/audio/mpeg_frame.h"
 #include "download/finishing/length_limit.h"
+#include "download/finishing/mp3_structure.h"
 #include "download/matching/quality.h"
 #include "fs/file_io.h"
-#include "fs/unique_fd.h"
 
 namespace orvale_app_lib::download {
 
@@ -72,37 +67,6 @@ std::string describe_content(const audio::StreamFacts& f) {
   return f.codec + " em contêiner " + f.container;
 }
 
-// Read at `offset`, as much as there is up to `size` bytes.
-Result<std::string> bytes_at(int fd, std::uint64_t offset, std::size_t size) {
-  std::string out(size, '\0');
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(offset + got));
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return AppError::from_errno(errno);
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  out.resize(got);
-  return out;
-}
-
-// A plain MP3 stream: its first frame is Layer III right at its start or
-// right where its ID3v2 tag ends (no RIFF or other wrapper before it, and no
-// second tag, which the tagging would not pass over either).
-Result<bool> starts_as_plain_mp3(const std::filesystem::path& file) {
-  const fs::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return AppError::from_errno(errno);
-  ORVALE_ASSIGN(std::string head, bytes_at(fd.get(), 0, 10));
-  if (const auto tag = audio::id3v2_tag_size(head)) {
-    ORVALE_ASSIGN(head, bytes_at(fd.get(), *tag, 10));
-  }
-  const auto frame = audio::read_mpeg_frame_header(head);
-  return frame && frame->layer == 3;
-}
-
 std::string whole_kbps(double kbps) { return std::to_string(std::lround(kbps)); }
 
 // The bit rate the file's audio averages: from its frames for MPEG audio,
@@ -127,9 +91,9 @@ std::string measured_label(const std::string& ext, const audio::StreamFacts& f) 
 Result<CheckedFile> check_soulseek_file(const std::filesystem::path& file,
                                         const AnnouncedFile& announced,
                                         const FinishingOptions& options) {
-  std::error_code ec;
-  const std::uint64_t size = std::filesystem::file_size(file, ec);
-  if (ec) return AppError::from_io(ec);
+  // Opened once: everything below, and the finishing after, reads these bytes.
+  ORVALE_ASSIGN(audio::SourceFile source, audio::SourceFile::open(file));
+  const std::uint64_t size = source.size();
   if (size == 0) return AppError("o arquivo chegou vazio");
   if (announced.size > 0 && size < announced.size)
     return AppError("chegaram só " + std::to_string(size) + " dos " +
@@ -139,32 +103,29 @@ Result<CheckedFile> check_soulseek_file(const std::filesystem::path& file,
                     std::to_string(announced.size) + " anunciados");
 
   const std::string ext = lower_case_extension(file);
-  ORVALE_ASSIGN(const audio::StreamFacts facts, audio::inspect_stream(file));
+  ORVALE_ASSIGN(const audio::StreamFacts facts, audio::inspect_stream(source));
   if (!content_is(ext, facts))
     return AppError("o arquivo ." + ext + " não contém " + ascii_upper(ext) + " (há " +
                     describe_content(facts) + ")");
-  CheckedFile checked;
-  checked.path = file;
-  checked.plain_mp3 = ext == "mp3";
-  if (checked.plain_mp3) {
-    ORVALE_ASSIGN(const bool plain, starts_as_plain_mp3(file));
-    if (!plain) return AppError("o arquivo .mp3 não é um fluxo MP3 simples");
-  }
+  const bool plain_mp3 = ext == "mp3";
+  // Judged by the library that will tag it, as the tagging will judge it.
+  if (plain_mp3 && !readable_as_mp3(source)) return AppError(kNotPlainMp3);
 
-  // The very limit the encoding road applies, on the decoded audio.
-  ORVALE_TRY(audio::decode_pcm_blocks(
-      file, [](const audio::PcmBlock&) { return ok(); },
-      length_limit(options.expected_length, options.margin)));
+  // The very bounds the encoding road applies, on the decoded audio.
+  ORVALE_TRY(audio::decode_pcm_blocks(source, [](const audio::PcmBlock&) { return ok(); },
+                                      {shortest_length(options.expected_length),
+                                       length_limit(options.expected_length, options.margin)}));
 
-  if (checked.plain_mp3 && announced.bit_rate && *announced.bit_rate > 0) {
+  if (plain_mp3 && announced.bit_rate && *announced.bit_rate > 0) {
     const auto kbps = measured_kbps(facts);
     if (!kbps || *kbps < kLowestBitRateShare * *announced.bit_rate)
       return AppError("qualidade abaixo da anunciada (" + (kbps ? whole_kbps(*kbps) : "?") +
                       " kbps medidos, " + std::to_string(*announced.bit_rate) +
                       " kbps anunciados)");
   }
-  checked.quality_label = measured_label(ext, facts);
-  return checked;
+  if (auto same = source.unchanged(); !same) return std::move(same).error();
+  std::string label = measured_label(ext, facts);
+  return CheckedFile{std::move(source), plain_mp3, std::move(label)};
 }
 
 }  // namespace orvale_app_lib::download

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "download/audio/source_file.h"
 #include "download/finishing/finish.h"
 #include "error/result.h"
 
@@ -18,8 +19,9 @@ struct AnnouncedFile {
 
 // A file that arrived whole and holds what its name says, at about the
 // quality announced.
+// Finishing reads it from `source`, never again by its name.
 struct CheckedFile {
-  std::filesystem::path path;
+  audio::SourceFile source;
   bool plain_mp3 = false;     // copied as it is; anything else is encoded
   std::string quality_label;  // from what the file holds, never from the peer's word
 };
@@ -29,11 +31,14 @@ struct CheckedFile {
 // client read from its header by a few percent, never by a fifth.
 inline constexpr double kLowestBitRateShare = 0.8;
 
+inline constexpr const char* kNotPlainMp3 = "o arquivo .mp3 não é um fluxo MP3 simples";
+
 // Judges a downloaded file by its bytes before it becomes the user's MP3:
-// the size announced, the format its name gives (an .mp3 must be a plain
-// MPEG Layer III stream, an ID3v2 tag before it allowed), a decoded length
-// within the limit of `options`, and for an MP3 the bit rate announced. A
-// refusal says why in a few Portuguese words, for the user's row.
+// the size announced, the format its name gives (an .mp3 must be MPEG Layer
+// III as the tagging library reads it), a decoded length neither far longer
+// nor shorter than `options` expects, and for an MP3 the bit rate announced.
+// The file is opened once, not through a link; a file changed meanwhile is
+// refused. A refusal says why in a few Portuguese words, for the user's row.
 Result<CheckedFile> check_soulseek_file(const std::filesystem::path& file,
                                         const AnnouncedFile& announced,
                                         const FinishingOptions& options);

@@ -6,15 +6,16 @@
 #include <filesystem>
 #include <optional>
 
+#include "download/audio/source_file.h"
 #include "download/finishing/temporary_file.h"
 #include "error/result.h"
 
 namespace orvale_app_lib::download {
 
-// Decodes `source` and writes it to `file` as an MP3 at the given bit rate
-// while it decodes, so that memory stays the same however long it plays.
-// Fails once the audio passes `max_length`, or once `stop` is set.
-Result<void> encode_into(TemporaryFile& file, const std::filesystem::path& source,
+// Decodes `source` (the bytes it had when opened) and writes it to `file` as an MP3 at the given
+// bit rate while it decodes, so that memory stays the same however long it plays. Fails once the
+// audio passes `max_length`, or once `stop` is set.
+Result<void> encode_into(TemporaryFile& file, const audio::SourceFile& source,
                          std::uint32_t bitrate_kbps, std::chrono::milliseconds max_length,
                          const std::atomic<bool>& stop);
 

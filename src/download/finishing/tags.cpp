@@ -1,7 +1,6 @@
 #include "download/finishing/tags.h"
 
 #include <fcntl.h>
-#include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "download/finishing/mp3_structure.h"
 #include "download/finishing/white_space.h"
 #include "error/cause_text.h"
 
@@ -31,16 +31,8 @@ Result<void> write_tags(const std::filesystem::path& mp3_path,
   TagLib::MPEG::File file(mp3_path.c_str());
   if (!file.isOpen())
     return AppError("Falha ao abrir MP3 para gravar tags: " + open_failure_cause(mp3_path));
-  if (!file.isValid() || file.firstFrameOffset() < 0)
-    return AppError("Falha ao ler MP3 para gravar tags: no MPEG audio frame found");
-  // TagLib takes any MPEG layer for an MP3, and finds frames inside other
-  // containers (RIFF/WAVE) too; an MP3's first frame follows its ID3v2 tag.
-  if (!file.audioProperties() || file.audioProperties()->layer() != 3)
-    return AppError("Falha ao ler MP3 para gravar tags: not MPEG Layer III audio");
-  const long audio_start =
-      file.hasID3v2Tag() ? static_cast<long>(file.ID3v2Tag()->header()->completeTagSize()) : 0;
-  if (file.firstFrameOffset() != audio_start)
-    return AppError("Falha ao ler MP3 para gravar tags: not a plain MPEG audio stream");
+  if (auto readable = readable_as_mp3(file); !readable)
+    return AppError("Falha ao ler MP3 para gravar tags: " + readable.error().message);
 
   TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
   tag->setTitle(TagLib::String(title, TagLib::String::UTF8));

@@ -65,26 +65,18 @@ Result<void> TemporaryFile::write_all(const void* data, std::size_t size) {
   return fs::write_all(fd_, std::string_view(static_cast<const char*>(data), size));
 }
 
-Result<void> TemporaryFile::copy_from(const std::filesystem::path& source,
+Result<void> TemporaryFile::copy_from(const audio::SourceFile& source,
                                       const std::atomic<bool>& stop) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return AppError::from_errno(errno);
   std::vector<char> buffer(kCopyChunk);
-  Result<void> result = ok();
-  for (;;) {
-    if (stop.load(std::memory_order_relaxed)) {
-      result = AppError(kFinishingStopped);
-      break;
-    }
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = AppError::from_errno(errno);
-    if (n <= 0) break;
-    result = write_all(buffer.data(), static_cast<std::size_t>(n));
-    if (!result) break;
+  for (std::uint64_t done = 0; done < source.size();) {
+    if (stop.load(std::memory_order_relaxed)) return AppError(kFinishingStopped);
+    ORVALE_ASSIGN(const std::size_t n, source.read_at(done, buffer.data(), buffer.size()));
+    // Cut shorter since it was checked.
+    if (n == 0) return AppError(audio::kSourceChanged);
+    ORVALE_TRY(write_all(buffer.data(), n));
+    done += n;
   }
-  ::close(in);
-  return result;
+  return ok();
 }
 
 }  // namespace orvale_app_lib::download

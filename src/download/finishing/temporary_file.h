@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "download/audio/source_file.h"
 #include "error/result.h"
 
 namespace orvale_app_lib::download {
@@ -25,8 +26,9 @@ class TemporaryFile {
 
   const std::filesystem::path& path() const { return path_; }
   Result<void> write_all(const void* data, std::size_t size);
-  // Gives up, failing, once `stop` is set.
-  Result<void> copy_from(const std::filesystem::path& source, const std::atomic<bool>& stop);
+  // The source's bytes from its start to the size it had when opened, read
+  // through its descriptor. Gives up, failing, once `stop` is set.
+  Result<void> copy_from(const audio::SourceFile& source, const std::atomic<bool>& stop);
   // It has been renamed into place, or is kept where it is: nothing is
   // removed at the end.
   void placed() { placed_ = true; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "download/matching/length_tolerance.h"
 #include "download/matching/normal_form.h"
 #include "download/matching/quality.h"
 
@@ -20,6 +21,10 @@ constexpr std::array<std::string_view, 13> kVersionKeywords = {
 constexpr double kTitleWeight = 0.6;
 constexpr double kArtistWeight = 0.4;
 constexpr double kLengthPenalty = 0.6;
+// A file announced that much shorter than the track is refused once it
+// arrives: even a name that matches in full stays below the score a file
+// must have to be fetched.
+constexpr double kTooShortPenalty = 0.5;
 constexpr double kKeywordPenalty = 0.85;
 
 std::string_view base_name(std::string_view filename) {
@@ -43,7 +48,7 @@ TrackFacts facts_of(const spotify::SpotifyTrack& track) {
   facts.title_form = normalize(track.title);
   facts.has_length = track.duration_ms != 0;
   facts.seconds = static_cast<double>(track.duration_ms) / 1000.0;
-  facts.tolerance = std::max(0.03 * facts.seconds, 3.0);
+  facts.tolerance = length_tolerance_seconds(facts.seconds);
   return facts;
 }
 
@@ -58,9 +63,12 @@ ScoredCandidate score_one(const TrackFacts& facts, SearchCandidate candidate) {
   double score =
       kTitleWeight * token_overlap(facts.title_words, name_words) + kArtistWeight * artist_part;
 
-  if (facts.has_length && candidate.length &&
-      std::abs(static_cast<double>(*candidate.length) - facts.seconds) > facts.tolerance) {
-    score *= kLengthPenalty;
+  if (facts.has_length && candidate.length) {
+    const double off = static_cast<double>(*candidate.length) - facts.seconds;
+    if (off < -facts.tolerance)
+      score *= kTooShortPenalty;
+    else if (off > facts.tolerance)
+      score *= kLengthPenalty;
   }
 
   const std::string name_form = normalize(name);

@@ -116,6 +116,43 @@ TEST_F(YoutubeFallback, AFailedStepLeavesNothingAndSaysWhyOnceTheAudioArrived) {
   EXPECT_TRUE(fs::is_empty(destination_.path()));
 }
 
+// The video is held to the track's length as a Soulseek file is: one far
+// longer or shorter fails the row, and nothing is downloaded.
+TEST_F(YoutubeFallback, AVideoFarFromTheTracksLengthIsNotTaken) {
+  const struct {
+    const char* title;
+    const char* duration;
+    std::uint64_t track_ms;
+    std::string status;  // empty: taken
+  } cases[] = {
+      {"Tres Horas", "10800", 180000,
+       "Encontrada no YouTube, mas o vídeo dura 3:00:00, e a faixa, 3:00: não é a faixa."},
+      {"Um Trecho", "40", 120000,
+       "Encontrada no YouTube, mas o vídeo dura 0:40, e a faixa, 2:00: não é a faixa."},
+      {"Quase Igual", "182", 180000, ""},
+  };
+  std::size_t runs = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto t = track(c.title, {"Ninguém"});
+    t.duration_ms = c.track_ms;
+    ytdlp_.teach("ytsearch1:Ninguém " + std::string(c.title),
+                 std::string(R"({"title": "x", "duration": )") + c.duration + "}");
+    const auto r = dl::try_youtube_fallback(app_, t, "Ninguém", destination_.path());
+    ASSERT_TRUE(r.has_value());
+    if (c.status.empty()) {
+      EXPECT_TRUE(r->file_path.has_value()) << r->status;
+      runs += 2;
+    } else {
+      EXPECT_EQ(r->status, c.status);
+      EXPECT_EQ(r->file_path, std::nullopt);
+      EXPECT_EQ(r->source, dl::TrackSource::youtube);
+      runs += 1;
+    }
+    EXPECT_EQ(ytdlp_.calls().size(), runs);
+  }
+}
+
 TEST_F(YoutubeFallback, AMissingCompanionAnswersNothing) {
   app_.executable_dir_.clear();
   EXPECT_FALSE(dl::try_youtube_fallback(app_, track("T", {"A"}), "A", destination_.path()));

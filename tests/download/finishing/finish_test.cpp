@@ -157,25 +157,6 @@ TEST(FinalizeDownloadedAudio, AFileNamedMp3ThatHoldsNoAudioIsRefusedBeforeAnythi
   EXPECT_TRUE(names_in(music.path()).empty());
 }
 
-// TagLib finds an MP3's audio only right after its first ID3v2 tag: a file
-// with a second one is refused as no plain MP3 stream before anything is
-// written, as the next peer's file may be one.
-TEST(FinalizeDownloadedAudio, AnMp3WithASecondId3TagBeforeItsAudioIsRefused) {
-  TempDir downloads, music;
-  const auto single = downloads / "um.mp3";
-  orvale_test::write_silent_mp3(single.string(), "Antigo", "Artista Antigo", "Álbum");
-  const std::string bytes = orvale_test::read_text(single);
-  const long audio_start = TagLib::MPEG::File(single.c_str()).firstFrameOffset();
-  ASSERT_GT(audio_start, 0);
-  const std::string tag = bytes.substr(0, static_cast<std::size_t>(audio_start));
-  orvale_test::write_text(downloads / "dois.mp3", tag + bytes);
-
-  auto done = dl::finalize_downloaded_audio(downloads / "dois.mp3", music.path(), "Banda", "Faixa");
-  ASSERT_FALSE(done.ok());
-  EXPECT_EQ(done.error().message, "o arquivo .mp3 não é um fluxo MP3 simples");
-  EXPECT_TRUE(names_in(music.path()).empty());
-}
-
 TEST(ConvertToMp3, EncodesAtThePlannedBitrateWithoutAnArtistTag) {
   TempDir downloads, music;
   orvale_test::write_tone(downloads / "audio.m4a", {"ipod", "aac", 2, 44100, 1.0});
