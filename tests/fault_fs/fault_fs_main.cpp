@@ -3,10 +3,10 @@
 // drive does: when opened, part-way through their listing, or when looked up.
 //
 // usage: fault_fs <backing folder> <mount point> <ready fd> <table> [--unknown-types]
-// The table file holds one line per fault, "open|list|look_up <errno> <path
-// below the top>", and is read again at every call, so a test can make a
-// folder fail between two steps. Once mounted the program writes one byte to
-// <ready fd> and serves until unmounted.
+// The table file holds one line per fault, "open|list|look_up|hang_open|hang_read
+// <errno> <path below the top>" (a hanging file's errno is unused), and is read again at every
+// call, so a test can make a folder fail between two steps. Once mounted the program writes one
+// byte to <ready fd> and serves until unmounted.
 #define FUSE_USE_VERSION 31
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +25,7 @@
 
 namespace {
 
-enum class At { open, list, look_up };
+enum class At { open, list, look_up, hang_open, hang_read };
 
 struct Config {
   std::string backing;
@@ -39,8 +39,14 @@ std::optional<At> at_of(const std::string& kind) {
   if (kind == "open") return At::open;
   if (kind == "list") return At::list;
   if (kind == "look_up") return At::look_up;
+  if (kind == "hang_open") return At::hang_open;
+  if (kind == "hang_read") return At::hang_read;
   return std::nullopt;
 }
+
+// A file the table names at `at` answers nothing for as long as it does; the
+// drive serves one call at a time, so meanwhile it answers nothing else either.
+void hang_while_named(At at, const char* path);
 
 // The error the table gives the path (as FUSE names it, "/Music/House") at that step; 0 for none.
 int fault_at(At at, const char* path) {
@@ -54,6 +60,20 @@ int fault_at(At at, const char* path) {
 }
 
 std::string backing_path(const char* path) { return config.backing + path; }
+
+bool named_at(At at, const char* path) {
+  std::ifstream table(config.table);
+  std::string kind, folder;
+  int err = 0;
+  while (table >> kind >> err && std::getline(table >> std::ws, folder)) {
+    if (at_of(kind) == at && "/" + folder == path) return true;
+  }
+  return false;
+}
+
+void hang_while_named(At at, const char* path) {
+  while (named_at(at, path)) ::usleep(10000);
+}
 
 int do_getattr(const char* path, struct stat* st, fuse_file_info*) {
   if (int err = fault_at(At::look_up, path)) return -err;
@@ -99,13 +119,15 @@ int do_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t offset, 
 
 int do_open(const char* path, fuse_file_info* fi) {
   if ((fi->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+  hang_while_named(At::hang_open, path);
   const int fd = ::open(backing_path(path).c_str(), O_RDONLY);
   if (fd < 0) return -errno;
   fi->fh = static_cast<uint64_t>(fd);
   return 0;
 }
 
-int do_read(const char*, char* buf, size_t size, off_t offset, fuse_file_info* fi) {
+int do_read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info* fi) {
+  hang_while_named(At::hang_read, path);
   const ssize_t n = ::pread(static_cast<int>(fi->fh), buf, size, offset);
   return n < 0 ? -errno : static_cast<int>(n);
 }

@@ -19,9 +19,11 @@ namespace orvale_test {
 namespace {
 
 std::string table_line(const FaultDrive::Fault& fault) {
-  const char* at = fault.at == FaultDrive::At::open   ? "open"
-                   : fault.at == FaultDrive::At::list ? "list"
-                                                      : "look_up";
+  const char* at = fault.at == FaultDrive::At::open        ? "open"
+                   : fault.at == FaultDrive::At::list      ? "list"
+                   : fault.at == FaultDrive::At::hang_open ? "hang_open"
+                   : fault.at == FaultDrive::At::hang_read ? "hang_read"
+                                                           : "look_up";
   return std::string(at) + " " + std::to_string(fault.err) + " " + fault.folder + "\n";
 }
 

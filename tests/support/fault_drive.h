@@ -22,11 +22,15 @@ class FaultDrive {
     open,     // the folder cannot be opened
     list,     // the listing gives one entry, then the error
     look_up,  // the folder's own entry answers the error (its parent lists it)
+    // A file, not a folder: opening it, or reading it, answers nothing until
+    // the table no longer names it, as a share whose server went away.
+    hang_open,
+    hang_read,
   };
   struct Fault {
     At at;
     std::string folder;  // below the drive's top, "Music/House"
-    int err;
+    int err;             // unused by the hanging ones
   };
 
   // Why no such drive can be mounted here; nothing when one can.
