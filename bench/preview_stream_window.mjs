@@ -95,11 +95,15 @@ try {
        for (const e of ["loadedmetadata", "canplay", "playing"])
          a.addEventListener(e, () => (at[e] ??= performance.now() - t));
        a.addEventListener("error", () => done({ error: a.error && a.error.message }));
-       a.addEventListener("timeupdate", () => {
-         if (a.currentTime > 0.05 && !at.sound) done({ ...at, sound: performance.now() - t, duration: a.duration });
-       });
+       // The position read every frame: "timeupdate" comes only every ~250 ms.
+       const tick = () => {
+         if (a.error) return;
+         if (a.currentTime > 0.05) return done({ ...at, sound: performance.now() - t, duration: a.duration });
+         requestAnimationFrame(tick);
+       };
        a.src = url;
-       a.play().catch((e) => done({ error: String(e) }));`,
+       a.play().catch((e) => done({ error: String(e) }));
+       requestAnimationFrame(tick);`,
       [url],
     );
     if (start.error) throw new Error(`the preview failed: ${start.error}`);
@@ -130,7 +134,9 @@ try {
   }
   const playWeb = Math.max(...webRss);
 
-  // The protocol itself: 64 MiB of the file in one range, as a fetch reads it.
+  // The protocol itself: 64 MiB of the file in one range, read as a stream
+  // as the player reads it; a body taken whole would stall the page's own
+  // script and with it every get_config of this phase.
   await phase("fetch");
   dropFromCache(wav);
   const cpuBefore = { program: cpuMs(pids.program), web: cpuMs(pids.web) };
@@ -138,8 +144,16 @@ try {
     `const [url, done] = arguments;
      const t = performance.now();
      fetch(url, { headers: { Range: "bytes=1000-" + (1000 + 64 * 1024 * 1024 - 1) } })
-       .then((r) => r.arrayBuffer())
-       .then((b) => done({ bytes: b.byteLength, ms: performance.now() - t }), (e) => done({ error: String(e) }));`,
+       .then(async (r) => {
+         const reader = r.body.getReader();
+         let bytes = 0;
+         for (;;) {
+           const { done: end, value } = await reader.read();
+           if (end) return bytes;
+           bytes += value.byteLength;
+         }
+       })
+       .then((bytes) => done({ bytes, ms: performance.now() - t }), (e) => done({ error: String(e) }));`,
     [url],
   );
   const fetchCpu = { program: cpuMs(pids.program) - cpuBefore.program, web: cpuMs(pids.web) - cpuBefore.web };

@@ -19,3 +19,17 @@ add_custom_command(TARGET orvale_web_extension POST_BUILD
           ${PROJECT_BINARY_DIR}/test-app/web-extensions/
   VERBATIM)
 add_dependencies(orvale orvale_web_extension)
+
+# For the window tests: a web process extension that ends its process before
+# any page loads while the file its environment names exists, as a page that
+# cannot come back does.
+add_library(orvale_dying_web_extension MODULE
+  ${PROJECT_SOURCE_DIR}/tests/window/fixtures/dying_web_extension.cpp)
+target_link_libraries(orvale_dying_web_extension PRIVATE PkgConfig::WEB_EXTENSION)
+set_target_properties(orvale_dying_web_extension PROPERTIES PREFIX ""
+  LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-fixtures)
+if(ORVALE_SANITIZE)
+  target_compile_options(orvale_dying_web_extension PRIVATE -fno-sanitize=all)
+  target_link_options(orvale_dying_web_extension PRIVATE -fno-sanitize=all)
+endif()
+add_dependencies(orvale orvale_dying_web_extension)

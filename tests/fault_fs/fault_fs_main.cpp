@@ -51,7 +51,9 @@ enum class At {
   mkdir,
   rmdir,
   statfs,
-  detach,  // the drive is lazily unmounted before the call is served
+  detach,     // the drive is lazily unmounted before the call is served
+  hang_open,  // opening the file answers nothing while the table names it
+  hang_read,  // reading the file answers nothing while the table names it
 };
 
 struct Config {
@@ -83,7 +85,9 @@ std::optional<At> at_of(const std::string& kind) {
                                                {"mkdir", At::mkdir},
                                                {"rmdir", At::rmdir},
                                                {"statfs", At::statfs},
-                                               {"detach", At::detach}};
+                                               {"detach", At::detach},
+                                               {"hang_open", At::hang_open},
+                                               {"hang_read", At::hang_read}};
   const auto found = kinds.find(kind);
   if (found == kinds.end()) return std::nullopt;
   return found->second;
@@ -130,6 +134,12 @@ int fault_at(At at, const char* path, bool count = true) {
     return err != 0 ? err : EIO;
   }
   return 0;
+}
+
+// The drive serves one call at a time, so while a file hangs it answers
+// nothing else either, as a share whose server went away.
+void hang_while_named(At at, const char* path) {
+  while (fault_at(at, path, false) != 0) ::usleep(10000);
 }
 
 std::string backing_path(const char* path) { return config.backing + path; }
@@ -206,6 +216,7 @@ int do_readdir(const char*, void* buf, fuse_fill_dir_t fill, off_t offset, fuse_
 
 int do_open(const char* path, fuse_file_info* fi) {
   if (int err = fault_at(At::open_file, path)) return -err;
+  hang_while_named(At::hang_open, path);
   const int fd = ::open(backing_path(path).c_str(), fi->flags & ~O_NOFOLLOW);
   if (fd < 0) return -errno;
   keep_handle(fi, fd, path);
@@ -228,6 +239,7 @@ int do_create(const char* path, mode_t mode, fuse_file_info* fi) {
 int do_read(const char*, char* buf, size_t size, off_t offset, fuse_file_info* fi) {
   const char* path = handle_of(fi).path.c_str();
   if (int err = fault_at(At::read, path)) return -err;
+  hang_while_named(At::hang_read, path);
   const ssize_t n = ::pread(fd_of(fi), buf, size, offset);
   return n < 0 ? -errno : static_cast<int>(n);
 }

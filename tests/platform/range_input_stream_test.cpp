@@ -17,6 +17,7 @@ struct Drain {
   std::string bytes;
   char buffer[8192];
   std::string error;
+  int code = -1;
 
   static void next(GObject* source, GAsyncResult* result, gpointer data) {
     auto* self = static_cast<Drain*>(data);
@@ -24,6 +25,7 @@ struct Drain {
     gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
     if (n < 0) {
       self->error = error->message;
+      self->code = error->code;
       g_error_free(error);
     }
     if (n <= 0) return g_main_loop_quit(self->loop);
@@ -69,7 +71,7 @@ TEST(RangeInputStream, SmallAsyncReadsGiveExactlyTheRangeAcrossBlocks) {
   }
 }
 
-TEST(RangeInputStream, AFileCutShortEndsTheStreamAtItsNewEnd) {
+TEST(RangeInputStream, AFileCutShortEndsTheStreamWithAnErrorAfterWhatItHad) {
   orvale_test::TempDir dir;
   const std::string all = pattern(300000);
   orvale_test::write_text(dir / "a.wav", all);
@@ -78,7 +80,21 @@ TEST(RangeInputStream, AFileCutShortEndsTheStreamAtItsNewEnd) {
   std::filesystem::resize_file(dir / "a.wav", 1000);
   Drain drain;
   EXPECT_EQ(drain.run(stream), all.substr(0, 1000));
-  EXPECT_EQ(drain.error, "");
+  EXPECT_EQ(drain.code, G_IO_ERROR_PARTIAL_INPUT) << drain.error;
+  // A blocking read, as a synchronous reader makes it, says the same.
+  GInputStream* again =
+      range_input_stream_new(open_file(dir / "a.wav"), 0, static_cast<goffset>(all.size()));
+  char buffer[4096];
+  GError* error = nullptr;
+  std::string got;
+  gssize n;
+  while ((n = g_input_stream_read(again, buffer, sizeof buffer, nullptr, &error)) > 0)
+    got.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(got, all.substr(0, 1000));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT)) << error->message;
+  g_error_free(error);
+  g_object_unref(again);
   g_object_unref(stream);
 }
 

@@ -40,6 +40,10 @@ class FaultDrive {
     statfs,       // the file system's figures, asked through the path, answer the error
     detach,       // the first call on the path unmounts the drive lazily (as `umount -l`),
                   // then is served; err unused
+    // Opening the file, or reading it, answers nothing until the table no
+    // longer names it, as a share whose server went away; err unused.
+    hang_open,
+    hang_read,
   };
   struct Fault {
     At at;

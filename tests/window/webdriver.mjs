@@ -235,8 +235,9 @@ export const testAppBinary = path.join(root, "build", "test-app", "orvale");
 
 // Starts WebKitWebDriver and a session whose browser is our own program.
 // `launcher` runs the driver, and so the program, through another command
-// (such as one entering a mount namespace).
-export async function startApp({ env = {}, args = [], program = binary, launcher = [] } = {}) {
+// (such as one entering a mount namespace). With `loaded` false it does not
+// wait for a page: one that never loads is the test's own business.
+export async function startApp({ env = {}, args = [], program = binary, launcher = [], loaded = true } = {}) {
   const port = await freePort();
   const command = [...launcher, "WebKitWebDriver", `--port=${port}`, "--host=127.0.0.1"];
   const driver = spawn(command[0], command.slice(1), {
@@ -265,6 +266,7 @@ export async function startApp({ env = {}, args = [], program = binary, launcher
     throw new Error(`cannot start a session: ${JSON.stringify(json.value)}\n${driverLog}`);
   }
   const session = new Session(base, json.value.sessionId, driver);
+  if (!loaded) return session;
   await waitFor(async () => (await session.execute("return document.readyState")) === "complete", {
     what: "the page to load",
   });

@@ -11,6 +11,7 @@
 #include "platform/linux/answer_receiver.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/page_guard.h"
+#include "platform/linux/stopped_page.h"
 #include "platform/linux/uri_schemes.h"
 #include "shell/answer_script.h"
 #include "shell/bridge_message.h"
@@ -170,7 +171,14 @@ void GtkDesktopApp::create_window() {
     gtk_window_set_icon(GTK_WINDOW(window_), icon);
     g_object_unref(icon);
   }
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  stack_ = gtk_stack_new();
+  gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(view_), "page");
+  stopped_page_ = stopped_page_new([this] { try_page_again(); },
+                                   [this] {
+                                     if (window_) gtk_window_close(GTK_WINDOW(window_));
+                                   });
+  gtk_stack_add_named(GTK_STACK(stack_), stopped_page_, "stopped");
+  gtk_container_add(GTK_CONTAINER(window_), stack_);
   // window.close() and an ending automation session close the window as a
   // user would, so the close request runs its handling too.
   // A dialog open would hold the close back, as it holds every other input.
@@ -189,7 +197,10 @@ void GtkDesktopApp::create_window() {
                    }),
                    this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     static_cast<GtkDesktopApp*>(data)->window_ = nullptr;
+                     auto* app = static_cast<GtkDesktopApp*>(data);
+                     app->window_ = nullptr;
+                     app->stack_ = nullptr;
+                     app->stopped_page_ = nullptr;
                      gtk_main_quit();
                    }),
                    this);
@@ -214,9 +225,24 @@ void GtkDesktopApp::on_web_process_terminated(WebKitWebView*,
   app->page_changed();
   close_dialogs();
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  if (app->reloads_unfinished_ >= kReloadsUnfinished) return;
+  if (app->reloads_unfinished_ >= kReloadsUnfinished) return app->show_page_stopped();
   ++app->reloads_unfinished_;
   app->load_start_page();
+}
+
+void GtkDesktopApp::show_page_stopped() {
+  if (!stack_) return;
+  gtk_stack_set_visible_child_name(GTK_STACK(stack_), "stopped");
+  stopped_page_focus(stopped_page_);
+}
+
+// A fresh start: the reloads count again from none.
+void GtkDesktopApp::try_page_again() {
+  if (!stack_ || !view_) return;
+  reloads_unfinished_ = 0;
+  gtk_stack_set_visible_child_name(GTK_STACK(stack_), "page");
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  load_start_page();
 }
 
 void GtkDesktopApp::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {

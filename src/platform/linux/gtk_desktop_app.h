@@ -67,6 +67,10 @@ class GtkDesktopApp final : public DesktopApp {
   void page_changed() { first_answer_of_page_ = answers_numbered_ + 1; }
   void create_window();
   void load_start_page();
+  // The page stopped and its reloads ran out: the window says so, and the
+  // user tries again or closes it.
+  void show_page_stopped();
+  void try_page_again();
   static void on_web_process_terminated(WebKitWebView* view,
                                         WebKitWebProcessTerminationReason reason, gpointer data);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
@@ -90,6 +94,9 @@ class GtkDesktopApp final : public DesktopApp {
   int reloads_unfinished_ = 0;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
+  // Holds the view, and the message shown in its place once it stopped.
+  GtkWidget* stack_ = nullptr;
+  GtkWidget* stopped_page_ = nullptr;
 };
 
 // Native dialogs, modal and transient for the app's window, one at a time;

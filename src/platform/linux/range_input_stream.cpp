@@ -42,10 +42,16 @@ gssize read_file(RangeInputStream* self, void* buffer, gsize count, GError** err
                   std::strerror(code));
       return -1;
     }
+    // A file that got shorter under us cannot give the length its answer
+    // announced: the body ends with an error, never as a whole one.
+    if (n == 0 && count > 0) {
+      g_set_error(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT,
+                  "the file ended %" G_GINT64_FORMAT " bytes before its announced length",
+                  static_cast<gint64>(self->left));
+      return -1;
+    }
     self->offset += n;
     self->left -= n;
-    // A file that got shorter under us ends here.
-    if (n == 0) self->left = 0;
     return n;
   }
 }

@@ -95,10 +95,11 @@ struct ResourceFound {
 // Media elements seek with Range requests; a range is read from its start
 // as the page takes it, never the whole file first. Its size and its bytes
 // come from the one file opened here, so a file replaced meanwhile is never
-// served with another one's length.
+// served with another one's length. It is opened without blocking, so that a
+// named pipe with no writer is refused by what it is rather than waited on.
 void open_resource(GTask* task, gpointer, gpointer data, GCancellable*) {
   const auto* ask = static_cast<const ResourceAsk*>(data);
-  int fd = ::open(ask->path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(ask->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     int code = fd < 0 ? errno : ENOENT;
@@ -106,6 +107,7 @@ void open_resource(GTask* task, gpointer, gpointer data, GCancellable*) {
     return g_task_return_new_error(task, G_IO_ERROR, g_io_error_from_errno(code),
                                    "file not found: %s", ask->path.c_str());
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto found = std::make_unique<ResourceFound>();
   found->total = static_cast<std::uint64_t>(st.st_size);
   if (!ask->range.empty()) found->range = parse_byte_range(ask->range, found->total);

@@ -1,16 +1,15 @@
 #include "platform/linux/web_process/resource_media_source.h"
 
-#include <fcntl.h>
 #include <gst/base/gstbasesrc.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/linux/resource_address.h"
+#include "platform/linux/web_process/file_answer.h"
 #include "shell/resource_scope.h"
 
 namespace orvale_app_lib::platform {
@@ -20,13 +19,33 @@ namespace {
 // Large blocks: a long WAV is read in few calls whether the player streams it
 // or jumps about in it.
 constexpr guint kBlockSize = 512 * 1024;
+// How long a drive may take to answer an open or a read before the preview
+// fails; a network share whose server went away answers nothing at all.
+constexpr guint kAnswerLimitMs = 10000;
+
+enum { PROP_0, PROP_ANSWER_LIMIT };
+
+// What the source holds of its file, under its own lock: the file opens on
+// a thread of its own while the player goes on.
+struct SourceFile {
+  std::mutex mutex;
+  std::shared_ptr<OpenFile> file;
+  guint64 size = 0;
+  // The player is stopping or flushing: an open that answers now is dropped.
+  bool released = false;
+  std::unique_ptr<FileReader> reader;
+  // Held while an opened file starts the source, so that a stop waits for a
+  // start under way rather than crossing it; taken before `mutex`, never
+  // while holding it.
+  std::mutex completing;
+};
 
 struct ResourceMediaSource {
   GstBaseSrc parent;
   gchar* uri;
   std::string* path;
-  int fd;
-  guint64 size;
+  SourceFile* held;
+  guint answer_limit_ms;
 };
 
 struct ResourceMediaSourceClass {
@@ -43,74 +62,132 @@ G_DEFINE_TYPE_WITH_CODE(ResourceMediaSource, resource_media_source, GST_TYPE_BAS
 
 ResourceMediaSource* self_of(gpointer p) { return reinterpret_cast<ResourceMediaSource*>(p); }
 
-// Size and bytes come from the one file opened here: a file replaced while it
-// plays goes on as the one that was opened.
+// Answered on the opener's thread. Size and bytes come from the one file
+// opened here: a file replaced while it plays goes on as the one opened.
+void file_opened(ResourceMediaSource* self, OpenedFile opened) {
+  auto* base = GST_BASE_SRC(self);
+  std::lock_guard completing(self->held->completing);
+  bool ok = false;
+  {
+    std::lock_guard lock(self->held->mutex);
+    if (self->held->released) return;
+    ok = opened.file != nullptr;
+    self->held->file = std::move(opened.file);
+    self->held->size = opened.size;
+  }
+  if (!ok) {
+    GST_ELEMENT_ERROR(base, RESOURCE, OPEN_READ, ("%s", opened.error.c_str()), (nullptr));
+    return gst_base_src_start_complete(base, GST_FLOW_ERROR);
+  }
+  gst_base_src_start_complete(base, GST_FLOW_OK);
+}
+
+// Never opens in place: the player starts its source inside a state change
+// made on the page's own thread, which must not wait on a drive.
 gboolean source_start(GstBaseSrc* base) {
   auto* self = self_of(base);
   if (self->path->empty()) {
     GST_ELEMENT_ERROR(base, RESOURCE, NOT_FOUND, ("no file to read"), (nullptr));
     return FALSE;
   }
-  int fd = ::open(self->path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    GST_ELEMENT_ERROR(base, RESOURCE, OPEN_READ, ("cannot open %s", self->path->c_str()),
-                      ("%s", std::strerror(errno)));
-    return FALSE;
+  const std::chrono::milliseconds limit(self->answer_limit_ms);
+  {
+    std::lock_guard lock(self->held->mutex);
+    self->held->released = false;
+    self->held->reader = std::make_unique<FileReader>(limit);
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    GST_ELEMENT_ERROR(base, RESOURCE, OPEN_READ, ("not a file: %s", self->path->c_str()),
-                      (nullptr));
-    return FALSE;
-  }
-  self->fd = fd;
-  self->size = static_cast<guint64>(st.st_size);
+  gst_object_ref(self);
+  open_file_off_thread(*self->path, limit, [self](OpenedFile opened) {
+    file_opened(self, std::move(opened));
+    gst_object_unref(self);
+  });
   return TRUE;
 }
 
 gboolean source_stop(GstBaseSrc* base) {
   auto* self = self_of(base);
-  if (self->fd >= 0) ::close(self->fd);
-  self->fd = -1;
-  self->size = 0;
+  std::lock_guard lock(self->held->mutex);
+  self->held->released = true;
+  self->held->file.reset();
+  self->held->size = 0;
+  return TRUE;
+}
+
+// Flushing or stopping: a read or an open still waiting lets go at once.
+gboolean source_unlock(GstBaseSrc* base) {
+  auto* self = self_of(base);
+  std::lock_guard completing(self->held->completing);
+  std::lock_guard lock(self->held->mutex);
+  self->held->released = true;
+  if (self->held->reader) self->held->reader->release();
+  return TRUE;
+}
+
+gboolean source_unlock_stop(GstBaseSrc* base) {
+  auto* self = self_of(base);
+  std::lock_guard lock(self->held->mutex);
+  self->held->released = false;
+  if (self->held->reader) self->held->reader->hold();
   return TRUE;
 }
 
 gboolean source_get_size(GstBaseSrc* base, guint64* size) {
   auto* self = self_of(base);
-  if (self->fd < 0) return FALSE;
-  *size = self->size;
+  std::lock_guard lock(self->held->mutex);
+  if (!self->held->file) return FALSE;
+  *size = self->held->size;
   return TRUE;
 }
 
 gboolean source_is_seekable(GstBaseSrc*) { return TRUE; }
 
+// Pushed, never pulled: pulling would have the player start the source, and
+// wait for its file, on the thread that asks.
+gboolean source_query(GstBaseSrc* base, GstQuery* query) {
+  if (GST_QUERY_TYPE(query) == GST_QUERY_SCHEDULING) {
+    gst_query_set_scheduling(query, GST_SCHEDULING_FLAG_SEEKABLE, 1, -1, 0);
+    gst_query_add_scheduling_mode(query, GST_PAD_MODE_PUSH);
+    return TRUE;
+  }
+  return GST_BASE_SRC_CLASS(resource_media_source_parent_class)->query(base, query);
+}
+
 GstFlowReturn source_fill(GstBaseSrc* base, guint64 offset, guint length, GstBuffer* buffer) {
   auto* self = self_of(base);
-  if (offset >= self->size) return GST_FLOW_EOS;
+  std::shared_ptr<OpenFile> file;
+  guint64 size = 0;
+  FileReader* reader = nullptr;
+  {
+    std::lock_guard lock(self->held->mutex);
+    file = self->held->file;
+    size = self->held->size;
+    reader = self->held->reader.get();
+  }
+  if (!file || !reader) return GST_FLOW_FLUSHING;
+  if (offset >= size) return GST_FLOW_EOS;
   GstMapInfo map;
   if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE)) return GST_FLOW_ERROR;
-  gsize want = std::min<guint64>(std::min<gsize>(length, map.size), self->size - offset);
-  gsize got = 0;
-  while (got < want) {
-    ssize_t n = ::pread(self->fd, map.data + got, want - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      gst_buffer_unmap(buffer, &map);
-      // A drive pulled mid-play: the player reports it as a failed load.
-      GST_ELEMENT_ERROR(base, RESOURCE, READ, ("cannot read %s", self->path->c_str()),
-                        ("%s", std::strerror(errno)));
-      return GST_FLOW_ERROR;
-    }
-    if (n == 0) break;  // the file got shorter under us
-    got += static_cast<gsize>(n);
+  const gsize want = std::min<guint64>(std::min<gsize>(length, map.size), size - offset);
+  ReadAnswer answer = reader->read(file, offset, want);
+  if (answer.kind == ReadAnswer::Kind::released) {
+    gst_buffer_unmap(buffer, &map);
+    return GST_FLOW_FLUSHING;
   }
+  if (answer.kind == ReadAnswer::Kind::failed || answer.bytes.size() < want) {
+    gst_buffer_unmap(buffer, &map);
+    // A drive pulled or gone silent mid-play, or a file cut short: the
+    // player reports it as a failed load rather than a shorter track.
+    const std::string why =
+        answer.kind == ReadAnswer::Kind::failed ? answer.error : "the file ended before its length";
+    GST_ELEMENT_ERROR(base, RESOURCE, READ, ("cannot read %s", self->path->c_str()),
+                      ("%s", why.c_str()));
+    return GST_FLOW_ERROR;
+  }
+  std::memcpy(map.data, answer.bytes.data(), answer.bytes.size());
   gst_buffer_unmap(buffer, &map);
-  if (got == 0) return GST_FLOW_EOS;
-  gst_buffer_resize(buffer, 0, static_cast<gssize>(got));
+  gst_buffer_resize(buffer, 0, static_cast<gssize>(answer.bytes.size()));
   GST_BUFFER_OFFSET(buffer) = offset;
-  GST_BUFFER_OFFSET_END(buffer) = offset + got;
+  GST_BUFFER_OFFSET_END(buffer) = offset + answer.bytes.size();
   return GST_FLOW_OK;
 }
 
@@ -159,16 +236,41 @@ void uri_handler_init(gpointer iface, gpointer) {
   uri_iface->set_uri = uri_set;
 }
 
+void source_set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+  if (id == PROP_ANSWER_LIMIT) {
+    self_of(object)->answer_limit_ms = g_value_get_uint(value);
+    return;
+  }
+  G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+}
+
+void source_get_property(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+  if (id == PROP_ANSWER_LIMIT) {
+    g_value_set_uint(value, self_of(object)->answer_limit_ms);
+    return;
+  }
+  G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+}
+
 void source_finalize(GObject* object) {
   auto* self = self_of(object);
-  if (self->fd >= 0) ::close(self->fd);
   g_free(self->uri);
   delete self->path;
+  delete self->held;
   G_OBJECT_CLASS(resource_media_source_parent_class)->finalize(object);
 }
 
 void resource_media_source_class_init(ResourceMediaSourceClass* klass) {
-  G_OBJECT_CLASS(klass)->finalize = source_finalize;
+  auto* object_class = G_OBJECT_CLASS(klass);
+  object_class->finalize = source_finalize;
+  object_class->set_property = source_set_property;
+  object_class->get_property = source_get_property;
+  g_object_class_install_property(
+      object_class, PROP_ANSWER_LIMIT,
+      g_param_spec_uint("answer-limit", "Answer limit",
+                        "Milliseconds a drive may take to answer an open or a read", 1, G_MAXUINT,
+                        kAnswerLimitMs,
+                        static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
   auto* element_class = GST_ELEMENT_CLASS(klass);
   gst_element_class_add_static_pad_template(element_class, &source_template);
   gst_element_class_set_static_metadata(element_class, "Orvale resource source", "Source/File",
@@ -177,17 +279,21 @@ void resource_media_source_class_init(ResourceMediaSourceClass* klass) {
   auto* base_class = GST_BASE_SRC_CLASS(klass);
   base_class->start = source_start;
   base_class->stop = source_stop;
+  base_class->unlock = source_unlock;
+  base_class->unlock_stop = source_unlock_stop;
   base_class->get_size = source_get_size;
   base_class->is_seekable = source_is_seekable;
+  base_class->query = source_query;
   base_class->fill = source_fill;
 }
 
 void resource_media_source_init(ResourceMediaSource* self) {
   self->uri = nullptr;
   self->path = new std::string;
-  self->fd = -1;
-  self->size = 0;
+  self->held = new SourceFile;
+  self->answer_limit_ms = kAnswerLimitMs;
   gst_base_src_set_blocksize(GST_BASE_SRC(self), kBlockSize);
+  gst_base_src_set_async(GST_BASE_SRC(self), TRUE);
 }
 
 }  // namespace
