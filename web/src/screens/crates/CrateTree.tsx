@@ -45,7 +45,6 @@ export function CrateTree({ tree, place, api, onRename, onMove }: Props) {
       initialOpenState={place?.openState}
       renderCursor={CrateTreeDropLine}
       disableDrag={(node) => node.isReference === true}
-      disableEdit={(node) => node.isReference === true}
       disableDrop={({ parentNode, dragNodes }) =>
         dropRefused(
           parentNode.isRoot ? null : parentNode.data,
