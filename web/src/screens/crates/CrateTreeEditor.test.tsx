@@ -165,9 +165,9 @@ describe("crate editor tree", () => {
     expect(rows()).toContain("Novo.mp3");
     const banner = document.querySelector(".results-section .banner-error")!;
     expect(banner.textContent).toBe(
-      '"Novo.flac" não foi aplicado: renomear não converte o arquivo, e "Novo.mp3" precisa continuar terminando em ".mp3".',
+      '"Novo.flac" não foi aplicado: o nome de uma música precisa manter a extensão ".mp3" (renomear não converte o arquivo).',
     );
-    expect(banner.nextElementSibling?.getAttribute("role")).toBe("tree");
+    expect(banner.nextElementSibling?.querySelector("[role=tree]")).toBeTruthy();
     expect(button("Aplicar (2)")).toBeTruthy();
     await rename("Novo.mp3", "Outro");
     expect(document.querySelector(".banner-error")).toBeNull();
