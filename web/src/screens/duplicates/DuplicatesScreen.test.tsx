@@ -310,7 +310,7 @@ describe("audio preview", () => {
     expect(seek).toHaveBeenLastCalledWith(0);
   });
 
-  it("keeps a row whose file failed to load active on ▶, and a new click loads it again", async () => {
+  it("says beside a row that its file cannot be played, and a new click loads it again", async () => {
     const { media } = fakeMedia();
     await scanned();
     const audio = document.querySelector("audio")!;
@@ -325,10 +325,11 @@ describe("audio preview", () => {
     expect(play("/m/b/one.mp3").textContent).toBe("▶");
     expect(play("/m/b/one.mp3").getAttribute("aria-label")).toBe("Tocar prévia");
     expect(within(rowOf("/m/b/one.mp3")).getByText("0:00 / 0:00")).toBeTruthy();
-    expect(within(rowOf("/m/b/one.mp3")).getByRole("status").textContent).toBe("");
+    expect(within(rowOf("/m/b/one.mp3")).getByRole("status").textContent).toBe("Não foi possível tocar este arquivo.");
     expect(rowOf("/m/a/one.mp3").querySelector(".preview-bar")).toBeNull();
 
     await userEvent.click(play("/m/b/one.mp3"));
+    expect(within(rowOf("/m/b/one.mp3")).getByRole("status").textContent).toBe("Carregando…");
     expect(load.mock.calls.map(([url]) => url)).toEqual([
       convertFileSrc("/m/a/one.mp3"),
       convertFileSrc("/m/b/one.mp3"),

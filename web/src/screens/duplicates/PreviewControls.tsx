@@ -51,6 +51,7 @@ export function PreviewControls({ path, player }: { path: string; player: AudioP
   const active = player.activePath === path;
   const playing = active && !player.isPaused;
   const loading = active && player.isLoading;
+  const failed = active && player.failedPath === path;
   const { currentTime, duration } = player.playback;
   return (
     <div className="preview-controls">
@@ -73,8 +74,8 @@ export function PreviewControls({ path, player }: { path: string; player: AudioP
           <span className="muted preview-time">
             {`${formatDuration(currentTime)} / ${formatDuration(duration)}`}
           </span>
-          <span className="muted preview-loading" role="status">
-            {loading ? "Carregando…" : ""}
+          <span className={failed ? "preview-failed" : "muted preview-loading"} role="status">
+            {failed ? "Não foi possível tocar este arquivo." : loading ? "Carregando…" : ""}
           </span>
         </>
       )}

@@ -12,6 +12,8 @@ export interface AudioPreviewPlayer {
   isPaused: boolean;
   /** From a new source until the element can play it, and while it waits for data. */
   isLoading: boolean;
+  /** The track whose file the web view could not play, until a new click tries again. */
+  failedPath: string | null;
   playback: Playback;
   toggle: (path: string) => void;
   seekTo: (fraction: number) => void;
@@ -24,8 +26,8 @@ export interface AudioPreviewPlayer {
 const finiteOrZero = (value: number) => (Number.isFinite(value) ? value : 0);
 
 function play(audio: HTMLAudioElement) {
-  // A file the web view cannot play is not reported: the row stays on "▶"
-  // (the element's error event clears what was loaded).
+  // A file the web view cannot play ends in the element's error event, which
+  // says so; the promise's refusal says nothing more.
   audio.play()?.catch(() => {});
 }
 
@@ -40,6 +42,7 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
   const [activePath, setActivePath] = useState<string | null>(null);
   const [isPaused, setIsPaused] = useState(true);
   const [isLoading, setIsLoading] = useState(false);
+  const [failedPath, setFailedPath] = useState<string | null>(null);
   const [playback, setPlayback] = useState<Playback>({ currentTime: 0, duration: 0 });
   // The path whose file the element holds; null after it failed, so that the
   // next click on that row loads the file again.
@@ -64,6 +67,7 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
       setPlayback((shown) => ({ ...shown, currentTime: 0 }));
     };
     const onError = () => {
+      setFailedPath(loadedPath.current);
       loadedPath.current = null;
       setIsPaused(true);
       setIsLoading(false);
@@ -102,6 +106,7 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
       // to load, nothing of the other one may play under this row.
       audio.pause();
       loadedPath.current = path;
+      setFailedPath(null);
       setActivePath(path);
       setIsPaused(true);
       setIsLoading(true);
@@ -138,6 +143,7 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
     activePath,
     isPaused,
     isLoading,
+    failedPath,
     playback,
     toggle,
     seekTo,
