@@ -13,8 +13,8 @@ describe("trackRename", () => {
   });
 
   it.each([
-    ["another audio extension", "x.mp3", "Novo.flac", /^"Novo\.flac" não foi aplicado: .*"x\.mp3" precisa continuar terminando em "\.mp3"\.$/],
-    ["a video extension", "x.mp3", "Novo.m4a", /terminando em "\.mp3"/],
+    ["another audio extension", "x.mp3", "Novo.flac", /^"Novo\.flac" não foi aplicado: o nome de uma música precisa manter a extensão "\.mp3" \(renomear não converte o arquivo\)\.$/],
+    ["a video extension", "x.mp3", "Novo.m4a", /manter a extensão "\.mp3"/],
     ["an empty name", "x.mp3", "", /^O novo nome de "x\.mp3" não pode ficar vazio\.$/],
     ["the extension alone", "x.mp3", " .mp3", /não pode ficar vazio/],
   ])("refuses %s", (_, current, typed, reason) => {

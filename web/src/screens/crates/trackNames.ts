@@ -32,8 +32,8 @@ export function trackRename(current: string, typed: string): TrackRename {
   if (kept !== "" && !sameExtension && MEDIA_EXTENSIONS.has(typedExtension.slice(1).toLowerCase())) {
     return {
       refused:
-        `"${typed}" não foi aplicado: renomear não converte o arquivo, e "${current}" precisa ` +
-        `continuar terminando em "${kept}".`,
+        `"${typed}" não foi aplicado: o nome de uma música precisa manter a extensão "${kept}" ` +
+        "(renomear não converte o arquivo).",
     };
   }
   const stem = sameExtension ? typed.slice(0, typed.length - kept.length) : typed;
