@@ -340,6 +340,30 @@ describe("audio preview", () => {
   });
 });
 
+describe("a preview whose row left the list", () => {
+  it("keeps its controls at the foot of the view until it ends", async () => {
+    fakeMedia();
+    await scanned({ delete_duplicate_tracks: () => [{ path: "/m/b/one.mp3", deleted: true, error: null }] });
+    const bar = () => document.querySelector<HTMLElement>(".preview-player-bar");
+    await userEvent.click(within(rowOf("/m/a/one.mp3")).getByRole("button", { name: "Tocar prévia" }));
+    expect(bar()).toBeNull();
+
+    // Its twin trashed, the group leaves the list while the preview plays on.
+    await userEvent.click(screen.getByRole("checkbox", { name: "/m/b/one.mp3" }));
+    await userEvent.click(button("Excluir selecionadas (1) para a lixeira"));
+    await vi.waitFor(() => expect(rows()).toHaveLength(2));
+    expect(bar()!.closest(".sticky-actions")).toBeTruthy();
+    expect(within(bar()!).getByText("/m/a/one.mp3")).toBeTruthy();
+    expect(within(bar()!).getByRole("slider", { name: "Posição da prévia" })).toBeTruthy();
+    await userEvent.click(within(bar()!).getByRole("button", { name: "Pausar prévia" }));
+    expect(within(bar()!).getByRole("button", { name: "Tocar prévia" })).toBe(document.activeElement);
+
+    fireEvent(document.querySelector("audio")!, new Event("ended"));
+    expect(bar()).toBeNull();
+    expect(document.activeElement!.textContent).toMatch(/^9 arquivo\(s\) analisado\(s\)/);
+  });
+});
+
 describe("many duplicate groups", () => {
   it("draws a screenful of groups, reaches the last by scrolling and keeps ticks made out of sight", async () => {
     giveRowsHeight(190);

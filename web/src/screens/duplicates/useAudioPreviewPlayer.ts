@@ -14,6 +14,8 @@ export interface AudioPreviewPlayer {
   isLoading: boolean;
   /** The track whose file the web view could not play, until a new click tries again. */
   failedPath: string | null;
+  /** The loaded track played to its end, until it plays or is sought again. */
+  hasEnded: boolean;
   playback: Playback;
   toggle: (path: string) => void;
   seekTo: (fraction: number) => void;
@@ -43,6 +45,7 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
   const [isPaused, setIsPaused] = useState(true);
   const [isLoading, setIsLoading] = useState(false);
   const [failedPath, setFailedPath] = useState<string | null>(null);
+  const [hasEnded, setHasEnded] = useState(false);
   const [playback, setPlayback] = useState<Playback>({ currentTime: 0, duration: 0 });
   // The path whose file the element holds; null after it failed, so that the
   // next click on that row loads the file again.
@@ -58,12 +61,16 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
         currentTime: finiteOrZero(audio.currentTime),
         duration: finiteOrZero(audio.duration),
       });
-    const onPlay = () => setIsPaused(false);
+    const onPlay = () => {
+      setIsPaused(false);
+      setHasEnded(false);
+    };
     const onPause = () => setIsPaused(true);
     const onReady = () => setIsLoading(false);
     const onWaiting = () => setIsLoading(true);
     const onEnded = () => {
       setIsPaused(true);
+      setHasEnded(true);
       setPlayback((shown) => ({ ...shown, currentTime: 0 }));
     };
     const onError = () => {
@@ -107,6 +114,7 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
       audio.pause();
       loadedPath.current = path;
       setFailedPath(null);
+      setHasEnded(false);
       setActivePath(path);
       setIsPaused(true);
       setIsLoading(true);
@@ -144,6 +152,7 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
     isPaused,
     isLoading,
     failedPath,
+    hasEnded,
     playback,
     toggle,
     seekTo,
