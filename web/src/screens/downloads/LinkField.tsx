@@ -1,5 +1,6 @@
 import { useId } from "react";
 import { ActionButton } from "../../components/ActionButton";
+import { useHeldInput } from "../../components/useHeldInput";
 
 interface Props {
   label: string;
@@ -15,6 +16,7 @@ interface Props {
 /** A link input that takes the free width, with the button that acts on it, also on Enter. */
 export function LinkField(props: Props) {
   const id = useId();
+  const held = useHeldInput(props.inputDisabled);
   return (
     <form
       onSubmit={(event) => {
@@ -30,7 +32,7 @@ export function LinkField(props: Props) {
             type="text"
             value={props.value}
             placeholder={props.placeholder}
-            disabled={props.inputDisabled}
+            {...held}
             onChange={(event) => props.onChange(event.target.value)}
           />
           <ActionButton submit disabled={props.actionDisabled}>

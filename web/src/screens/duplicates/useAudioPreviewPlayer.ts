@@ -68,10 +68,13 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
     const onPause = () => setIsPaused(true);
     const onReady = () => setIsLoading(false);
     const onWaiting = () => setIsLoading(true);
+    // The track goes back to its start, as the slider shows it: WebKit leaves
+    // every seek on an ended element unfinished, so the file is loaded anew.
     const onEnded = () => {
       setIsPaused(true);
       setHasEnded(true);
       setPlayback((shown) => ({ ...shown, currentTime: 0 }));
+      audio.load();
     };
     const onError = () => {
       setFailedPath(loadedPath.current);
@@ -84,6 +87,9 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
       ["timeupdate", onProgress],
       ["loadedmetadata", onProgress],
       ["durationchange", onProgress],
+      // A seek shows where it goes at once, and where it landed.
+      ["seeking", onProgress],
+      ["seeked", onProgress],
       ["play", onPlay],
       ["pause", onPause],
       ["canplay", onReady],
