@@ -74,7 +74,7 @@ export async function clickOn(app, css, text = null) {
 export function focused(app) {
   return app.execute(`
     const el = document.activeElement;
-    const text = (el.getAttribute("aria-label") || el.innerText || el.value || "").trim().split("\\n")[0];
+    const text = (el.getAttribute("aria-label") || el.innerText || el.value || "").trim().replace(/\\s*\\n\\s*/g, " ");
     return { tag: el.tagName, role: el.getAttribute("role"), text, page: el === document.body || el === null };`);
 }
 

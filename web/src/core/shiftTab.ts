@@ -7,15 +7,18 @@ import { focusBeside } from "../components/tabOrder";
 // the control itself.
 const CONTROLS = "button, summary, a[href], [role=slider]";
 
+// WebKitGTK names Shift+Tab's key (GTK's ISO_Left_Tab) "Unidentified", with Tab's key code.
+const isTab = (event: KeyboardEvent) => event.key === "Tab" || event.keyCode === 9;
+
 function shiftTabFromControl(event: KeyboardEvent): void {
-  if (event.key !== "Tab" || !event.shiftKey || event.altKey || event.ctrlKey || event.metaKey) return;
+  if (!isTab(event) || !event.shiftKey || event.altKey || event.ctrlKey || event.metaKey) return;
   if (event.defaultPrevented) return;
   const active = document.activeElement;
   if (!(active instanceof HTMLElement) || !active.matches(CONTROLS)) return;
   if (focusBeside(active, false)) event.preventDefault();
 }
 
-/** Ahead of the page's own handlers; a widget that moves the focus itself stops the key earlier. */
+/** Ahead of the page's own handlers. */
 export function installShiftTabFromControls(): void {
   document.addEventListener("keydown", shiftTabFromControl, true);
 }

@@ -289,7 +289,8 @@ describe("audio preview", () => {
       ["{ArrowLeft}", 56],
       ["{ArrowDown}", 56],
       ["{Home}", 0],
-      ["{End}", 180],
+      // The last seconds: a seek to the very end would end the preview.
+      ["{End}", 175],
     ];
     for (const [key, to] of cases) {
       await userEvent.keyboard(key);
@@ -308,6 +309,28 @@ describe("audio preview", () => {
     fire("timeupdate");
     await userEvent.keyboard("{ArrowLeft}");
     expect(seek).toHaveBeenLastCalledWith(0);
+
+    // The slider follows a seek as it starts, before any time update.
+    media.currentTime = 120;
+    fire("seeking");
+    expect(slider.getAttribute("aria-valuetext")).toBe("2:00 de 3:00");
+  });
+
+  it("loads a track that played to its end anew, at its start as the slider shows", async () => {
+    const { media } = fakeMedia();
+    await scanned();
+    await userEvent.click(play("/m/a/one.mp3"));
+    media.duration = 180;
+    media.currentTime = 180;
+    fire("timeupdate");
+    const load = vi.spyOn(HTMLMediaElement.prototype, "load");
+    media.paused = true;
+    media.currentTime = 0;
+    fire("ended");
+    expect(load).toHaveBeenCalledOnce();
+    const slider = within(rowOf("/m/a/one.mp3")).getByRole("slider");
+    expect(slider.getAttribute("aria-valuetext")).toBe("0:00 de 3:00");
+    expect(play("/m/a/one.mp3").textContent).toBe("▶");
   });
 
   it("says beside a row that its file cannot be played, and a new click loads it again", async () => {
