@@ -121,8 +121,10 @@ void add_settings_commands(std::vector<Command>& t) {
   t.push_back({"pick_shared_folder", Runs::task,
                picker("Selecionar pasta para compartilhar no Soulseek",
                       [](const AppConfig& c) { return c.soulseek_share_path; })});
-  t.push_back(
-      {"pick_duplicates_folder", Runs::task, picker("Selecionar pasta para buscar duplicadas")});
+  // Duplicates are mostly sought in the music folder, where the dialog opens.
+  t.push_back({"pick_duplicates_folder", Runs::task,
+               picker("Selecionar pasta para buscar duplicadas",
+                      [](const AppConfig& c) { return c.music_library_path; })});
 }
 
 }  // namespace orvale_app_lib::commands

@@ -178,9 +178,9 @@ TEST(Dispatcher, PickersOpenOnTheirSettingsFolder) {
                           "pick_shared_folder", "pick_duplicates_folder"})
     ASSERT_TRUE(call(app, cmd, json::object()));
   // With no Serato folder set, Serato's opens beside the music; duplicates
-  // have no setting of their own.
+  // have no setting of their own and are sought in the music folder.
   EXPECT_EQ(app.picker_starts(), (std::vector<std::optional<std::string>>{
-                                     "/drive/Música", "/drive", "/d", "/s", std::nullopt}));
+                                     "/drive/Música", "/drive", "/d", "/s", "/drive/Música"}));
 
   config["serato_library_path"] = "/other/_Serato_";
   config["music_library_path"] = "/drive/Música/";

@@ -99,3 +99,15 @@ test("the Serato folder's dialog opens beside the music folder while none is set
   await app.waitFor(() => readConfig().serato_library_path === drive, { what: "the saved Serato folder" });
   await app.waitForText(drive);
 });
+
+test("the duplicates folder's dialog opens at the music folder", async () => {
+  const config = (await app.invoke("get_config")).value;
+  const saved = await app.invoke("save_config", { config: { ...config, music_library_path: music } });
+  assert.deepEqual(saved, { ok: true, value: null });
+  await openRoute(app, "Duplicados");
+  await app.clickButton("Escolher…");
+  // "Selecionar" with nothing picked in the list chooses the folder shown.
+  pressInDialog("Selecionar pasta para buscar duplicadas", "alt+s");
+  await app.waitForText(music);
+  assert.equal(await app.execute("return document.querySelector('.path-value').textContent"), music);
+});

@@ -91,8 +91,12 @@ test("a WAV preview shows it is loading, then plays with its length shown and se
   }, { what: "the seek ten seconds on" });
   assert.ok(Math.abs(on.at - (before + 10)) < 0.5, `${before} → ${on.at}`);
   assert.equal(await app.execute("return document.activeElement.getAttribute('role')"), "slider");
-  await press("\uE010"); // End
-  await app.waitFor(async () => (await shown()).ended, { what: "the seek to the end" });
+  await press("\uE010"); // End: the last seconds, not the end itself
+  const last = await app.waitFor(async () => {
+    const s = await shown();
+    return /^1:5\d de 2:00$/.test(s.valuetext) ? s : null;
+  }, { what: "the seek to the last seconds" });
+  assert.ok(!last.ended && last.at >= 114 && last.at < 120, JSON.stringify(last));
   await press("\uE011"); // Home
   await app.waitFor(async () => {
     const s = await shown();

@@ -1,5 +1,6 @@
 import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { ScrollAreaContext } from "../components/ScrollArea";
+import { focusFell } from "../components/useTakeFallenFocus";
 import type { RouteKey } from "./routes";
 import { Sidebar } from "./Sidebar";
 
@@ -23,11 +24,13 @@ export function AppLayout({ active, onNavigate, children }: Props) {
   }, [active]);
   // A sidebar choice takes the keyboard into the new screen in the commit that
   // draws it, so the next Tab reaches its first control rather than the rest
-  // of the sidebar.
-  const shownRoute = useRef(active);
+  // of the sidebar; so does the first screen, when the gate button that led
+  // to the layout went with the gate.
+  const shownRoute = useRef<RouteKey | null>(null);
   useLayoutEffect(() => {
-    if (shownRoute.current === active) return;
+    const previous = shownRoute.current;
     shownRoute.current = active;
+    if (previous === active || (previous === null && !focusFell())) return;
     const area = content.current;
     const heading = area?.querySelector<HTMLElement>(".screen-header h2");
     (heading ?? area)?.focus({ preventScroll: true });

@@ -5,6 +5,7 @@ import type { AppConfig, BootstrapResult } from "../core/types";
 import { deferred, installFakeCore } from "../test/fakeCore";
 import { appConfig, bootstrapResult, versionCheck } from "../test/fixtures";
 import { AppRoot } from "./AppRoot";
+import { outOfUse } from "../test/buttons";
 
 function startWith(bootstrap: BootstrapResult | (() => unknown), config: AppConfig | (() => unknown) = appConfig()) {
   const core = installFakeCore({
@@ -237,10 +238,13 @@ describe("sign-in and terms", () => {
     render(<AppRoot />);
     await userEvent.click(await screen.findByRole("button", { name: "Entrar com Spotify" }));
     const waiting = screen.getByRole("button", { name: "Aguardando login no navegador…" }) as HTMLButtonElement;
-    expect(waiting.disabled).toBe(true);
+    expect(outOfUse(waiting)).toBe(true);
+    expect(document.activeElement).toBe(waiting);
     user = bootstrapResult().user;
     login.resolve({});
     await sidebar();
+    // The screen that came in place of the sign-in holds the keyboard.
+    expect(document.activeElement!.closest("main")).toBeTruthy();
     expect(core.commands()).toEqual(["bootstrap_app", "account_login", "bootstrap_app", "get_config"]);
   });
 
@@ -395,6 +399,8 @@ describe("main layout", () => {
     check.resolve(bootstrapResult());
     expect((await screen.findByText(saved)).className).toBe("banner banner-success");
     expect(screen.getByRole("button", { name: "Perfil" }).className).toBe("app-sidebar-link active");
+    // The screen drawn anew gives the keyboard back to the button it left.
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Salvar perfil" }));
 
     await userEvent.click(screen.getByRole("button", { name: "Início" }));
     await userEvent.click(screen.getByRole("button", { name: "Perfil" }));

@@ -1,4 +1,5 @@
 import { useId } from "react";
+import { useHeldInput } from "./useHeldInput";
 
 interface Props {
   label: string;
@@ -11,6 +12,7 @@ interface Props {
 
 export function TextField({ label, value, onChange, type = "text", placeholder, disabled }: Props) {
   const id = useId();
+  const held = useHeldInput(disabled);
   return (
     <div className="field">
       <label htmlFor={id}>{label}</label>
@@ -19,7 +21,7 @@ export function TextField({ label, value, onChange, type = "text", placeholder, 
         type={type}
         value={value}
         placeholder={placeholder}
-        disabled={disabled}
+        {...held}
         onChange={(event) => onChange(event.target.value)}
       />
     </div>

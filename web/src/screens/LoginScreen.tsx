@@ -1,3 +1,4 @@
+import { ActionButton } from "../components/ActionButton";
 import { ErrorBanner } from "../components/ErrorBanner";
 import { GateView } from "../components/GateView";
 import { LinksParagraph } from "../components/LinksParagraph";
@@ -18,9 +19,9 @@ export function LoginScreen({ config, onLoggedIn }: Props) {
     <GateView>
       <p className="muted">{INTRO_TEXT}</p>
       <section className="actions">
-        <button type="button" className="primary" disabled={waiting} onClick={signIn}>
+        <ActionButton className="primary" disabled={waiting} onClick={signIn}>
           {waiting ? "Aguardando login no navegador…" : "Entrar com Spotify"}
-        </button>
+        </ActionButton>
       </section>
       <p className="muted">
         O Orvale é gratuito atualmente, mas pode passar a ser pago no futuro, conforme os Termos de Uso.

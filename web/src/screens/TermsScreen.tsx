@@ -1,3 +1,4 @@
+import { ActionButton } from "../components/ActionButton";
 import { ErrorBanner } from "../components/ErrorBanner";
 import { GateView } from "../components/GateView";
 import { LinksParagraph } from "../components/LinksParagraph";
@@ -22,9 +23,9 @@ export function TermsScreen({ config, onAccepted }: Props) {
       </p>
       <LinksParagraph config={config} onError={setError} />
       <section className="actions">
-        <button type="button" className="primary" disabled={waiting} onClick={accept}>
+        <ActionButton className="primary" disabled={waiting} onClick={accept}>
           {waiting ? "Registrando…" : "Li e aceito"}
-        </button>
+        </ActionButton>
       </section>
       <ErrorBanner error={error} />
     </GateView>

@@ -1,5 +1,6 @@
-import { useLayoutEffect, type RefObject } from "react";
+import { useLayoutEffect, type KeyboardEvent, type RefObject } from "react";
 import { Tree, type NodeApi, type TreeApi } from "react-arborist";
+import { focusBeside } from "../../components/tabOrder";
 import type { CrateTreeNode } from "./crateTree";
 import { CrateTreeDropLine } from "./CrateTreeDropLine";
 import { CrateTreeRow } from "./CrateTreeRow";
@@ -26,6 +27,17 @@ function lineage(node: NodeApi<CrateTreeNode>): string[] {
   return ids;
 }
 
+// Tab and Shift+Tab leave the tree for the page's next or previous control.
+// The widget's own handler looks for them with a query of its own, which
+// takes a <link> in the document's head for a control and keeps the keyboard
+// on the row; the rename input keeps the key for its own blur.
+function leaveOnTab(event: KeyboardEvent<HTMLDivElement>) {
+  if (event.key !== "Tab" || event.altKey || event.ctrlKey || event.metaKey) return;
+  if ((event.target as HTMLElement).closest("input")) return;
+  event.stopPropagation();
+  if (focusBeside(event.currentTarget, !event.shiftKey)) event.preventDefault();
+}
+
 /** Only the rows in view are drawn, however many crates and tracks there are. */
 export function CrateTree({ tree, place, api, onRename, onMove }: Props) {
   // Mounted once per loaded tree: the list comes back where it was scrolled to
@@ -34,29 +46,30 @@ export function CrateTree({ tree, place, api, onRename, onMove }: Props) {
     if (place && place.scrollOffset > 0) api.current?.scrollToOffset(place.scrollOffset);
   }, []);
   return (
-    <Tree<CrateTreeNode>
-      ref={api}
-      data={tree}
-      width="100%"
-      height={520}
-      rowHeight={30}
-      indent={20}
-      openByDefault
-      initialOpenState={place?.openState}
-      renderCursor={CrateTreeDropLine}
-      disableDrag={(node) => node.isReference === true}
-      disableEdit={(node) => node.isReference === true}
-      disableDrop={({ parentNode, dragNodes }) =>
-        dropRefused(
-          parentNode.isRoot ? null : parentNode.data,
-          lineage(parentNode),
-          dragNodes.map((node) => node.data),
-        )
-      }
-      onRename={({ id, name }) => onRename(id, name)}
-      onMove={({ dragIds, parentId, index }) => onMove(dragIds, parentId, index)}
-    >
-      {CrateTreeRow}
-    </Tree>
+    <div className="crate-tree" onKeyDownCapture={leaveOnTab}>
+      <Tree<CrateTreeNode>
+        ref={api}
+        data={tree}
+        width="100%"
+        height={520}
+        rowHeight={30}
+        indent={20}
+        openByDefault
+        initialOpenState={place?.openState}
+        renderCursor={CrateTreeDropLine}
+        disableDrag={(node) => node.isReference === true}
+        disableDrop={({ parentNode, dragNodes }) =>
+          dropRefused(
+            parentNode.isRoot ? null : parentNode.data,
+            lineage(parentNode),
+            dragNodes.map((node) => node.data),
+          )
+        }
+        onRename={({ id, name }) => onRename(id, name)}
+        onMove={({ dragIds, parentId, index }) => onMove(dragIds, parentId, index)}
+      >
+        {CrateTreeRow}
+      </Tree>
+    </div>
   );
 }

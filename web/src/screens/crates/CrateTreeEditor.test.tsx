@@ -41,11 +41,13 @@ function open(handlers: Record<string, (args: Record<string, unknown>) => unknow
   return core;
 }
 
-async function rename(name: string, to: string) {
-  await userEvent.dblClick(screen.getByText(name, { selector: ".crate-tree-name" }));
+// Typing replaces what the field selected: a crate's name, a track's title.
+async function rename(name: string, to: string, nth = 0) {
+  await userEvent.dblClick(screen.getAllByText(name, { selector: ".crate-tree-name" })[nth]);
   const input = document.querySelector(".crate-tree-rename-input") as HTMLInputElement;
   expect(document.activeElement).toBe(input);
-  expect([input.value, input.selectionStart, input.selectionEnd]).toEqual([name, 0, name.length]);
+  const selected = input.value.slice(input.selectionStart!, input.selectionEnd!);
+  expect([input.value, selected]).toEqual([name, name.replace(/\.mp3$/, "")]);
   await userEvent.keyboard(`${to}{Enter}`);
 }
 
@@ -147,6 +149,39 @@ describe("crate editor tree", () => {
     expect(await screen.findByText("Deep")).toBeTruthy();
     expect(button("Atualizar")).toBeTruthy();
     expect(core.argsOf("preview_sync")).toHaveLength(2);
+  });
+
+  it("keeps a track's extension and refuses to change it, with the reason above the tree", async () => {
+    open();
+    await screen.findByText("Deep");
+    await rename("x.mp3", "Novo");
+    expect(rows()).toContain("Novo.mp3");
+    // The whole name replaced by one without the extension.
+    await rename("y.mp3", "{Control>}a{/Control}Fundo");
+    expect(rows()).toContain("Fundo.mp3");
+    expect(button("Aplicar (2)")).toBeTruthy();
+
+    await rename("Novo.mp3", "{Control>}a{/Control}Novo.flac");
+    expect(rows()).toContain("Novo.mp3");
+    const banner = document.querySelector(".results-section .banner-error")!;
+    expect(banner.textContent).toBe(
+      '"Novo.flac" não foi aplicado: o nome de uma música precisa manter a extensão ".mp3" (renomear não converte o arquivo).',
+    );
+    expect(banner.nextElementSibling?.querySelector("[role=tree]")).toBeTruthy();
+    expect(button("Aplicar (2)")).toBeTruthy();
+    await rename("Novo.mp3", "Outro");
+    expect(document.querySelector(".banner-error")).toBeNull();
+  });
+
+  it("renames a reference row's file into the crate that shows it", async () => {
+    const core = open({ apply_crate_changes: () => SUMMARY });
+    await screen.findByText("Deep");
+    await rename("t.mp3", "u", 0);
+    expect(rows()).toEqual(["▾House", "x.mp3", "u.mp3 (referência)", "▾Deep", "y.mp3", "▾Techno", "t.mp3"]);
+    await userEvent.click(button("Aplicar (1)"));
+    expect(core.argsOf("apply_crate_changes")[0]).toMatchObject({
+      request: { operations: [{ from: `${MUSIC}/Techno/t.mp3`, to: `${MUSIC}/House/u.mp3` }], references: [] },
+    });
   });
 
   it("sends nothing for a rename back to the same name", async () => {

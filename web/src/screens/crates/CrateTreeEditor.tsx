@@ -29,7 +29,9 @@ import type { CrateTreeNode } from "./crateTree";
 import { closedCratePaths, openStateFor } from "./treePlace";
 import { collectMoveOperations } from "./moveOperations";
 import { referenceAdditions } from "./referenceAdditions";
+import { trackRename } from "./trackNames";
 import { moveNodes, pendingEditCount, renameNode, type TreeEdits } from "./treeEdits";
+import { locateNode } from "./treeWalk";
 import { ActionButton } from "../../components/ActionButton";
 
 interface Props {
@@ -48,6 +50,8 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
   const [loading, setLoading] = useState(false);
   const [applying, setApplying] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // Why the last rename was not taken, shown above the tree.
+  const [renameRefused, setRenameRefused] = useState<string | null>(null);
   const [edits, setEdits] = useState<TreeEdits>(NO_EDITS);
   // Each loaded tree gets a fresh widget with nothing selected: every crate
   // open, except after an apply, which keeps the user's place.
@@ -66,6 +70,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
   // `applied`: the edits an apply just made, whose place the reload keeps.
   async function reload(from: SyncRequest, applied: TreeEdits | null) {
     setError(null);
+    setRenameRefused(null);
     if (!applied) setResult(null);
     setLoading(true);
     try {
@@ -108,6 +113,18 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
       current = false;
     };
   }, []);
+
+  function rename(id: string, typed: string) {
+    const node = locateNode(edits.tree, id)?.node;
+    if (!node) return;
+    const outcome = node.isTrack ? trackRename(node.name, typed) : { name: typed };
+    if ("refused" in outcome) {
+      setRenameRefused(outcome.refused);
+      return;
+    }
+    setRenameRefused(null);
+    setEdits((current) => renameNode(current, id, outcome.name));
+  }
 
   async function apply() {
     if (request === null) return;
@@ -187,12 +204,13 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
                 folders={unreadable}
                 outcome="as playlists delas aparecem como estavam."
               />
+              <ErrorBanner error={renameRefused} />
               <CrateTree
                 key={treeLoad.run}
                 tree={edits.tree}
                 place={treeLoad.place}
                 api={treeApi}
-                onRename={(id, name) => setEdits((current) => renameNode(current, id, name))}
+                onRename={rename}
                 onMove={(ids, target, index) =>
                   setEdits((current) => moveNodes(current, ids, target, index))
                 }

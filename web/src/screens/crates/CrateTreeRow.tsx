@@ -2,6 +2,7 @@ import { Folder, Link2, Music } from "lucide-react";
 import { useLayoutEffect, useRef } from "react";
 import type { NodeApi, NodeRendererProps } from "react-arborist";
 import type { CrateTreeNode } from "./crateTree";
+import { renameSelectionEnd } from "./trackNames";
 
 function RowIcon({ node }: { node: CrateTreeNode }) {
   if (!node.isTrack) return <Folder size={14} aria-hidden="true" />;
@@ -13,9 +14,10 @@ function RenameInput({ node }: { node: NodeApi<CrateTreeNode> }) {
   const input = useRef<HTMLInputElement>(null);
   // Enter or Escape ends the rename; the blur that follows must not end it again.
   const settled = useRef(false);
+  // A track's extension is left out of the selection: typing replaces the title alone.
   useLayoutEffect(() => {
     input.current?.focus();
-    input.current?.select();
+    input.current?.setSelectionRange(0, renameSelectionEnd(node.data.name, node.data.isTrack));
   }, []);
   const settle = (finish: () => void) => {
     if (settled.current) return;

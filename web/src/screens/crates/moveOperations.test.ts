@@ -42,7 +42,7 @@ describe("collectMoveOperations", () => {
     ["a rename undone", [["rename", "Techno", "Tech"], ["rename", "Tech", "Techno"]], []],
     ["a crate dropped where it was", [["move", ["Techno"], null, 2]], []],
     ["a track without its extension", [["rename", "House/x.mp3", "x"]], [["House/x.mp3", "House/x"]]],
-    ["no file for a renamed reference", [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"]], []],
+    ["a renamed reference's file into the crate that shows it", [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"]], [["House/x.mp3", "Techno/z.mp3"]]],
     [
       "renames equally deep, in the order made",
       [["rename", "Disco", "Disco Music"], ["rename", "Techno", "Tech"]],
@@ -105,6 +105,7 @@ describe("referenceAdditions", () => {
     ["a crate moved below another", [["move", ["Techno/t.mp3"], "Disco", 0], ["move", ["Disco"], "House/Deep", 0]], [["Techno/t.mp3", "House%%Deep%%Disco.crate"]]],
     ["a crate inside a renamed crate", [["move", ["Techno/t.mp3"], "House/Deep", 0], ["rename", "House", "Casa"]], [["Techno/t.mp3", "Casa%%Deep.crate"]]],
     ["a track whose folder moves", [["move", ["House/x.mp3"], "Disco", 0], ["rename", "House", "Casa"]], [["Casa/x.mp3", "Disco.crate"]]],
+    ["a track whose reference row was renamed, where it goes", [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"]], [["Techno/z.mp3", "Techno.crate"]]],
     ["a crate moved onto the name of a crate renamed away", [["move", ["Techno/t.mp3"], "House/Deep", 0], ["rename", "Techno", "Techno Old"], ["move", ["House/Deep"], null, 0], ["rename", "Deep", "Techno"]], [["Techno Old/t.mp3", "Techno.crate"]]],
     ["a crate shown at the top level, under its own file name", [["move", ["Disco"], "Kept", 0], ["move", ["Techno/t.mp3"], "Kept", 0]], [["Techno/t.mp3", "Gone%%Kept.crate"]]],
   ])("names %s", (_, steps, expected) => {

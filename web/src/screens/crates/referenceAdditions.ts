@@ -37,13 +37,18 @@ function crateFileNameAfter(crate: LocatedNode, changed: string[], musicPath: st
   return segments ? `${segments.join("%%")}.crate` : crate.node.crateFileName!;
 }
 
-function findTrack(nodes: CrateTreeNode[], listed: string): CrateTreeNode | null {
-  for (const node of nodes) {
-    if (node.isTrack && !node.isReference && node.originalPath === listed) return node;
-    const found = node.children ? findTrack(node.children, listed) : null;
-    if (found) return found;
-  }
-  return null;
+// The row whose place the file takes: a renamed row of it (a reference row
+// renamed moves the file too), else the track's own row.
+function findTrack(nodes: CrateTreeNode[], listed: string, changed: string[]): CrateTreeNode | null {
+  const rows: CrateTreeNode[] = [];
+  const walk = (list: CrateTreeNode[]) => {
+    for (const node of list) {
+      if (node.isTrack && node.originalPath === listed) rows.push(node);
+      if (node.children) walk(node.children);
+    }
+  };
+  walk(nodes);
+  return rows.find((row) => changed.includes(row.id)) ?? rows.find((row) => !row.isReference) ?? null;
 }
 
 function trackPathAfter(
@@ -53,7 +58,7 @@ function trackPathAfter(
   musicPath: string,
   base: ListedBase | null,
 ) {
-  const track = findTrack(tree, listed);
+  const track = findTrack(tree, listed, changed);
   const located = track && locateNode(tree, track.id);
   if (!located) return listed;
   const before = absoluteTrackPath(listed, base);

@@ -39,13 +39,13 @@ function insertBefore(
 }
 
 /**
- * Crates and tracks may take any name: the core refuses what it cannot apply.
- * A reference row only shows a track that lives in another folder, so it is
- * not renamed: renaming it would move the track's file out of its own crate.
+ * Any row takes the name given; the core refuses what it cannot apply. A
+ * renamed reference row names the track's file in the crate that shows it,
+ * so the apply moves the file there under that name.
  */
 export function renameNode(edits: TreeEdits, id: string, name: string): TreeEdits {
   const found = locateNode(edits.tree, id);
-  if (!found || found.node.isReference) return edits;
+  if (!found) return edits;
   return {
     ...edits,
     tree: replaceNode(edits.tree, id, (node) => ({ ...node, name })),

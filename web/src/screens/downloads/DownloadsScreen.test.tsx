@@ -174,6 +174,8 @@ describe("YouTube link", () => {
     const banner = (await screen.findByText(/baixada em/)).closest(".results-section .banner-success")!;
     expect(banner.textContent).toBe(`"Noite em Lisboa" — Maré Alta baixada em ${file} (MP3 192kbps).`);
     expect(banner.querySelector("code")!.textContent).toBe(file);
+    // The result takes the keyboard from "Baixar", which it replaced.
+    expect(document.activeElement).toBe(banner.closest(".results-section"));
     expect(input("Link do YouTube").value).toBe("");
     expect(screen.queryByRole("button", { name: "Baixar" })).toBeNull();
     expect(document.querySelector(".progress-section")).toBeNull();
@@ -196,6 +198,19 @@ describe("YouTube link", () => {
     await userEvent.click(button("Analisar"));
     await screen.findByRole("button", { name: "Baixar" });
     expect(document.querySelector(".banner-error")).toBeNull();
+  });
+});
+
+describe("Enter in a link field", () => {
+  it("runs the field's action, and nothing while the action cannot run", async () => {
+    const { core } = await opened({ check_youtube_quality: () => QUALITY, spotify_load_url: () => structuredClone(PLAYLIST) });
+    await userEvent.type(input("Link do YouTube"), "   {Enter}");
+    await userEvent.type(input("Link do YouTube"), `${YT}{Enter}`);
+    await screen.findByRole("button", { name: "Baixar" });
+    await userEvent.type(input("Link do Spotify"), `${SP}{Enter}`);
+    await screen.findByText("4 faixas encontradas — marque as que quer baixar");
+    expect(core.argsOf("check_youtube_quality")).toEqual([{ url: YT }]);
+    expect(core.argsOf("spotify_load_url")).toEqual([{ url: SP }]);
   });
 });
 
@@ -291,6 +306,7 @@ describe("Spotify link", () => {
       ["Sem Fim", "Artista desconhecido", "Não encontrada", "—", nowhere],
     ]);
     expect(within(table).queryByText(`${DEST}/a.mp3`)).toBeNull();
+    expect(document.activeElement).toBe(table.closest(".results-section"));
     expect(document.querySelector(".track-checklist")).toBeNull();
     expect(screen.queryByRole("button", { name: /^Baixar selecionadas/ })).toBeNull();
     expect(input("Link do Spotify").value).toBe("");

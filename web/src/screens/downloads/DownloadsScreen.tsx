@@ -6,6 +6,7 @@ import { ProgressSection } from "../../components/ProgressSection";
 import { SuccessBanner } from "../../components/SuccessBanner";
 import { useProgressSlot } from "../../components/useProgressSlot";
 import { useScrollIntoView } from "../../components/useScrollIntoView";
+import { useTakeFallenFocus } from "../../components/useTakeFallenFocus";
 import { errorText } from "../../core/client";
 import {
   checkYoutubeQuality,
@@ -53,10 +54,12 @@ function YoutubeProgress({ progress }: { progress: DownloadProgressPayload }) {
   );
 }
 
+// Drawn in place of "Baixar", whose keyboard place it takes.
 function YoutubeResult({ result }: { result: YoutubeDownloadResult }) {
   const shown = useScrollIntoView<HTMLElement>(result);
+  useTakeFallenFocus(shown, result);
   return (
-    <section className="results-section" ref={shown}>
+    <section className="results-section" ref={shown} tabIndex={-1}>
       <SuccessBanner>
         {`"${result.title}"`}
         {result.artist && ` — ${result.artist}`}
@@ -114,6 +117,8 @@ export function DownloadsScreen({ onOpenSettings }: Props) {
   // What "Carregar" and a batch bring up lands below the link field.
   const loadedList = useScrollIntoView<HTMLDivElement>(trackList);
   const batchResults = useScrollIntoView<HTMLElement>(spotifyResults);
+  // The table comes in place of the list and its button.
+  useTakeFallenFocus(batchResults, spotifyResults);
 
   async function analyse() {
     if (youtubeTrimmed === "") return;

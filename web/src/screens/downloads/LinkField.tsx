@@ -1,5 +1,6 @@
 import { useId } from "react";
 import { ActionButton } from "../../components/ActionButton";
+import { useHeldInput } from "../../components/useHeldInput";
 
 interface Props {
   label: string;
@@ -12,25 +13,33 @@ interface Props {
   onAction: () => void;
 }
 
-/** A link input that takes the free width, with the button that acts on it. */
+/** A link input that takes the free width, with the button that acts on it, also on Enter. */
 export function LinkField(props: Props) {
   const id = useId();
+  const held = useHeldInput(props.inputDisabled);
   return (
-    <div className="field">
-      <label htmlFor={id}>{props.label}</label>
-      <div className="path-row">
-        <input
-          id={id}
-          type="text"
-          value={props.value}
-          placeholder={props.placeholder}
-          disabled={props.inputDisabled}
-          onChange={(event) => props.onChange(event.target.value)}
-        />
-        <ActionButton disabled={props.actionDisabled} onClick={props.onAction}>
-          {props.action}
-        </ActionButton>
+    <form
+      onSubmit={(event) => {
+        event.preventDefault();
+        if (!props.actionDisabled) props.onAction();
+      }}
+    >
+      <div className="field">
+        <label htmlFor={id}>{props.label}</label>
+        <div className="path-row">
+          <input
+            id={id}
+            type="text"
+            value={props.value}
+            placeholder={props.placeholder}
+            {...held}
+            onChange={(event) => props.onChange(event.target.value)}
+          />
+          <ActionButton submit disabled={props.actionDisabled}>
+            {props.action}
+          </ActionButton>
+        </div>
       </div>
-    </div>
+    </form>
   );
 }

@@ -38,7 +38,7 @@ export function SpotifyResults({ results, ref }: Props) {
   });
   const drawn = whole ? results.map((_, index) => ({ index })) : rows.items;
   return (
-    <section className="results-section" ref={ref}>
+    <section className="results-section" ref={ref} tabIndex={-1}>
       <table className="results-table">
         <colgroup>
           <col className="col-title" />

@@ -289,7 +289,8 @@ describe("audio preview", () => {
       ["{ArrowLeft}", 56],
       ["{ArrowDown}", 56],
       ["{Home}", 0],
-      ["{End}", 180],
+      // The last seconds: a seek to the very end would end the preview.
+      ["{End}", 175],
     ];
     for (const [key, to] of cases) {
       await userEvent.keyboard(key);
@@ -308,9 +309,31 @@ describe("audio preview", () => {
     fire("timeupdate");
     await userEvent.keyboard("{ArrowLeft}");
     expect(seek).toHaveBeenLastCalledWith(0);
+
+    // The slider follows a seek as it starts, before any time update.
+    media.currentTime = 120;
+    fire("seeking");
+    expect(slider.getAttribute("aria-valuetext")).toBe("2:00 de 3:00");
   });
 
-  it("keeps a row whose file failed to load active on ▶, and a new click loads it again", async () => {
+  it("loads a track that played to its end anew, at its start as the slider shows", async () => {
+    const { media } = fakeMedia();
+    await scanned();
+    await userEvent.click(play("/m/a/one.mp3"));
+    media.duration = 180;
+    media.currentTime = 180;
+    fire("timeupdate");
+    const load = vi.spyOn(HTMLMediaElement.prototype, "load");
+    media.paused = true;
+    media.currentTime = 0;
+    fire("ended");
+    expect(load).toHaveBeenCalledOnce();
+    const slider = within(rowOf("/m/a/one.mp3")).getByRole("slider");
+    expect(slider.getAttribute("aria-valuetext")).toBe("0:00 de 3:00");
+    expect(play("/m/a/one.mp3").textContent).toBe("▶");
+  });
+
+  it("says beside a row that its file cannot be played, and a new click loads it again", async () => {
     const { media } = fakeMedia();
     await scanned();
     const audio = document.querySelector("audio")!;
@@ -325,10 +348,11 @@ describe("audio preview", () => {
     expect(play("/m/b/one.mp3").textContent).toBe("▶");
     expect(play("/m/b/one.mp3").getAttribute("aria-label")).toBe("Tocar prévia");
     expect(within(rowOf("/m/b/one.mp3")).getByText("0:00 / 0:00")).toBeTruthy();
-    expect(within(rowOf("/m/b/one.mp3")).getByRole("status").textContent).toBe("");
+    expect(within(rowOf("/m/b/one.mp3")).getByRole("status").textContent).toBe("Não foi possível tocar este arquivo.");
     expect(rowOf("/m/a/one.mp3").querySelector(".preview-bar")).toBeNull();
 
     await userEvent.click(play("/m/b/one.mp3"));
+    expect(within(rowOf("/m/b/one.mp3")).getByRole("status").textContent).toBe("Carregando…");
     expect(load.mock.calls.map(([url]) => url)).toEqual([
       convertFileSrc("/m/a/one.mp3"),
       convertFileSrc("/m/b/one.mp3"),
@@ -336,6 +360,30 @@ describe("audio preview", () => {
     ]);
     expect(audio.paused).toBe(false);
     expect(play("/m/b/one.mp3").textContent).toBe("⏸");
+  });
+});
+
+describe("a preview whose row left the list", () => {
+  it("keeps its controls at the foot of the view until it ends", async () => {
+    fakeMedia();
+    await scanned({ delete_duplicate_tracks: () => [{ path: "/m/b/one.mp3", deleted: true, error: null }] });
+    const bar = () => document.querySelector<HTMLElement>(".preview-player-bar");
+    await userEvent.click(within(rowOf("/m/a/one.mp3")).getByRole("button", { name: "Tocar prévia" }));
+    expect(bar()).toBeNull();
+
+    // Its twin trashed, the group leaves the list while the preview plays on.
+    await userEvent.click(screen.getByRole("checkbox", { name: "/m/b/one.mp3" }));
+    await userEvent.click(button("Excluir selecionadas (1) para a lixeira"));
+    await vi.waitFor(() => expect(rows()).toHaveLength(2));
+    expect(bar()!.closest(".sticky-actions")).toBeTruthy();
+    expect(within(bar()!).getByText("/m/a/one.mp3")).toBeTruthy();
+    expect(within(bar()!).getByRole("slider", { name: "Posição da prévia" })).toBeTruthy();
+    await userEvent.click(within(bar()!).getByRole("button", { name: "Pausar prévia" }));
+    expect(within(bar()!).getByRole("button", { name: "Tocar prévia" })).toBe(document.activeElement);
+
+    fireEvent(document.querySelector("audio")!, new Event("ended"));
+    expect(bar()).toBeNull();
+    expect(document.activeElement!.textContent).toMatch(/^9 arquivo\(s\) analisado\(s\)/);
   });
 });
 

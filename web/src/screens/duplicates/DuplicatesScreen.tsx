@@ -1,4 +1,4 @@
-import { type Ref, useLayoutEffect, useRef, useState } from "react";
+import { type Ref, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { FolderField } from "../../components/FolderField";
 import { MainScreen } from "../../components/MainScreen";
@@ -14,6 +14,7 @@ import {
 import type { DuplicatesProgressPayload, DuplicatesScanResult } from "../../core/types";
 import { refusedMessage, trimDeleted } from "./deletion";
 import { DuplicateGroups } from "./DuplicateGroups";
+import { PreviewPlayerBar } from "./PreviewPlayerBar";
 import { ScanProgress } from "./ScanProgress";
 import { useAudioPreviewPlayer } from "./useAudioPreviewPlayer";
 import { ActionButton } from "../../components/ActionButton";
@@ -55,10 +56,22 @@ export function DuplicatesScreen() {
   const player = useAudioPreviewPlayer();
   const summary = useRef<HTMLParagraphElement>(null);
   const noGroupLeft = result !== null && result.groups.length === 0;
-  // A delete that empties the list takes its bar, and the focus with it.
+  const listed = useMemo(
+    () => new Set(result?.groups.flatMap((group) => group.tracks.map((track) => track.path)) ?? []),
+    [result],
+  );
+  // A preview whose row went (its group trashed while it played) keeps its
+  // controls on screen until it ends.
+  const active = player.activePath;
+  const strayPreview =
+    active !== null && !listed.has(active) && !player.hasEnded && player.failedPath !== active
+      ? active
+      : null;
+  // A delete that empties the list takes its bar, and the focus with it; so
+  // does the end of a stray preview its controls.
   useLayoutEffect(() => {
-    if (noGroupLeft && document.activeElement === document.body) summary.current?.focus();
-  }, [noGroupLeft]);
+    if (document.activeElement === document.body) summary.current?.focus();
+  }, [noGroupLeft, strayPreview]);
   const slot = useProgressSlot();
 
   async function choose() {
@@ -144,19 +157,27 @@ export function DuplicatesScreen() {
             disabled={busy !== null}
             onToggle={toggleSelected}
           />
-          {result.groups.length > 0 && (
+          {(result.groups.length > 0 || strayPreview !== null) && (
             // Sticks to the foot of the view: ticking at the top of a long list
             // leaves the button in reach.
             <section className="actions sticky-actions">
-              <ActionButton
-                className="primary"
-                disabled={busy !== null || selection.length === 0}
-                onClick={deleteSelected}
-              >
-                <DeleteLabel text={busy === "deleting" ? "Excluindo…" : `Excluir selecionadas (${selection.length}) para a lixeira`} />
-              </ActionButton>
+              {strayPreview !== null && <PreviewPlayerBar path={strayPreview} player={player} />}
+              {result.groups.length > 0 && (
+                <ActionButton
+                  className="primary"
+                  disabled={busy !== null || selection.length === 0}
+                  onClick={deleteSelected}
+                >
+                  <DeleteLabel text={busy === "deleting" ? "Excluindo…" : `Excluir selecionadas (${selection.length}) para a lixeira`} />
+                </ActionButton>
+              )}
             </section>
           )}
+        </section>
+      )}
+      {result === null && strayPreview !== null && (
+        <section className="actions sticky-actions">
+          <PreviewPlayerBar path={strayPreview} player={player} />
         </section>
       )}
       <audio ref={player.audioRef} />

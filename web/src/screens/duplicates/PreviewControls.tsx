@@ -5,6 +5,12 @@ import type { AudioPreviewPlayer } from "./useAudioPreviewPlayer";
 /** How far one arrow key moves the preview. */
 export const SEEK_STEP_SECONDS = 5;
 
+/**
+ * Where End goes: the last seconds, still playing. A seek to the very end
+ * ends the element, and WebKit then leaves every later seek unfinished.
+ */
+export const END_LEAD_SECONDS = 5;
+
 function clickFraction(event: MouseEvent<HTMLDivElement>): number {
   const box = event.currentTarget.getBoundingClientRect();
   if (box.width <= 0) return 0;
@@ -22,7 +28,7 @@ function SeekBar({ player }: { player: AudioPreviewPlayer }) {
     };
     if (event.key in step) player.seekBy(step[event.key]);
     else if (event.key === "Home") player.seekToTime(0);
-    else if (event.key === "End") player.seekToTime(duration);
+    else if (event.key === "End") player.seekToTime(Math.max(0, duration - END_LEAD_SECONDS));
     else return;
     event.preventDefault();
   };
@@ -51,6 +57,7 @@ export function PreviewControls({ path, player }: { path: string; player: AudioP
   const active = player.activePath === path;
   const playing = active && !player.isPaused;
   const loading = active && player.isLoading;
+  const failed = active && player.failedPath === path;
   const { currentTime, duration } = player.playback;
   return (
     <div className="preview-controls">
@@ -73,8 +80,8 @@ export function PreviewControls({ path, player }: { path: string; player: AudioP
           <span className="muted preview-time">
             {`${formatDuration(currentTime)} / ${formatDuration(duration)}`}
           </span>
-          <span className="muted preview-loading" role="status">
-            {loading ? "Carregando…" : ""}
+          <span className={failed ? "preview-failed" : "muted preview-loading"} role="status">
+            {failed ? "Não foi possível tocar este arquivo." : loading ? "Carregando…" : ""}
           </span>
         </>
       )}

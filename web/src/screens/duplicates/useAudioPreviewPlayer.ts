@@ -12,6 +12,10 @@ export interface AudioPreviewPlayer {
   isPaused: boolean;
   /** From a new source until the element can play it, and while it waits for data. */
   isLoading: boolean;
+  /** The track whose file the web view could not play, until a new click tries again. */
+  failedPath: string | null;
+  /** The loaded track played to its end, until it plays or is sought again. */
+  hasEnded: boolean;
   playback: Playback;
   toggle: (path: string) => void;
   seekTo: (fraction: number) => void;
@@ -24,8 +28,8 @@ export interface AudioPreviewPlayer {
 const finiteOrZero = (value: number) => (Number.isFinite(value) ? value : 0);
 
 function play(audio: HTMLAudioElement) {
-  // A file the web view cannot play is not reported: the row stays on "▶"
-  // (the element's error event clears what was loaded).
+  // A file the web view cannot play ends in the element's error event, which
+  // says so; the promise's refusal says nothing more.
   audio.play()?.catch(() => {});
 }
 
@@ -40,6 +44,8 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
   const [activePath, setActivePath] = useState<string | null>(null);
   const [isPaused, setIsPaused] = useState(true);
   const [isLoading, setIsLoading] = useState(false);
+  const [failedPath, setFailedPath] = useState<string | null>(null);
+  const [hasEnded, setHasEnded] = useState(false);
   const [playback, setPlayback] = useState<Playback>({ currentTime: 0, duration: 0 });
   // The path whose file the element holds; null after it failed, so that the
   // next click on that row loads the file again.
@@ -55,15 +61,23 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
         currentTime: finiteOrZero(audio.currentTime),
         duration: finiteOrZero(audio.duration),
       });
-    const onPlay = () => setIsPaused(false);
+    const onPlay = () => {
+      setIsPaused(false);
+      setHasEnded(false);
+    };
     const onPause = () => setIsPaused(true);
     const onReady = () => setIsLoading(false);
     const onWaiting = () => setIsLoading(true);
+    // The track goes back to its start, as the slider shows it: WebKit leaves
+    // every seek on an ended element unfinished, so the file is loaded anew.
     const onEnded = () => {
       setIsPaused(true);
+      setHasEnded(true);
       setPlayback((shown) => ({ ...shown, currentTime: 0 }));
+      audio.load();
     };
     const onError = () => {
+      setFailedPath(loadedPath.current);
       loadedPath.current = null;
       setIsPaused(true);
       setIsLoading(false);
@@ -73,6 +87,9 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
       ["timeupdate", onProgress],
       ["loadedmetadata", onProgress],
       ["durationchange", onProgress],
+      // A seek shows where it goes at once, and where it landed.
+      ["seeking", onProgress],
+      ["seeked", onProgress],
       ["play", onPlay],
       ["pause", onPause],
       ["canplay", onReady],
@@ -102,6 +119,8 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
       // to load, nothing of the other one may play under this row.
       audio.pause();
       loadedPath.current = path;
+      setFailedPath(null);
+      setHasEnded(false);
       setActivePath(path);
       setIsPaused(true);
       setIsLoading(true);
@@ -138,6 +157,8 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
     activePath,
     isPaused,
     isLoading,
+    failedPath,
+    hasEnded,
     playback,
     toggle,
     seekTo,

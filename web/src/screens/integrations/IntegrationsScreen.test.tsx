@@ -139,6 +139,21 @@ describe("integrations screen", () => {
     await vi.waitFor(() => expect(core.argsOf("get_credentials_status")).toHaveLength(2));
     expect(screen.queryByText("Conexão com o Soulseek está ativa.")).toBeNull();
     expect(input("Senha do Soulseek")).toBeTruthy();
+    expect((await screen.findByText("Desconectado.")).previousElementSibling).toBe(buttonRow());
+    await userEvent.click(button("Testar conexão"));
+    await screen.findByText("Conexão com o Soulseek está ativa.");
+    expect(screen.queryByText("Desconectado.")).toBeNull();
+  });
+
+  it("connects on Enter in the password field, and not while the user name is blank", async () => {
+    const core = open({ connect_soulseek: () => null }, false);
+    await userEvent.type(await screen.findByLabelText("Senha do Soulseek"), "segredo{Enter}");
+    await vi.waitFor(() => expect(core.argsOf("connect_soulseek")).toHaveLength(1));
+    expect(core.argsOf("connect_soulseek")[0]).toMatchObject({ request: { soulseek_username: "ana_dj", soulseek_password: "segredo" } });
+
+    await userEvent.clear(input("Usuário do Soulseek"));
+    await userEvent.type(input("Senha do Soulseek"), "outra{Enter}");
+    expect(core.argsOf("connect_soulseek")).toHaveLength(1);
   });
 
   it("shows each failure beside the action that met it", async () => {

@@ -35,6 +35,8 @@ export function IntegrationsScreen() {
   const [testing, setTesting] = useState(false);
   const [disconnecting, setDisconnecting] = useState(false);
   const [testResult, setTestResult] = useState<"ok" | "failed" | null>(null);
+  // Until the next action: the word that the disconnect went through.
+  const [disconnected, setDisconnected] = useState(false);
   const [progress, setProgress] = useState<SoulseekConnectProgressPayload[]>([]);
   const [connectError, setConnectError] = useState<string | null>(null);
   // One message for the screen, shown beside the action it answers.
@@ -78,6 +80,7 @@ export function IntegrationsScreen() {
     }
     const request = connectRequest(form, portNumber);
     setError(null);
+    setDisconnected(false);
     setConnectError(null);
     setProgress([]);
     setTestResult(null);
@@ -102,6 +105,7 @@ export function IntegrationsScreen() {
 
   async function test() {
     setError(null);
+    setDisconnected(false);
     setTestResult(null);
     setTesting(true);
     try {
@@ -117,9 +121,11 @@ export function IntegrationsScreen() {
 
   async function disconnect() {
     setError(null);
+    setDisconnected(false);
     setDisconnecting(true);
     try {
       await disconnectSoulseek();
+      setDisconnected(true);
       setTestResult(null);
       setProgress([]);
       // The core deleted the stored password, whatever the re-read says.
@@ -176,6 +182,7 @@ export function IntegrationsScreen() {
         testing={testing}
         disconnecting={disconnecting}
         testOk={testResult === "ok"}
+        disconnected={disconnected}
         progress={progress}
         connectError={connectError}
         screenError={error}

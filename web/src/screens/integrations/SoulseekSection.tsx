@@ -28,6 +28,7 @@ export interface SoulseekSectionProps {
   testing: boolean;
   disconnecting: boolean;
   testOk: boolean;
+  disconnected: boolean;
   progress: SoulseekConnectProgressPayload[];
   connectError: string | null;
   screenError: ScreenError | null;
@@ -44,8 +45,16 @@ export interface SoulseekSectionProps {
 export function SoulseekSection(props: SoulseekSectionProps) {
   const { form, connecting, testing, disconnecting, onFormChange } = props;
   const hostId = useId();
+  const canConnect = !connecting && form.user.trim() !== "";
+  // Enter in any of its fields connects, as "Conectar" does.
   return (
-    <section className="form-section">
+    <form
+      className="form-section"
+      onSubmit={(event) => {
+        event.preventDefault();
+        if (canConnect) props.onConnect();
+      }}
+    >
       <h3>Soulseek (slskd)</h3>
       <p className="muted">
         Opcional. Usado para buscar e baixar as faixas do Spotify com prioridade sobre o YouTube.
@@ -133,11 +142,7 @@ export function SoulseekSection(props: SoulseekSectionProps) {
         </div>
       </details>
       <div className="path-row">
-        <ActionButton
-          className="primary"
-          disabled={connecting || form.user.trim() === ""}
-          onClick={props.onConnect}
-        >
+        <ActionButton className="primary" submit disabled={!canConnect}>
           {connecting ? "Conectando…" : "Conectar"}
         </ActionButton>
         <ActionButton disabled={connecting || testing} onClick={props.onTest}>
@@ -148,9 +153,10 @@ export function SoulseekSection(props: SoulseekSectionProps) {
         </ActionButton>
       </div>
       {props.testOk && <SuccessBanner>Conexão com o Soulseek está ativa.</SuccessBanner>}
+      {props.disconnected && <SuccessBanner>Desconectado.</SuccessBanner>}
       <ErrorBanner error={errorAt(props.screenError, "actions")} />
       <ConnectProgressList items={props.progress} running={connecting} />
       <ErrorBanner error={props.connectError} />
-    </section>
+    </form>
   );
 }

@@ -1,4 +1,5 @@
 import { FolderField } from "../../components/FolderField";
+import { StepHeading } from "./StepHeading";
 
 interface Props {
   musicPath: string | null;
@@ -12,7 +13,7 @@ export function FoldersStep(props: Props) {
   const { musicPath, seratoPath, onChooseMusic, onChooseSerato, onContinue } = props;
   return (
     <section className="form-section">
-      <h3>Sua biblioteca</h3>
+      <StepHeading>Sua biblioteca</StepHeading>
       <FolderField label="Pasta das músicas" path={musicPath} onChoose={onChooseMusic} />
       <FolderField label="Pasta do Serato (_Serato_)" path={seratoPath} onChoose={onChooseSerato} />
       <section className="actions">

@@ -1,7 +1,11 @@
+import { useRef } from "react";
+import { ActionButton } from "../../components/ActionButton";
 import { SuccessBanner } from "../../components/SuccessBanner";
+import { useTakeFallenFocus } from "../../components/useTakeFallenFocus";
 import { TextField } from "../../components/TextField";
 import { ConnectProgressList } from "../../core/commands";
 import type { SoulseekConnectProgressPayload } from "../../core/types";
+import { StepHeading } from "./StepHeading";
 
 interface Props {
   soulseekUser: string;
@@ -18,9 +22,13 @@ interface Props {
 
 export function IntegrationsStep(props: Props) {
   const { soulseekUser, password, connecting, connected, finishing, progress } = props;
+  const canConnect = !connecting && soulseekUser.trim() !== "";
+  // "Concluir" comes in place of the form, and takes the keyboard from its button.
+  const finish = useRef<HTMLButtonElement>(null);
+  useTakeFallenFocus(finish, connected);
   return (
     <section className="form-section">
-      <h3>Integrações</h3>
+      <StepHeading>Integrações</StepHeading>
       <p className="muted">
         O Orvale busca músicas no Soulseek e, quando necessário, no YouTube. O Soulseek é opcional —
         você pode conectar agora ou pular e conectar depois em Integrações. Nada aqui bloqueia o uso
@@ -30,13 +38,20 @@ export function IntegrationsStep(props: Props) {
         <>
           <SuccessBanner>Soulseek conectado com sucesso.</SuccessBanner>
           <section className="actions">
-            <button type="button" className="primary" disabled={finishing} onClick={props.onFinish}>
+            <ActionButton ref={finish} className="primary" disabled={finishing} onClick={props.onFinish}>
               {finishing ? "Concluindo…" : "Concluir"}
-            </button>
+            </ActionButton>
           </section>
         </>
       ) : (
-        <>
+        // Enter in either field connects; the form draws as its fields alone.
+        <form
+          style={{ display: "contents" }}
+          onSubmit={(event) => {
+            event.preventDefault();
+            if (canConnect) props.onConnect();
+          }}
+        >
           <TextField
             label="Usuário do Soulseek"
             value={soulseekUser}
@@ -54,19 +69,14 @@ export function IntegrationsStep(props: Props) {
           />
           <ConnectProgressList items={progress} running={connecting} />
           <section className="actions">
-            <button
-              type="button"
-              className="primary"
-              disabled={connecting || soulseekUser.trim() === ""}
-              onClick={props.onConnect}
-            >
+            <ActionButton className="primary" submit disabled={!canConnect}>
               {connecting ? "Conectando…" : "Conectar Soulseek"}
-            </button>
-            <button type="button" disabled={connecting || finishing} onClick={props.onFinish}>
+            </ActionButton>
+            <ActionButton disabled={connecting || finishing} onClick={props.onFinish}>
               {finishing ? "Concluindo…" : "Pular por enquanto"}
-            </button>
+            </ActionButton>
           </section>
-        </>
+        </form>
       )}
     </section>
   );

@@ -1,6 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
+import { outOfUse } from "../../test/buttons";
 import { AppRoot } from "../../app/AppRoot";
 import type { AccountUser, AppConfig } from "../../core/types";
 import { deferred, installFakeCore } from "../../test/fakeCore";
@@ -49,11 +50,13 @@ describe("onboarding", () => {
 
     await screen.findByRole("heading", { name: "Bem-vindo, Ana Souza!" });
     await userEvent.click(button("Começar"));
+    // Each step takes the keyboard from the button that led to it.
+    expect(document.activeElement).toBe(screen.getByRole("heading", { name: "Seu perfil de DJ" }));
     expect(input("Nome artístico").value).toBe("Ana Souza");
     await userEvent.type(input("Estilos musicais (separados por vírgula)"), "house, , techno,");
     await userEvent.click(button("Continuar"));
 
-    await screen.findByRole("heading", { name: "Sua biblioteca" });
+    expect(document.activeElement).toBe(await screen.findByRole("heading", { name: "Sua biblioteca" }));
     expect(core.argsOf("update_profile")).toEqual([
       { request: { music_styles: ["house", "techno"], artist_name: "Ana Souza" } },
     ]);
@@ -67,12 +70,13 @@ describe("onboarding", () => {
     await userEvent.click(button("Continuar"));
 
     await screen.findByRole("heading", { name: "Integrações" });
-    expect(button("Conectar Soulseek").disabled).toBe(true);
+    expect(outOfUse(button("Conectar Soulseek"))).toBe(true);
     await userEvent.type(input("Usuário do Soulseek"), "  ana_dj ");
     await userEvent.type(input("Senha do Soulseek"), "   ");
     await userEvent.click(button("Conectar Soulseek"));
-    expect(button("Conectando…").disabled).toBe(true);
-    expect(button("Pular por enquanto").disabled).toBe(true);
+    expect(outOfUse(button("Conectando…"))).toBe(true);
+    expect(document.activeElement).toBe(button("Conectando…"));
+    expect(outOfUse(button("Pular por enquanto"))).toBe(true);
     core.emit("soulseek-connect-progress", { phase: "checking_installation", message: "Verificando instalação do slskd…" });
     core.emit("soulseek-connect-progress", { phase: "starting_service", message: "Iniciando serviço…" });
     const items = await screen.findAllByRole("listitem");
@@ -97,6 +101,7 @@ describe("onboarding", () => {
     connect.resolve(null);
 
     expect(await screen.findByText("Soulseek conectado com sucesso.")).toBeTruthy();
+    expect(document.activeElement).toBe(button("Concluir"));
     expect(core.listenerCount("soulseek-connect-progress")).toBe(0);
     await userEvent.click(button("Concluir"));
 

@@ -1,4 +1,6 @@
+import { ActionButton } from "../../components/ActionButton";
 import { TextField } from "../../components/TextField";
+import { StepHeading } from "./StepHeading";
 
 interface Props {
   artistName: string;
@@ -13,7 +15,7 @@ export function ProfileStep(props: Props) {
   const { artistName, styles, saving, onArtistNameChange, onStylesChange, onContinue } = props;
   return (
     <section className="form-section">
-      <h3>Seu perfil de DJ</h3>
+      <StepHeading>Seu perfil de DJ</StepHeading>
       <TextField
         label="Nome artístico"
         value={artistName}
@@ -28,9 +30,9 @@ export function ProfileStep(props: Props) {
         onChange={onStylesChange}
       />
       <section className="actions">
-        <button type="button" className="primary" disabled={saving} onClick={onContinue}>
+        <ActionButton className="primary" disabled={saving} onClick={onContinue}>
           {saving ? "Salvando…" : "Continuar"}
-        </button>
+        </ActionButton>
       </section>
     </section>
   );

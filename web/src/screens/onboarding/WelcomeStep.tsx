@@ -1,4 +1,5 @@
 import type { AccountUser } from "../../core/types";
+import { StepHeading } from "./StepHeading";
 
 interface Props {
   user: AccountUser | null;
@@ -9,7 +10,7 @@ export function WelcomeStep({ user, onStart }: Props) {
   const name = user?.display_name;
   return (
     <>
-      <h2>{name ? `Bem-vindo, ${name}!` : "Bem-vindo!"}</h2>
+      <StepHeading level={2}>{name ? `Bem-vindo, ${name}!` : "Bem-vindo!"}</StepHeading>
       <p className="muted">
         Vamos configurar rapidamente seu perfil, sua biblioteca e as integrações disponíveis. Cada
         etapa pode ser pulada e ajustada depois em Perfil, Configurações ou Integrações.

@@ -1,4 +1,6 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
+import { ActionButton } from "../../components/ActionButton";
+import { useTakeFallenFocus } from "../../components/useTakeFallenFocus";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { LoadingText } from "../../components/LoadingText";
 import { MainScreen } from "../../components/MainScreen";
@@ -48,6 +50,9 @@ export function ProfileScreen({ user, saved: savedBefore = false, onUpdated }: P
   const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(savedBefore);
   const [error, setError] = useState<string | null>(null);
+  // The save's check draws the screen anew: the keyboard comes back to its button.
+  const saveButton = useRef<HTMLButtonElement>(null);
+  useTakeFallenFocus(saveButton, savedBefore && form !== null);
 
   useEffect(() => {
     if (user) setForm(formFromUser(user));
@@ -117,9 +122,9 @@ export function ProfileScreen({ user, saved: savedBefore = false, onUpdated }: P
         {inputs(LINK_INPUTS)}
       </section>
       <section className="actions">
-        <button type="button" className="primary" disabled={saving} onClick={() => save(form)}>
+        <ActionButton ref={saveButton} className="primary" disabled={saving} onClick={() => save(form)}>
           {saving ? "Salvando…" : "Salvar perfil"}
-        </button>
+        </ActionButton>
       </section>
       {saved && error === null && <SuccessBanner>Perfil salvo com sucesso.</SuccessBanner>}
       <ErrorBanner error={error} />
