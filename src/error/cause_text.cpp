@@ -58,6 +58,8 @@ std::string cause_text(Cause cause) {
       return "A unidade não permite esta operação";
     case Cause::cancelled:
       return "A operação foi cancelada";
+    case Cause::connection_lost:
+      return "A conexão com o servidor caiu ou foi recusada";
   }
   return {};
 }
@@ -90,8 +92,11 @@ std::optional<Cause> cause_of_errno(int err) {
     case ENOTCONN:
     case ECONNABORTED:
     case ENODEV:
-    // A share whose server went, a medium taken out of its reader.
+    // A share's file gone from its server's view, a medium taken out of its reader.
     case ESTALE:
+    case ENOMEDIUM:
+      return Cause::drive_disconnected;
+    // A share's server, or any other, out of reach.
     case ETIMEDOUT:
     case EHOSTDOWN:
     case EHOSTUNREACH:
@@ -100,8 +105,7 @@ std::optional<Cause> cause_of_errno(int err) {
     case ECONNRESET:
     case ECONNREFUSED:
     case ESHUTDOWN:
-    case ENOMEDIUM:
-      return Cause::drive_disconnected;
+      return Cause::connection_lost;
     case EREMOTEIO:
     case ENODATA:
       return Cause::device_error;

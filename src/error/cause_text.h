@@ -35,6 +35,7 @@ enum class Cause {
   other_drive,
   unsupported_operation,
   cancelled,
+  connection_lost,
 };
 
 std::string cause_text(Cause cause);
