@@ -4,7 +4,8 @@
 //
 // usage: fault_fs <backing folder> <mount point> <ready fd> <table> [--unknown-types]
 // The table file starts with "gen <n>" and holds one line per fault,
-// "<kind> <errno> <times> <path pattern below the top>", and is read again at
+// "<kind> <errno> <times> <after> <path pattern below the top>" (the first
+// <after> matching calls are served as they are), and is read again at
 // every call, so a test can change the faults between two steps; a new
 // generation starts every fault's count again. Once mounted the program
 // writes one byte to <ready fd> and serves until unmounted.
@@ -117,15 +118,20 @@ int fault_at(At at, const char* path, bool count = true) {
     answered.clear();
   }
   std::string kind, pattern, line;
-  int err = 0, times = 0;
-  while (table >> kind >> err >> times && std::getline(table >> std::ws, pattern)) {
+  int err = 0, times = 0, after = 0;
+  while (table >> kind >> err >> times >> after && std::getline(table >> std::ws, pattern)) {
     const auto kind_at = at_of(kind);
     if (!kind_at || (*kind_at != at && *kind_at != At::detach)) continue;
     const std::string full = "/" + pattern;
     if (::fnmatch(full.c_str(), path, 0) != 0) continue;
     line = kind + " " + std::to_string(err) + " " + pattern;
-    if (times > 0 && answered[line] >= times) continue;
-    if (count || *kind_at == At::detach) ++answered[line];
+    int& seen = answered[line];
+    if (times > 0 && seen >= after + times) continue;
+    if (seen < after) {
+      if (count) ++seen;
+      continue;
+    }
+    if (count || *kind_at == At::detach) ++seen;
     if (*kind_at == At::detach) {
       detach_once();
       continue;

@@ -67,7 +67,7 @@ const char* kind_of(FaultDrive::At at) {
 
 std::string table_line(const FaultDrive::Fault& fault) {
   return std::string(kind_of(fault.at)) + " " + std::to_string(fault.err) + " " +
-         std::to_string(fault.times) + " " + fault.path + "\n";
+         std::to_string(fault.times) + " " + std::to_string(fault.after) + " " + fault.path + "\n";
 }
 
 void end(pid_t pid) {

@@ -53,6 +53,9 @@ class FaultDrive {
     int err;
     // 0: every matching call; N: only the first N matching calls after fail().
     int times = 0;
+    // The first `after` matching calls are served before any fails: the
+    // fault lands on a chosen call.
+    int after = 0;
   };
 
   // Why no such drive can be mounted here; nothing when one can.

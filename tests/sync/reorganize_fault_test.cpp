@@ -76,18 +76,33 @@ struct EditedLibrary {
   }
 };
 
-// A look at the folder that failed says nothing of what it is: the batch
-// is refused with the cause, and goes through whole once the drive answers.
-TEST(ReorganizeOnAFailingDrive, AFailedLookAtTheMovedFolderRefusesTheBatch) {
+// A look at the folder that failed says nothing of what it is: whichever
+// look fails, the batch is refused with the cause and nothing moves, or the
+// look is taken again by the system and the edit goes through whole.
+TEST(ReorganizeOnAFailingDrive, AFailedLookAtTheMovedFolderIsNeverReadAsAnAnswer) {
   ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  int refusals = 0;
+  for (int after = 0; after < 12; ++after) {
+    SCOPED_TRACE("failing the look after " + std::to_string(after));
+    EditedLibrary lib;
+    lib.drive.fail({{At::look_up, "Music/House/A", EDQUOT, 1, after}});
+    const auto applied = lib.apply();
+    if (applied.ok()) {
+      lib.expect_moved_and_followed();
+      continue;
+    }
+    ++refusals;
+    EXPECT_EQ(applied.error().message, "Não foi possível ler '" + (lib.music / "House/A").string() +
+                                           "': " + errno_text(EDQUOT) + ".");
+    lib.expect_not_moved();
+  }
+  EXPECT_GT(refusals, 0) << "no look failed";
+
   EditedLibrary lib;
   lib.drive.fail({{At::look_up, "Music/House/A", EDQUOT}});
   const auto refused = lib.apply();
   ASSERT_FALSE(refused.ok()) << "the edit answered success";
-  EXPECT_EQ(refused.error().message, "Não foi possível ler '" + (lib.music / "House/A").string() +
-                                         "': " + errno_text(EDQUOT) + ".");
   lib.expect_not_moved();
-
   lib.drive.fail({});
   const auto applied = lib.apply();
   ASSERT_TRUE(applied.ok()) << applied.error().message;
