@@ -52,8 +52,8 @@ struct BatchShared {
   SpotifyProgressSender send_progress;
   slskd::SoulseekTimings timings;
   youtube::YtDlpLimits ytdlp;
-  // A local daemon that dies mid-batch is started again, once per death, by
-  // the next track to start; a start that fails is not tried again.
+  // A daemon that stops serving mid-batch is started again by the next track
+  // to start; a start that fails is not tried again.
   slskd::ConnectOptions connect;
   bool daemon_expected = false;  // a daemon served when the batch began
   std::mutex restart_mu;

@@ -8,11 +8,13 @@ namespace orvale_app_lib::download {
 namespace {
 
 // A daemon that died during an earlier track is started again before this
-// one looks on Soulseek; the other track at work may be doing the same.
+// one looks on Soulseek; the other track at work may be doing the same. A
+// killed daemon stops answering a moment before it can be seen to end, so
+// its silence decides.
 void restart_daemon_if_it_stopped(const shell::AppHandle& app, BatchShared& batch) {
-  if (!batch.daemon_expected || !batch.state->daemon_stopped()) return;
+  if (!batch.daemon_expected || batch.state->session_serves()) return;
   std::lock_guard lock(batch.restart_mu);
-  if (batch.restart_failed || !batch.state->daemon_stopped()) return;
+  if (batch.restart_failed || batch.state->session_serves()) return;
   if (!batch.state->ensure_connected(app, batch.connect)) batch.restart_failed = true;
 }
 
