@@ -49,7 +49,8 @@ const state = () =>
     const a = document.querySelector("audio");
     const slider = document.querySelector("[role=slider]");
     return { at: a.currentTime, seeking: a.seeking, ended: a.ended, paused: a.paused,
-             shown: slider ? slider.getAttribute("aria-valuetext") : null };`);
+             shown: slider ? slider.getAttribute("aria-valuetext") : null,
+             length: a.duration, ready: a.readyState, network: a.networkState };`);
 
 // Waits for the element and the slider to be as `accepts` wants them; a
 // failure names what they were last.
