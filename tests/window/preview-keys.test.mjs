@@ -49,7 +49,22 @@ const state = () =>
     const a = document.querySelector("audio");
     const slider = document.querySelector("[role=slider]");
     return { at: a.currentTime, seeking: a.seeking, ended: a.ended, paused: a.paused,
-             shown: slider ? slider.getAttribute("aria-valuetext") : null };`);
+             shown: slider ? slider.getAttribute("aria-valuetext") : null,
+             length: a.duration, ready: a.readyState, network: a.networkState };`);
+
+// Waits for the element and the slider to be as `accepts` wants them; a
+// failure names what they were last.
+async function waitForState(accepts, what) {
+  let last = null;
+  try {
+    return await app.waitFor(async () => {
+      last = await state();
+      return accepts(last) ? last : null;
+    }, { what });
+  } catch (error) {
+    throw new Error(`${error.message}; last ${JSON.stringify(last)}`);
+  }
+}
 
 const shownSeconds = (text) => {
   const [m, s] = text.split(" de ")[0].split(":").map(Number);
@@ -82,23 +97,17 @@ test("End goes to the last seconds, and a track played to its end seeks again, s
   await app.saveScreenshot("preview-keys-end", "Músicas duplicadas");
 
   // It plays out; the slider and the element both stand at the start.
-  const done = await app.waitFor(async () => {
-    const s = await state();
-    return s.paused && !s.seeking && s.at < 0.5 && s.shown === "0:00 de 5:00" ? s : null;
-  }, { what: "the end of the preview" });
+  const done = await waitForState(
+    (s) => s.paused && !s.seeking && s.at < 0.5 && s.shown === "0:00 de 5:00",
+    "the end of the preview",
+  );
   assert.equal(done.ended, false, JSON.stringify(done));
   assert.equal((await focused(app)).text, "Posição da prévia");
   await pressKeysSeen(app, "Right");
-  const on = await app.waitFor(async () => {
-    const s = await state();
-    return !s.seeking && s.at > 4.5 ? s : null;
-  }, { what: "a seek after the end" });
+  const on = await waitForState((s) => !s.seeking && s.at > 4.5, "a seek after the end");
   assert.equal(on.shown, "0:05 de 5:00");
   await pressKeysSeen(app, "Home");
-  await app.waitFor(async () => {
-    const s = await state();
-    return !s.seeking && s.at < 0.5 && s.shown === "0:00 de 5:00";
-  }, { what: "Home after the end" });
+  await waitForState((s) => !s.seeking && s.at < 0.5 && s.shown === "0:00 de 5:00", "Home after the end");
 });
 
 test("a file that cannot be played says so beside its row", async () => {

@@ -56,11 +56,13 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
     if (!audio) return;
     // The element streams the file by ranges: its length is known long before
     // its first sound, and shown at once.
+    // A track loaded anew after its end keeps the length it showed while the
+    // element has none (a new track starts from 0 in `toggle`).
     const onProgress = () =>
-      setPlayback({
+      setPlayback((shown) => ({
         currentTime: finiteOrZero(audio.currentTime),
-        duration: finiteOrZero(audio.duration),
-      });
+        duration: Number.isFinite(audio.duration) ? audio.duration : shown.duration,
+      }));
     const onPlay = () => {
       setIsPaused(false);
       setHasEnded(false);
@@ -90,6 +92,7 @@ export function useAudioPreviewPlayer(): AudioPreviewPlayer {
       // A seek shows where it goes at once, and where it landed.
       ["seeking", onProgress],
       ["seeked", onProgress],
+
       ["play", onPlay],
       ["pause", onPause],
       ["canplay", onReady],
