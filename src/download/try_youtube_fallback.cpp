@@ -24,7 +24,7 @@ std::string youtube_search_expression(const std::string& artist, const std::stri
 std::optional<ResolvedTrackResult> try_youtube_fallback(
     const shell::AppHandle& app, const spotify::SpotifyTrack& track, const std::string& artist,
     const std::filesystem::path& destination_folder, const youtube::YtDlpLimits& limits,
-    const std::optional<std::string>& soulseek_why_not) {
+    const std::optional<std::string>& soulseek_why_not, FinishingOptions finishing) {
   const std::string search = youtube_search_expression(artist, track.title);
   const auto metadata = youtube::fetch_metadata(app, search, limits);
   if (!metadata) return std::nullopt;
@@ -45,7 +45,6 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
 
   const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
   std::optional<std::string> warning;
-  FinishingOptions finishing;
   finishing.expected_length = metadata->duration;
   finishing.warn = [&warning](const std::string& text) { warning = text; };
   auto converted =

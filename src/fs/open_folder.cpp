@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "fs/file_io.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::fs {
 
@@ -87,6 +88,18 @@ bool OpenFolder::still_at_its_path() const {
   }, named{};
   return ::fstat(fd(), &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace orvale_app_lib::fs
+
+namespace orvale_app_lib::fs {
+
+Result<void> OpenFolder::still_on_its_drive(std::string_view folder_words,
+                                            std::string_view work_words) const {
+  if (still_at_its_path()) return {};
+  return AppError(std::string(folder_words) + " '" + text::utf8_lossy(path_.native()) +
+                  "' não está mais na unidade em que " + std::string(work_words) +
+                  " começou; a unidade pode ter sido desconectada.");
 }
 
 }  // namespace orvale_app_lib::fs

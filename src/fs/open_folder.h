@@ -37,6 +37,10 @@ class OpenFolder {
 
   // Whether the path it was opened at still leads to this very folder.
   bool still_at_its_path() const;
+  // Nothing while it is; else the error of a folder whose drive was pulled
+  // or unmounted: "{folder_words} '{path}' não está mais na unidade em que
+  // {work_words} começou; …".
+  Result<void> still_on_its_drive(std::string_view folder_words, std::string_view work_words) const;
 
   int fd() const { return fd_.get(); }
   // The path it was opened at, for messages and for flushing.
