@@ -92,6 +92,11 @@ void remove_recorded_files(const stdfs::path& records_folder) {
     if (!record || (!record->left && still_running(record->pid))) continue;
     struct stat note {};
     if (::lstat(it->path().c_str(), &note) != 0) continue;
+    // A draft names nothing yet.
+    if (record->file.empty()) {
+      ::unlink(it->path().c_str());
+      continue;
+    }
     struct stat info {};
     if (::lstat(record->file.c_str(), &info) == 0) {
       if (S_ISREG(info.st_mode) && (same_file(info, *record) || left_file_back(info, *record)))

@@ -1,5 +1,6 @@
 #include "fs/open_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 
 #include <cerrno>
@@ -93,6 +94,27 @@ bool OpenFolder::still_at_its_path() const {
 }  // namespace orvale_app_lib::fs
 
 namespace orvale_app_lib::fs {
+
+Result<std::vector<bool>> OpenFolder::lists(const std::vector<std::string>& names) const {
+  const int listing = ::openat(fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return AppError::from_errno(errno);
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    const int error = errno;
+    ::close(listing);
+    return AppError::from_errno(error);
+  }
+  std::vector<bool> found(names.size(), false);
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == entry->d_name) found[i] = true;
+  }
+  const int error = errno;
+  ::closedir(dir);
+  if (error != 0) return AppError::from_errno(error);
+  return found;
+}
 
 Result<void> OpenFolder::still_on_its_drive(std::string_view folder_words,
                                             std::string_view work_words) const {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "error/result.h"
 #include "fs/unique_fd.h"
@@ -34,6 +35,10 @@ class OpenFolder {
   Result<void> rename(const std::filesystem::path& from, const std::filesystem::path& to) const;
   // Removes a file; one already gone is no error.
   Result<void> remove(const std::filesystem::path& relative) const;
+
+  // Which of the names its listing holds, read from the drive: after a call
+  // that failed, the system's cache of names may still say otherwise.
+  Result<std::vector<bool>> lists(const std::vector<std::string>& names) const;
 
   // Whether the path it was opened at still leads to this very folder.
   bool still_at_its_path() const;

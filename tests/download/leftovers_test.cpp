@@ -52,7 +52,7 @@ TEST(RemoveLeftovers, RemovesTheTemporaryFileOfAKilledFinishing) {
     dl::FinishingControl control;
     control.keep_records_in(records.path());
     (void)dl::finalize_downloaded_audio(downloads / "a.flac", music.path(), "Banda", "Faixa",
-                                        {std::nullopt, {}, &control, {}, {}});
+                                        {std::nullopt, {}, &control, {}, {}, {}});
     ::_exit(0);
   }
   while (names_in(records.path()).empty() || !stdfs::exists(music / "Banda - Faixa.part.mp3"))

@@ -42,6 +42,20 @@ void flush_placed(const fs::OpenFolder& folder, const std::filesystem::path& pla
                flushed.error().message + "); confira o arquivo antes de desconectá-la");
 }
 
+enum class Whereabouts { placed, kept, unknown };
+
+// Where a file is after its rename failed: the drive's listing says, the
+// system's cache of names may not (it keeps what it knew before the call).
+Whereabouts whereabouts_after(const fs::OpenFolder& folder, const TemporaryFile& temporary,
+                              const std::string& final_name) {
+  if (const auto listed = folder.lists({temporary.name(), final_name})) {
+    if ((*listed)[0]) return Whereabouts::kept;
+    return (*listed)[1] ? Whereabouts::placed : Whereabouts::unknown;
+  }
+  if (temporary.is_named(final_name)) return Whereabouts::placed;
+  return temporary.is_named(temporary.name()) ? Whereabouts::kept : Whereabouts::unknown;
+}
+
 // Makes the temporary file of the first free name whose temporary name is
 // free too (the next number while anything has it), fills it, tags it and
 // moves it to a name nobody has taken meanwhile, which may be a later number
@@ -83,15 +97,18 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
     ORVALE_TRY(destination_still_on_its_drive(*folder));
     const std::error_code renamed =
         rename_no_replace(folder->fd(), temporary->name(), candidate.name);
+    const Whereabouts where = renamed && renamed != std::errc::file_exists
+                                  ? whereabouts_after(*folder, *temporary, candidate.name)
+                                  : Whereabouts::unknown;
     // A rename that was done and then answered an error has placed it all the same.
-    if (!renamed || temporary->is_named(candidate.name)) {
+    if (!renamed || where == Whereabouts::placed) {
       temporary->placed();
       // On the drive before the track is reported finished.
       flush_placed(*folder, candidate.path, options);
       return candidate.path;
     }
     if (renamed != std::errc::file_exists) {
-      if (!temporary->is_named(temporary->name())) return AppError::from_io(renamed);
+      if (where != Whereabouts::kept) return AppError::from_io(renamed);
       temporary->placed();
       return AppError(unplaced_message(renamed, temporary->path()));
     }

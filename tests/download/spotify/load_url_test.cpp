@@ -79,7 +79,8 @@ TEST_F(LoadUrlTest, AnswersAndRefusals) {
   const std::string private_list =
       " A playlist \xC3\xA9 privada ou o Spotify n\xC3\xA3o deixa l\xC3\xAA-la: s\xC3\xB3 "
       "playlists "
-      "p\xC3\xBAblicas podem ser carregadas.";
+      "p\xC3\xBA"
+      "blicas podem ser carregadas.";
   const std::string server_trouble =
       " O servidor est\xC3\xA1 com problemas no momento; tente de novo mais tarde.";
 
