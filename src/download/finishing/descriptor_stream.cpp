@@ -95,6 +95,8 @@ void DescriptorStream::insert(const TagLib::ByteVector& data, unsigned long star
   const long size = static_cast<long>(data.size());
   const long end = length();
   if (error_ != 0) return;
+  inserted_ = data;
+  inserted_at_ = at;
   if (size != static_cast<long>(replace) && tail < end && !move_tail(tail, at + size, end)) return;
   if (!write_at(at, data.data(), size)) return;
   position_ = at + size;

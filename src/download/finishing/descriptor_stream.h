@@ -14,6 +14,9 @@ class DescriptorStream : public TagLib::IOStream {
 
   // The errno of the first failed call; 0 when none failed.
   int error() const { return error_; }
+  // The last block inserted (TagLib's tag) and where, to be read back.
+  const TagLib::ByteVector& inserted() const { return inserted_; }
+  long inserted_at() const { return inserted_at_; }
 
   TagLib::FileName name() const override { return ""; }
   TagLib::ByteVector readBlock(unsigned long length) override;
@@ -40,6 +43,8 @@ class DescriptorStream : public TagLib::IOStream {
   int fd_;
   long position_ = 0;
   int error_ = 0;
+  TagLib::ByteVector inserted_;
+  long inserted_at_ = 0;
 };
 
 }  // namespace orvale_app_lib::download

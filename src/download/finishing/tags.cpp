@@ -31,19 +31,23 @@ std::string as_cause(std::string text) {
 
 AppError save_failed(int err) { return AppError(kSaveFailed + as_cause(errno_text(err))); }
 
-// Read back from the drive with a reader of its own: the tag holds what was
-// set, and the audio is what it was before the tag was written.
-Result<void> check_written(int fd, const WrittenAudio& audio_before, const TagLib::String& title,
-                           const std::optional<TagLib::String>& artist) {
+// Read back from the drive: the tag is the bytes written for it, and the
+// audio, found by a reader of its own, is what it was before.
+Result<void> check_written(int fd, const DescriptorStream& written,
+                           const WrittenAudio& audio_before) {
   if (auto settled = settle_on_drive(fd); !settled)
     return AppError(kSaveFailed + as_cause(settled.error().message));
   DescriptorStream stream(fd);
+  const TagLib::ByteVector& tag = written.inserted();
+  stream.seek(written.inserted_at());
+  if (tag.isEmpty() || stream.readBlock(tag.size()) != tag) {
+    if (stream.error() != 0) return save_failed(stream.error());
+    return AppError(std::string(kSaveFailed) + kNotWhatWasWritten);
+  }
   TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
   const long first_frame = file.isValid() ? file.firstFrameOffset() : -1;
   if (stream.error() != 0) return save_failed(stream.error());
-  TagLib::ID3v2::Tag* tag = file.ID3v2Tag();
-  const bool tagged = tag && tag->title() == title && (!artist || tag->artist() == *artist);
-  if (!tagged || first_frame < 0) return AppError(std::string(kSaveFailed) + kNotWhatWasWritten);
+  if (first_frame < 0) return AppError(std::string(kSaveFailed) + kNotWhatWasWritten);
   auto audio_after = read_written_audio(fd, static_cast<std::uint64_t>(first_frame));
   if (!audio_after) return AppError(kSaveFailed + as_cause(audio_after.error().message));
   if (*audio_after != audio_before) return AppError(std::string(kSaveFailed) + kNotWhatWasWritten);
@@ -78,19 +82,16 @@ Result<void> write_tags(int fd, const std::optional<std::string>& artist,
 
   ORVALE_ASSIGN(const WrittenAudio audio_before,
                 read_written_audio(fd, static_cast<std::uint64_t>(file.firstFrameOffset())));
-  const TagLib::String title_text(title, TagLib::String::UTF8);
-  std::optional<TagLib::String> artist_text;
-  if (artist && !is_blank(*artist)) artist_text = TagLib::String(*artist, TagLib::String::UTF8);
   TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
-  tag->setTitle(title_text);
-  if (artist_text) tag->setArtist(*artist_text);
+  tag->setTitle(TagLib::String(title, TagLib::String::UTF8));
+  if (artist && !is_blank(*artist)) tag->setArtist(TagLib::String(*artist, TagLib::String::UTF8));
 
   // Only the ID3v2 tag is written; an ID3v1 or APE tag in the file stays as it is.
   const bool saved = file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
                                TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
   if (stream.error() != 0) return save_failed(stream.error());
   if (!saved) return AppError(std::string(kSaveFailed) + "the tag could not be written");
-  return check_written(fd, audio_before, title_text, artist_text);
+  return check_written(fd, stream, audio_before);
 }
 
 }  // namespace orvale_app_lib::download
