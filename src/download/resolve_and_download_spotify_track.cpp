@@ -14,8 +14,10 @@ ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, const 
   FinishingOptions finishing;
   finishing.destination = batch.held_destination;
   // A destination whose drive has gone takes no track: not one is fetched for it.
-  if (auto there = destination_still_on_its_drive(*batch.held_destination); !there)
-    return unfinished_result(track.title, artist, TrackSource::not_found, there.error().message);
+  if (batch.held_destination) {
+    if (auto there = destination_still_on_its_drive(*batch.held_destination); !there)
+      return unfinished_result(track.title, artist, TrackSource::not_found, there.error().message);
+  }
   auto soulseek =
       try_soulseek(batch.destination, artist, *batch.state, track, batch.timings, finishing);
   if (soulseek.row && soulseek.row->file_path) return std::move(*soulseek.row);
