@@ -1,5 +1,7 @@
 #include "download/download_spotify_tracks.h"
 
+#include "download/finishing/finishing_control.h"
+#include "download/leftovers.h"
 #include "shell/async_runtime.h"
 
 namespace orvale_app_lib::download {
@@ -13,13 +15,17 @@ Result<std::vector<ResolvedTrackResult>> download_spotify_tracks(
   (void)state->ensure_connected(app, options.connect);
   const bool daemon_expected = state->has_session();
 
-  std::error_code ec;
-  if (!std::filesystem::is_directory(destination_folder, ec))
-    return AppError("Pasta de destino não encontrada: " + destination_folder);
+  // Held from here on, so that a drive lost mid-batch is told from the
+  // empty folder its path then leads to.
+  auto held = fs::OpenFolder::open(destination_folder);
+  if (!held) return AppError("Pasta de destino não encontrada: " + destination_folder);
+  // What an earlier batch had to leave on a drive that has come back.
+  remove_leftovers(FinishingControl::process().records_folder(), {});
 
   auto batch = std::make_shared<BatchShared>();
   batch->state = std::move(state);
   batch->destination = destination_folder;
+  batch->held_destination = std::make_shared<const fs::OpenFolder>(std::move(*held));
   batch->total = static_cast<std::uint32_t>(tracks.size());
   batch->send_progress = std::move(send_progress);
   batch->timings = options.soulseek;

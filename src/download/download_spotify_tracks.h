@@ -16,6 +16,7 @@
 #include "download/spotify/spotify_track.h"
 #include "download/youtube/ytdlp_limits.h"
 #include "error/result.h"
+#include "fs/open_folder.h"
 #include "shell/app_handle.h"
 #include "shell/counting_permits.h"
 
@@ -46,6 +47,8 @@ inline constexpr std::size_t kTracksAtOnce = 2;
 struct BatchShared {
   std::shared_ptr<slskd::SlskdState> state;
   std::filesystem::path destination;
+  // The destination folder opened once: every track is written through it.
+  std::shared_ptr<const fs::OpenFolder> held_destination;
   shell::CountingPermits permits{kTracksAtOnce};
   std::atomic<std::uint32_t> completed{0};
   std::uint32_t total = 0;

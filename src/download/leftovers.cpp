@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <optional>
 #include <string_view>
 
+#include "download/finishing/file_name.h"
 #include "download/finishing/partial_file_record.h"
 
 namespace orvale_app_lib::download {
@@ -56,15 +58,52 @@ std::optional<long> temp_folder_pid(std::string_view name) {
   return std::nullopt;
 }
 
+// FAT keeps times to 2 s.
+constexpr std::time_t kTimeSlack = 2;
+// A note of a file on a drive that never came back is not kept for ever.
+constexpr std::time_t kLongestWait = 30 * 24 * 3600;
+
+bool same_file(const struct stat& info, const RecordedPartialFile& record) {
+  return info.st_dev == record.device && info.st_ino == record.inode;
+}
+
+// A file left behind on a drive that was mounted again has other numbers:
+// it is known by its own kind of name, at the recorded path, last written
+// while its step ran.
+bool left_file_back(const struct stat& info, const RecordedPartialFile& record) {
+  if (!record.left || !record.file.native().ends_with(kTemporarySuffix)) return false;
+  const auto [made, left] = *record.left;
+  return info.st_mtime + kTimeSlack >= made && info.st_mtime <= left + kTimeSlack;
+}
+
+// Whether the recorded file may still be there on a drive that is away: its
+// folder is missing, cannot be read, or is on another drive than the file was.
+bool may_come_back(const RecordedPartialFile& record, std::time_t note_time) {
+  if (std::time(nullptr) - note_time > kLongestWait) return false;
+  struct stat folder {};
+  if (::stat(record.file.parent_path().c_str(), &folder) != 0) return true;
+  return folder.st_dev != record.device;
+}
+
 void remove_recorded_files(const stdfs::path& records_folder) {
   std::error_code ec;
   for (stdfs::directory_iterator it(records_folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto record = read_partial_file_record(it->path());
-    if (!record || still_running(record->pid)) continue;
+    if (!record || (!record->left && still_running(record->pid))) continue;
+    struct stat note {};
+    if (::lstat(it->path().c_str(), &note) != 0) continue;
+    // A draft names nothing yet.
+    if (record->file.empty()) {
+      ::unlink(it->path().c_str());
+      continue;
+    }
     struct stat info {};
-    if (::lstat(record->file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_dev == record->device && info.st_ino == record->inode)
-      ::unlink(record->file.c_str());
+    if (::lstat(record->file.c_str(), &info) == 0) {
+      if (S_ISREG(info.st_mode) && (same_file(info, *record) || left_file_back(info, *record)))
+        ::unlink(record->file.c_str());
+    } else if (errno != ENOENT || may_come_back(*record, note.st_mtime)) {
+      continue;  // the note waits for the drive
+    }
     ::unlink(it->path().c_str());
   }
 }

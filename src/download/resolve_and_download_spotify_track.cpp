@@ -1,5 +1,6 @@
 #include "download/artist_text.h"
 #include "download/download_spotify_tracks.h"
+#include "download/finishing/file_name.h"
 #include "download/try_soulseek.h"
 #include "download/try_youtube_fallback.h"
 
@@ -22,11 +23,19 @@ ResolvedTrackResult fetch_from_either_source(const shell::AppHandle& app, BatchS
                                              const spotify::SpotifyTrack& track,
                                              const std::string& artist) {
   restart_daemon_if_it_stopped(app, batch);
-  auto soulseek = try_soulseek(batch.destination, artist, *batch.state, track, batch.timings);
+  FinishingOptions finishing;
+  finishing.destination = batch.held_destination;
+  // A destination whose drive has gone takes no track: not one is fetched for it.
+  if (batch.held_destination) {
+    if (auto there = destination_still_on_its_drive(*batch.held_destination); !there)
+      return unfinished_result(track.title, artist, TrackSource::not_found, there.error().message);
+  }
+  auto soulseek =
+      try_soulseek(batch.destination, artist, *batch.state, track, batch.timings, finishing);
   if (soulseek.row && soulseek.row->file_path) return std::move(*soulseek.row);
   // YouTube's word comes last, so it is the row's when it found anything.
   if (auto youtube = try_youtube_fallback(app, track, artist, batch.destination, batch.ytdlp,
-                                          soulseek.why_not))
+                                          soulseek.why_not, finishing))
     return std::move(*youtube);
   if (soulseek.row) return std::move(*soulseek.row);
   // "Não encontrada" only of a track that Soulseek was asked for and did
@@ -52,6 +61,7 @@ ResolvedTrackResult resolve_and_download_spotify_track(const shell::AppHandle& a
   const std::string artist = artist_text(track);
 
   ResolvedTrackResult result = fetch_from_either_source(app, batch, track, artist);
+  name_the_kept_file(result, build_file_name(artist, track.title));
 
   progress.completed = batch.completed.fetch_add(1) + 1;
   progress.total = batch.total;

@@ -1,5 +1,7 @@
 #include "download/resolved_track_result.h"
 
+#include <filesystem>
+
 #include "json/json_write.h"
 
 namespace orvale_app_lib::download {
@@ -33,6 +35,14 @@ ResolvedTrackResult unfinished_result(std::string title, std::string artist, Tra
   r.source = source;
   r.status = std::move(status);
   return r;
+}
+
+void name_the_kept_file(ResolvedTrackResult& row, const std::string& plain_name) {
+  if (!row.file_path) return;
+  const std::string kept = std::filesystem::path(*row.file_path).filename().string();
+  if (kept == plain_name) return;
+  row.status += " J\u00e1 havia um arquivo \"" + plain_name +
+                "\" na pasta; este foi salvo como \"" + kept + "\".";
 }
 
 nlohmann::ordered_json resolved_track_result_to_json(const ResolvedTrackResult& r) {

@@ -31,6 +31,10 @@ ResolvedTrackResult not_found_result(std::string title, std::string artist);
 ResolvedTrackResult unfinished_result(std::string title, std::string artist, TrackSource source,
                                       std::string status);
 
+// A row whose file was written under another name than `plain_name` (it was
+// taken) says so and names the file it kept.
+void name_the_kept_file(ResolvedTrackResult& row, const std::string& plain_name);
+
 // The page's form: keys in field order, no file as null.
 nlohmann::ordered_json resolved_track_result_to_json(const ResolvedTrackResult& result);
 

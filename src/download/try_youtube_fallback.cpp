@@ -33,7 +33,7 @@ std::string youtube_search_expression(const std::string& artist, const std::stri
 std::optional<ResolvedTrackResult> try_youtube_fallback(
     const shell::AppHandle& app, const spotify::SpotifyTrack& track, const std::string& artist,
     const std::filesystem::path& destination_folder, const youtube::YtDlpLimits& limits,
-    const std::optional<std::string>& soulseek_why_not) {
+    const std::optional<std::string>& soulseek_why_not, FinishingOptions finishing) {
   const std::string search = youtube_search_expression(artist, track.title);
   const auto metadata = youtube::fetch_metadata(app, search, limits);
   if (!metadata) return std::nullopt;
@@ -43,7 +43,6 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
   std::optional<std::chrono::milliseconds> track_length;
   if (track.duration_ms > 0 && track.duration_ms < kLongestTrackMs)
     track_length = std::chrono::milliseconds(track.duration_ms);
-  FinishingOptions finishing;
   if (track_length && metadata->duration) {
     const auto shortest = shortest_length(track_length);
     if (*metadata->duration > length_limit(track_length, finishing.margin) ||

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "download/finishing/finish.h"
 #include "download/resolved_track_result.h"
 #include "download/spotify/spotify_track.h"
 #include "download/youtube/ytdlp_limits.h"
@@ -24,6 +25,7 @@ std::string youtube_search_expression(const std::string& artist, const std::stri
 std::optional<ResolvedTrackResult> try_youtube_fallback(
     const shell::AppHandle& app, const spotify::SpotifyTrack& track, const std::string& artist,
     const std::filesystem::path& destination_folder, const youtube::YtDlpLimits& limits = {},
-    const std::optional<std::string>& soulseek_why_not = std::nullopt);
+    const std::optional<std::string>& soulseek_why_not = std::nullopt,
+    FinishingOptions finishing = {});
 
 }  // namespace orvale_app_lib::download

@@ -11,6 +11,7 @@
 #include "download/youtube/youtube_url.h"
 #include "download/youtube_quality.h"
 #include "download/youtube_temp_folder.h"
+#include "fs/open_folder.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
@@ -30,9 +31,11 @@ Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& ap
                                                       const LengthMargin& margin,
                                                       const youtube::YtDlpLimits& limits) {
   if (!youtube::is_youtube_url(url)) return AppError(kNotYoutubeLink);
-  std::error_code ec;
-  if (destination_folder.empty() || !std::filesystem::is_directory(destination_folder, ec))
-    return AppError("Pasta de destino não encontrada: " + destination_folder);
+  // Held from here on: a drive lost meanwhile is told from the folder beneath.
+  const std::string missing = "Pasta de destino não encontrada: " + destination_folder;
+  if (destination_folder.empty()) return AppError(missing);
+  auto held = fs::OpenFolder::open(destination_folder);
+  if (!held) return AppError(missing);
 
   sink({DownloadPhase::resolving_info, 0, 0});
   ORVALE_ASSIGN(const auto metadata, youtube::fetch_metadata(app, url, limits));
@@ -52,6 +55,7 @@ Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& ap
   FinishingOptions finishing;
   finishing.expected_length = metadata.duration;
   finishing.margin = margin;
+  finishing.destination = std::make_shared<const fs::OpenFolder>(std::move(*held));
   auto converted = convert_on_blocking_pool(audio, destination_folder, metadata.artist,
                                             metadata.title, kbps, finishing);
   guard.remove();

@@ -1,10 +1,12 @@
 #include "fs/open_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 
 #include <cerrno>
 
 #include "fs/file_io.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::fs {
 
@@ -87,6 +89,39 @@ bool OpenFolder::still_at_its_path() const {
   }, named{};
   return ::fstat(fd(), &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace orvale_app_lib::fs
+
+namespace orvale_app_lib::fs {
+
+Result<std::vector<bool>> OpenFolder::lists(const std::vector<std::string>& names) const {
+  const int listing = ::openat(fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return AppError::from_errno(errno);
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    const int error = errno;
+    ::close(listing);
+    return AppError::from_errno(error);
+  }
+  std::vector<bool> found(names.size(), false);
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == entry->d_name) found[i] = true;
+  }
+  const int error = errno;
+  ::closedir(dir);
+  if (error != 0) return AppError::from_errno(error);
+  return found;
+}
+
+Result<void> OpenFolder::still_on_its_drive(std::string_view folder_words,
+                                            std::string_view work_words) const {
+  if (still_at_its_path()) return {};
+  return AppError(std::string(folder_words) + " '" + text::utf8_lossy(path_.native()) +
+                  "' não está mais na unidade em que " + std::string(work_words) +
+                  " começou; a unidade pode ter sido desconectada.");
 }
 
 }  // namespace orvale_app_lib::fs

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "error/result.h"
 #include "fs/unique_fd.h"
@@ -35,8 +36,16 @@ class OpenFolder {
   // Removes a file; one already gone is no error.
   Result<void> remove(const std::filesystem::path& relative) const;
 
+  // Which of the names its listing holds, read from the drive: after a call
+  // that failed, the system's cache of names may still say otherwise.
+  Result<std::vector<bool>> lists(const std::vector<std::string>& names) const;
+
   // Whether the path it was opened at still leads to this very folder.
   bool still_at_its_path() const;
+  // Nothing while it is; else the error of a folder whose drive was pulled
+  // or unmounted: "{folder_words} '{path}' não está mais na unidade em que
+  // {work_words} começou; …".
+  Result<void> still_on_its_drive(std::string_view folder_words, std::string_view work_words) const;
 
   int fd() const { return fd_.get(); }
   // The path it was opened at, for messages and for flushing.

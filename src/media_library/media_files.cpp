@@ -19,10 +19,26 @@ bool has_extension(std::string_view name, std::string_view ext) {
          name[name.size() - ext.size() - 1] == '.';
 }
 
+// What a download writes before the file is whole and named: never a track,
+// even when a pulled drive or a killed run left one behind.
+constexpr std::string_view kPartialDownload = ".part.mp3";
+
+bool is_partial_download(std::string_view name) {
+  if (name.size() < kPartialDownload.size()) return false;
+  const std::string_view end = name.substr(name.size() - kPartialDownload.size());
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const char c = end[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kPartialDownload[i])
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool is_media(std::string_view lower_case_name) {
-  if (fs::is_apple_double_name(lower_case_name)) return false;
+  if (fs::is_apple_double_name(lower_case_name) || is_partial_download(lower_case_name))
+    return false;
   for (std::string_view ext : kAudioExtensions)
     if (has_extension(lower_case_name, ext)) return true;
   for (std::string_view ext : kVideoExtensions)
@@ -42,7 +58,8 @@ bool is_track_name(std::string_view name) {
   // The Unicode rules turn no other character into an ASCII letter but the
   // Kelvin sign, into a "k" that no extension holds: an ASCII extension
   // decides alone, lower-cased as ASCII, with no copy of the name.
-  if (extension.size() > kLongest || fs::is_apple_double_name(name)) return false;
+  if (extension.size() > kLongest || fs::is_apple_double_name(name) || is_partial_download(name))
+    return false;
   for (std::size_t i = 0; i < extension.size(); ++i) {
     const char c = extension[i];
     lowered[i + 1] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -62,14 +62,6 @@ std::string refused_name_reason(int error, const std::string& name) {
 constexpr const char* kNotACrateFile =
     "Já existe em Subcrates algo com esse nome que não é um arquivo de playlist.";
 
-// The path of the Serato folder leads elsewhere than the folder the run
-// opened: its drive was pulled or unmounted while the run wrote to it.
-AppError drive_gone(const fs::OpenFolder& folder) {
-  return AppError("A pasta do Serato '" + text::utf8_lossy(folder.path().native()) +
-                  "' não está mais na unidade em que a sincronização começou; a unidade pode ter "
-                  "sido desconectada.");
-}
-
 // This program's temporary files that a kill or a failed rename left behind
 // in the folders a sync writes.
 void remove_leftover_temporaries(const std::filesystem::path& serato_dir) {
@@ -123,9 +115,10 @@ struct Run {
         manifest(std::move(loaded_manifest)),
         references(std::move(loaded_references)) {}
 
+  // The path of the Serato folder leads elsewhere than the folder the run
+  // opened: its drive was pulled or unmounted while the run wrote to it.
   Result<void> still_on_its_drive() const {
-    if (!serato_folder.still_at_its_path()) return drive_gone(serato_folder);
-    return {};
+    return serato_folder.still_on_its_drive("A pasta do Serato", "a sincronização");
   }
 
   // One crate's name or place must not stop the sync of all the others.

@@ -8,6 +8,7 @@
 
 #include "error/result.h"
 #include "fs/open_folder.h"
+#include "fs/refused_name.h"
 #include "serato/crate_file.h"
 #include "serato/crate_paths.h"
 #include "serato/crate_references.h"
@@ -71,7 +72,7 @@ struct CrateWrite {
 Result<CrateWrite> write_crate_in(const fs::OpenFolder& folder, const std::string& name,
                                   const std::vector<std::string>& tracks);
 // Whether an error met at a name is the drive's refusal of that name.
-bool refuses_name(int error);
+using fs::refuses_name;
 
 struct SidebarOutcome {
   bool updated = false;

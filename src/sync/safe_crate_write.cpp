@@ -6,6 +6,7 @@
 
 #include "fs/drive_flush.h"
 #include "fs/file_io.h"
+#include "fs/refused_name.h"
 #include "fs/temporary_file.h"
 #include "serato/crate_reader.h"
 #include "serato/crate_writer.h"
@@ -18,12 +19,9 @@ namespace {
 
 using serato::crate_file::SeratoCrate;
 
-// FUSE drivers refuse a name they cannot hold with EPERM or EACCES
-// (fusefat) or ENOENT (exfat-fuse); met on a crate's own create or rename,
-// these are the name's fault only when the folder takes a file of a plain name.
-bool may_refuse_name(int error) {
-  return refuses_name(error) || error == EPERM || error == EACCES || error == ENOENT;
-}
+// Met on a crate's own create or rename, these are the name's fault only when
+// the folder takes a file of a plain name.
+using fs::may_refuse_name;
 
 bool is_there(const fs::OpenFolder& folder, const std::filesystem::path& name) {
   struct stat st {};
@@ -62,8 +60,6 @@ bool reads_back(const fs::OpenFolder& folder, const std::filesystem::path& writt
 }
 
 }  // namespace
-
-bool refuses_name(int error) { return error == EINVAL || error == EILSEQ || error == ENAMETOOLONG; }
 
 Result<CrateWrite> write_crate_in(const fs::OpenFolder& folder, const std::string& name,
                                   const std::vector<std::string>& tracks) {

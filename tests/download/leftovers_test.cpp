@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -51,7 +52,7 @@ TEST(RemoveLeftovers, RemovesTheTemporaryFileOfAKilledFinishing) {
     dl::FinishingControl control;
     control.keep_records_in(records.path());
     (void)dl::finalize_downloaded_audio(downloads / "a.flac", music.path(), "Banda", "Faixa",
-                                        {std::nullopt, {}, &control, {}, {}});
+                                        {std::nullopt, {}, &control, {}, {}, {}});
     ::_exit(0);
   }
   while (names_in(records.path()).empty() || !stdfs::exists(music / "Banda - Faixa.part.mp3"))
@@ -94,6 +95,37 @@ TEST(RemoveLeftovers, KeepsWhatIsNotTheRecordedFileOrBelongsToARunningProgram) {
             (std::set<std::string>{"Replaced.part.mp3", "Running.part.mp3"}));
   EXPECT_EQ(names_in(records.path()),
             (std::set<std::string>{"part-" + std::to_string(::getpid()) + "-2", drafts[1]}));
+}
+
+// A temporary file its step could not remove (its drive pulled) is noted as
+// left; once the drive is back, under other numbers, the file is known by its
+// path, its kind of name and when it was last written. While the drive is
+// away the note waits.
+TEST(RemoveLeftovers, RemovesALeftFileOnceItsDriveIsBack) {
+  TempDir music, records, temp;
+  const std::time_t now = std::time(nullptr);
+  const auto left_note = [&](int n, const stdfs::path& file, std::time_t made, std::time_t left) {
+    // Numbers no file here has: the drive came back under others.
+    orvale_test::write_text(
+        records / ("part-" + std::to_string(::getpid()) + "-" + std::to_string(n)),
+        "1 1 " + std::to_string(made) + " " + std::to_string(left) + "\n" + file.string());
+  };
+  orvale_test::write_text(music / "Banda - Faixa.part.mp3", "partial");
+  left_note(1, music / "Banda - Faixa.part.mp3", now - 60, now + 60);
+  // Written after its step let go of it: a user's file of that name.
+  orvale_test::write_text(music / "Banda - Nova.part.mp3", "the user's");
+  left_note(2, music / "Banda - Nova.part.mp3", now - 600, now - 300);
+  // Not a temporary file's name: only its very numbers would do.
+  orvale_test::write_text(music / "Banda - Outra.mp3", "the user's");
+  left_note(3, music / "Banda - Outra.mp3", now - 60, now + 60);
+  // Its drive is away: the folder is not there.
+  left_note(4, music / "away" / "Banda - Longe.part.mp3", now - 60, now + 60);
+
+  dl::remove_leftovers(records.path(), temp.path());
+  EXPECT_EQ(names_in(music.path()),
+            (std::set<std::string>{"Banda - Nova.part.mp3", "Banda - Outra.mp3"}));
+  EXPECT_EQ(names_in(records.path()),
+            std::set<std::string>{"part-" + std::to_string(::getpid()) + "-4"});
 }
 
 TEST(RemoveLeftovers, RemovesOnlyTheProgramsOwnTemporaryFoldersOfEndedRuns) {

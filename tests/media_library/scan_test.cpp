@@ -74,17 +74,38 @@ TEST(MediaScan, TrackTestIsASuffixTestOnTheLowerCasedName) {
     bool media;
   };
   const Case cases[] = {
-      {"track.mp3", true},   {"clip.m4a", true},    {"video.mpeg", true}, {"old.aif", true},
-      {"x.dv", true},        {".mp3", true},        {"a.qtz", true},      {"song.aiff", false},
-      {"song.flac", false},  {"notes.txt", false},  {"cover.jpg", false}, {"x.m4v", false},
-      {"x.webm", false},     {"mp3", false},        {"x.wma", false},     {"xmp3", false},
-      {"._song.mp3", false}, {"._clip.m4a", false}, {"_song.mp3", true},  {"._", false},
+      {"track.mp3", true},
+      {"clip.m4a", true},
+      {"video.mpeg", true},
+      {"old.aif", true},
+      {"x.dv", true},
+      {".mp3", true},
+      {"a.qtz", true},
+      {"song.aiff", false},
+      {"song.flac", false},
+      {"notes.txt", false},
+      {"cover.jpg", false},
+      {"x.m4v", false},
+      {"x.webm", false},
+      {"mp3", false},
+      {"x.wma", false},
+      {"xmp3", false},
+      {"._song.mp3", false},
+      {"._clip.m4a", false},
+      {"_song.mp3", true},
+      {"._", false},
+      // A download's file before it is whole and named.
+      {"banda - faixa.part.mp3", false},
+      {".part.mp3", false},
+      {"part.mp3", true},
+      {"x.part.wav", true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_media(c.name), c.media) << c.name;
 
   TempDir dir;
   for (const char* f :
-       {"Track.MP3", "CLIP.M4A", "._song.mp3", "song.mp3", "song.aiff", ".hidden.wav"})
+       {"Track.MP3", "CLIP.M4A", "._song.mp3", "song.mp3", "song.aiff", ".hidden.wav",
+        "Banda - Faixa.part.mp3", "Banda - Faixa (2).PART.MP3", "日本.part.mp3"})
     touch(dir / f);
   fs::create_directories(dir / "set.mp3");
   fs::create_directories(dir / ".hidden");

@@ -1,5 +1,6 @@
 #include "download/finishing/destination.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "download/finishing/file_name.h"
@@ -11,10 +12,10 @@ namespace {
 // Free when nothing can be read there; stat follows links, so a dangling one
 // counts as free. A name the system cannot hold (a NUL byte) is free too and
 // fails later, at the write.
-bool is_free(const std::filesystem::path& path) {
-  if (path.native().find('\0') != std::string::npos) return true;
+bool is_free(int folder_fd, const std::string& name) {
+  if (name.find('\0') != std::string::npos) return true;
   struct stat info {};
-  return ::stat(path.c_str(), &info) != 0;
+  return ::fstatat(folder_fd, name.c_str(), &info, 0) != 0;
 }
 
 // The stem gives way to the number, so that the temporary name still fits.
@@ -28,17 +29,21 @@ std::string numbered_name(const std::string& file_name, std::uint64_t n) {
 
 }  // namespace
 
-CandidateName first_free_candidate(const std::filesystem::path& folder,
+CandidateName first_free_candidate(int folder_fd, const std::filesystem::path& folder,
                                    const std::string& file_name, std::uint64_t from) {
   for (std::uint64_t n = from < 2 ? 1 : from;; n = n < 2 ? 2 : n + 1) {
-    std::filesystem::path candidate = folder / numbered_name(file_name, n);
-    if (is_free(candidate)) return {std::move(candidate), n};
+    std::string name = numbered_name(file_name, n);
+    const std::string looked_up = folder_fd == AT_FDCWD ? (folder / name).native() : name;
+    if (is_free(folder_fd, looked_up)) {
+      std::filesystem::path path = folder / name;
+      return {std::move(name), std::move(path), n};
+    }
   }
 }
 
 std::filesystem::path unique_destination_path(const std::filesystem::path& folder,
                                               const std::string& file_name) {
-  return first_free_candidate(folder, file_name, 1).path;
+  return first_free_candidate(AT_FDCWD, folder, file_name, 1).path;
 }
 
 std::filesystem::path temporary_path_for(const std::filesystem::path& final_path) {

@@ -13,12 +13,14 @@ std::filesystem::path unique_destination_path(const std::filesystem::path& folde
 
 // One candidate of that sequence: number 1 is the name itself.
 struct CandidateName {
+  std::string name;
   std::filesystem::path path;
   std::uint64_t number = 1;
 };
 
-// The first free candidate numbered `from` or higher.
-CandidateName first_free_candidate(const std::filesystem::path& folder,
+// The first free candidate numbered `from` or higher in the folder open as
+// `folder_fd` (AT_FDCWD: `folder` itself), whose path is `folder`.
+CandidateName first_free_candidate(int folder_fd, const std::filesystem::path& folder,
                                    const std::string& file_name, std::uint64_t from);
 
 // "<stem>.part.mp3" in the final file's folder.

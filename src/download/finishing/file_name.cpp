@@ -1,6 +1,11 @@
 #include "download/finishing/file_name.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 #include "download/finishing/white_space.h"
 #include "text/ascii_control.h"
@@ -25,9 +30,34 @@ bool breaks_text(unsigned char c, bool c1) { return c1 ? c == 0x85 : c >= 0x09 &
 
 bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Text cut to at most `bytes`, on a character boundary.
+// The last boundary between user-perceived characters at or before `bytes`
+// (an emoji sequence, a letter with its accents stay whole); nothing when
+// the text cannot be read as such.
+std::optional<std::size_t> last_grapheme_boundary(std::string_view text, std::size_t bytes) {
+  thread_local std::unique_ptr<icu::BreakIterator> breaks = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(made) : nullptr;
+  }();
+  if (!breaks) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utf8 = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  breaks->setText(utf8, status);
+  // Over UTF-8 text the iterator counts in bytes.
+  const std::int32_t boundary =
+      U_SUCCESS(status) ? breaks->preceding(static_cast<std::int32_t>(bytes) + 1) : -1;
+  breaks->setText(icu::UnicodeString());
+  utext_close(utf8);
+  if (boundary < 0) return std::nullopt;
+  return static_cast<std::size_t>(boundary);
+}
+
+// Text cut to at most `bytes`, between two user-perceived characters.
 std::string_view cut_to(std::string_view text, std::size_t bytes) {
   if (text.size() <= bytes) return text;
+  if (const auto boundary = last_grapheme_boundary(text, bytes)) return text.substr(0, *boundary);
   while (bytes > 0 && continues_character(text[bytes])) --bytes;
   return text.substr(0, bytes);
 }

@@ -22,8 +22,9 @@ std::string build_file_name(const std::optional<std::string>& artist, const std:
 // drops every other control character.
 std::string sanitize_file_name(const std::string& text);
 
-// The stem cut, on a UTF-8 character boundary, so that it and `suffix` fit in
-// a file name, without white space at its end.
+// The stem cut between two user-perceived characters (never inside an emoji
+// sequence or a letter's accents) so that it and `suffix` fit in a file
+// name, without white space at its end.
 std::string fit_stem(std::string_view stem, std::string_view suffix);
 
 }  // namespace orvale_app_lib::download

@@ -5,7 +5,6 @@
 #include "download/finishing/destination.h"
 #include "download/finishing/file_name.h"
 #include "download/finishing/no_replace_rename.h"
-#include "download/finishing/partial_file_record.h"
 #include "download/finishing/soulseek_check.h"
 #include "download/finishing/stream_encode.h"
 #include "download/finishing/tags.h"
@@ -33,11 +32,28 @@ FinishingControl& control_of(const FinishingOptions& options) {
 
 // The file is whole and tagged under its name: a drive that does not confirm
 // it is a warning, not a lost track (trying again would make a second copy).
-void flush_placed(const std::filesystem::path& placed, const FinishingOptions& options) {
-  auto flushed = options.flush ? options.flush(placed) : fs::written(placed);
+void flush_placed(const fs::OpenFolder& folder, const std::filesystem::path& placed,
+                  const FinishingOptions& options) {
+  // By path: a path that leads elsewhere now would flush another drive.
+  auto flushed = destination_still_on_its_drive(folder);
+  if (flushed.ok()) flushed = options.flush ? options.flush(placed) : fs::written(placed);
   if (flushed.ok() || !options.warn) return;
   options.warn("o MP3 foi salvo, mas a unidade não confirmou a gravação (" +
                flushed.error().message + "); confira o arquivo antes de desconectá-la");
+}
+
+enum class Whereabouts { placed, kept, unknown };
+
+// Where a file is after its rename failed: the drive's listing says, the
+// system's cache of names may not (it keeps what it knew before the call).
+Whereabouts whereabouts_after(const fs::OpenFolder& folder, const TemporaryFile& temporary,
+                              const std::string& final_name) {
+  if (const auto listed = folder.lists({temporary.name(), final_name})) {
+    if ((*listed)[0]) return Whereabouts::kept;
+    return (*listed)[1] ? Whereabouts::placed : Whereabouts::unknown;
+  }
+  if (temporary.is_named(final_name)) return Whereabouts::placed;
+  return temporary.is_named(temporary.name()) ? Whereabouts::kept : Whereabouts::unknown;
 }
 
 // Makes the temporary file of the first free name whose temporary name is
@@ -45,8 +61,9 @@ void flush_placed(const std::filesystem::path& placed, const FinishingOptions& o
 // moves it to a name nobody has taken meanwhile, which may be a later number
 // than the one first chosen. A failure before the file is whole removes it; a
 // whole, tagged file that cannot be moved into place is kept, and the message
-// says where.
-Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& folder,
+// says where. Every step goes through the destination folder held open, and
+// none once its path leads elsewhere.
+Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& folder_path,
                                                const std::optional<std::string>& artist,
                                                const std::string& title,
                                                const audio::SourceFile& source,
@@ -55,35 +72,51 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
   FinishingControl& control = control_of(options);
   const auto running = control.begin();
   if (!running) return AppError(kFinishingStopped);
+  std::shared_ptr<const fs::OpenFolder> folder = options.destination;
+  if (!folder) {
+    ORVALE_ASSIGN(fs::OpenFolder opened, fs::OpenFolder::open(folder_path));
+    folder = std::make_shared<const fs::OpenFolder>(std::move(opened));
+  }
+  ORVALE_TRY(destination_still_on_its_drive(*folder));
   const std::string file_name = build_file_name(artist, title);
-  CandidateName candidate = first_free_candidate(folder, file_name, 1);
-  // Declared first so that the note outlives the file it names.
-  std::optional<PartialFileRecord> record;
+  const auto next_free = [&](std::uint64_t from) {
+    return first_free_candidate(folder->fd(), folder->path(), file_name, from);
+  };
+  CandidateName candidate = next_free(1);
   std::optional<TemporaryFile> temporary;
   for (;;) {
-    ORVALE_ASSIGN(temporary, TemporaryFile::claim(temporary_path_for(candidate.path)));
+    ORVALE_ASSIGN(temporary,
+                  TemporaryFile::claim(*folder, temporary_path_for(candidate.name).string()));
     if (temporary) break;
-    candidate = first_free_candidate(folder, file_name, candidate.number + 1);
+    candidate = next_free(candidate.number + 1);
   }
-  record = PartialFileRecord::make(control.records_folder(), temporary->path());
+  temporary->note_in(control.records_folder());
   ORVALE_TRY(fill(*temporary, control.stop_flag()));
   if (control.stop_flag()) return AppError(kFinishingStopped);
   // What was copied or encoded is what was opened, unchanged since.
   ORVALE_TRY(source.unchanged());
-  ORVALE_TRY(write_tags(temporary->path(), artist, title));
+  ORVALE_TRY(destination_still_on_its_drive(*folder));
+  ORVALE_TRY(write_tags(temporary->fd(), artist, title));
   for (;;) {
-    const std::error_code renamed = rename_no_replace(temporary->path(), candidate.path);
-    if (!renamed) {
+    ORVALE_TRY(destination_still_on_its_drive(*folder));
+    const std::error_code renamed =
+        rename_no_replace(folder->fd(), temporary->name(), candidate.name);
+    const Whereabouts where = renamed && renamed != std::errc::file_exists
+                                  ? whereabouts_after(*folder, *temporary, candidate.name)
+                                  : Whereabouts::unknown;
+    // A rename that was done and then answered an error has placed it all the same.
+    if (!renamed || where == Whereabouts::placed) {
       temporary->placed();
       // On the drive before the track is reported finished.
-      flush_placed(candidate.path, options);
+      flush_placed(*folder, candidate.path, options);
       return candidate.path;
     }
     if (renamed != std::errc::file_exists) {
+      if (where != Whereabouts::kept) return AppError::from_io(renamed);
       temporary->placed();
       return AppError(unplaced_message(renamed, temporary->path()));
     }
-    candidate = first_free_candidate(folder, file_name, candidate.number + 1);
+    candidate = next_free(candidate.number + 1);
   }
 }
 
@@ -96,6 +129,10 @@ FillTemporary encoded(const audio::SourceFile& source, std::uint32_t bitrate_kbp
 }
 
 }  // namespace
+
+Result<void> destination_still_on_its_drive(const fs::OpenFolder& destination) {
+  return destination.still_on_its_drive("A pasta de destino", "o download");
+}
 
 Result<std::filesystem::path> convert_to_mp3(const std::filesystem::path& source,
                                              const std::filesystem::path& destination_folder,

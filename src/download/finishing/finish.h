@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "download/finishing/finishing_control.h"
 #include "download/finishing/length_limit.h"
 #include "error/result.h"
+#include "fs/open_folder.h"
 
 namespace orvale_app_lib::download {
 
@@ -25,7 +27,14 @@ struct FinishingOptions {
   // Told what went wrong once the file was whole under its final name: the
   // track is finished all the same. Dropped when null.
   std::function<void(const std::string&)> warn;
+  // The destination folder as a batch opened it at its start: files are made,
+  // tagged and renamed through it, and only while its path still leads to
+  // it. Opened by each step at the destination path when null.
+  std::shared_ptr<const fs::OpenFolder> destination;
 };
+
+// How a finishing step words a destination whose drive has gone.
+Result<void> destination_still_on_its_drive(const fs::OpenFolder& destination);
 
 struct CheckedFile;
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,34 +20,58 @@ bool unsupported(int err) {
 
 }  // namespace
 
-std::error_code rename_onto_placeholder(const std::filesystem::path& from,
+std::error_code rename_onto_placeholder(int folder, const std::filesystem::path& from,
                                         const std::filesystem::path& to) {
-  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = ::openat(folder, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
+  struct stat made {};
+  const bool known = ::fstat(fd, &made) == 0;
+  // Closed before the rename: a FUSE driver hides a file still open that a
+  // rename replaces under a name of its own instead of removing it.
   ::close(fd);
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) {
     const std::error_code failed = last_error();
-    ::unlink(to.c_str());
+    // Only the placeholder goes, still the empty file made here: a rename that
+    // was done and then answered an error has put the finished file there.
+    struct stat now {};
+    if (known && ::fstatat(folder, to.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == made.st_dev && now.st_ino == made.st_ino && now.st_size == 0)
+      ::unlinkat(folder, to.c_str(), 0);
     return failed;
   }
   return {};
 }
 
-std::error_code rename_by_link(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::link(from.c_str(), to.c_str()) != 0) {
-    if (unsupported(errno)) return rename_onto_placeholder(from, to);
+std::error_code rename_by_link(int folder, const std::filesystem::path& from,
+                               const std::filesystem::path& to) {
+  if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) {
+    if (unsupported(errno)) return rename_onto_placeholder(folder, from, to);
     return last_error();
   }
   // The file is in place; a stray second name for it is the worst case here.
-  ::unlink(from.c_str());
+  ::unlinkat(folder, from.c_str(), 0);
   return {};
+}
+
+std::error_code rename_no_replace(int folder, const std::filesystem::path& from,
+                                  const std::filesystem::path& to) {
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (unsupported(errno)) return rename_by_link(folder, from, to);
+  return last_error();
 }
 
 std::error_code rename_no_replace(const std::filesystem::path& from,
                                   const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (unsupported(errno)) return rename_by_link(from, to);
-  return last_error();
+  return rename_no_replace(AT_FDCWD, from, to);
+}
+
+std::error_code rename_by_link(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return rename_by_link(AT_FDCWD, from, to);
+}
+
+std::error_code rename_onto_placeholder(const std::filesystem::path& from,
+                                        const std::filesystem::path& to) {
+  return rename_onto_placeholder(AT_FDCWD, from, to);
 }
 
 }  // namespace orvale_app_lib::download

@@ -9,11 +9,19 @@ namespace orvale_app_lib::download {
 // std::errc::file_exists and leaves both alone. Uses the kernel's no-replace
 // rename, and where the file system lacks it a hard link, and where that
 // lacks too an exclusively created placeholder that the rename replaces.
+// Relative names are taken inside the folder open as `folder` (AT_FDCWD: the
+// working folder).
+std::error_code rename_no_replace(int folder, const std::filesystem::path& from,
+                                  const std::filesystem::path& to);
 std::error_code rename_no_replace(const std::filesystem::path& from,
                                   const std::filesystem::path& to);
 
 // The two fallbacks on their own.
+std::error_code rename_by_link(int folder, const std::filesystem::path& from,
+                               const std::filesystem::path& to);
 std::error_code rename_by_link(const std::filesystem::path& from, const std::filesystem::path& to);
+std::error_code rename_onto_placeholder(int folder, const std::filesystem::path& from,
+                                        const std::filesystem::path& to);
 std::error_code rename_onto_placeholder(const std::filesystem::path& from,
                                         const std::filesystem::path& to);
 

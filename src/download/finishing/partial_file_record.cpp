@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <ctime>
+#include <vector>
 
 #include "fs/file_io.h"
 
@@ -23,35 +25,55 @@ bool parse_number(std::string_view text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// Written under a hidden name and renamed whole: a kill mid-write must not
+// leave a note that names nothing while the file it guards stays.
+bool write_note(const std::filesystem::path& note, const std::string& text) {
+  const auto draft = note.parent_path() / ("." + note.filename().string());
+  const int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = fs::write_all(fd, text).ok();
+  ::close(fd);
+  if (!written || ::rename(draft.c_str(), note.c_str()) != 0) {
+    ::unlink(draft.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<PartialFileRecord> PartialFileRecord::make(const std::filesystem::path& folder,
                                                          const std::filesystem::path& file) {
   struct stat info {};
-  if (folder.empty() || ::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    return std::nullopt;
+  if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
+  return make(folder, file, info);
+}
+
+std::optional<PartialFileRecord> PartialFileRecord::make(const std::filesystem::path& folder,
+                                                         const std::filesystem::path& file,
+                                                         const struct stat& info) {
+  if (folder.empty() || !S_ISREG(info.st_mode)) return std::nullopt;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::string name =
       kPartialNotePrefix + std::to_string(::getpid()) + "-" + std::to_string(++next_note);
   const auto note = folder / name;
-  // Written under a hidden name and renamed whole: a kill mid-write must not
-  // leave a note that names nothing while the file it guards stays.
-  const auto draft = folder / ("." + name);
   const std::filesystem::path where = std::filesystem::absolute(file, ec);
   if (ec) return std::nullopt;
+  const std::string identity = std::to_string(info.st_dev) + " " + std::to_string(info.st_ino);
   // The path goes last and whole: it may hold any byte but NUL.
-  const std::string text =
-      std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + "\n" + where.native();
-  const int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return std::nullopt;
-  const bool written = fs::write_all(fd, text).ok();
-  ::close(fd);
-  if (!written || ::rename(draft.c_str(), note.c_str()) != 0) {
-    ::unlink(draft.c_str());
-    return std::nullopt;
-  }
-  return PartialFileRecord(note);
+  const std::string path_line = "\n" + where.native();
+  if (!write_note(note, identity + path_line)) return std::nullopt;
+  return PartialFileRecord(note, identity + path_line, std::time(nullptr));
+}
+
+void PartialFileRecord::leave() {
+  if (note_.empty()) return;
+  const std::size_t line_end = text_.find('\n');
+  const std::string left = text_.substr(0, line_end) + " " + std::to_string(made_) + " " +
+                           std::to_string(std::time(nullptr)) + text_.substr(line_end);
+  // A note that cannot say it was left still names the file as one in use.
+  if (write_note(note_, left)) note_.clear();
 }
 
 PartialFileRecord::~PartialFileRecord() {
@@ -77,12 +99,23 @@ std::optional<RecordedPartialFile> read_partial_file_record(const std::filesyste
   auto text = fs::read_file(note);
   if (!text) return std::nullopt;
   const std::size_t line_end = text->find('\n');
-  const std::size_t blank = text->find(' ');
-  if (line_end == std::string::npos || blank == std::string::npos || blank > line_end ||
-      !parse_number(std::string_view(*text).substr(0, blank), out.device) ||
-      !parse_number(std::string_view(*text).substr(blank + 1, line_end - blank - 1), out.inode) ||
-      line_end + 1 >= text->size())
+  if (line_end == std::string::npos || line_end + 1 >= text->size()) return std::nullopt;
+  // "<device> <inode>", and for a file left behind "<made> <left>" after them.
+  std::vector<std::string_view> numbers;
+  for (std::string_view line = std::string_view(*text).substr(0, line_end); !line.empty();) {
+    const std::size_t blank = line.find(' ');
+    numbers.push_back(line.substr(0, blank));
+    line = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  }
+  if ((numbers.size() != 2 && numbers.size() != 4) || !parse_number(numbers[0], out.device) ||
+      !parse_number(numbers[1], out.inode))
     return std::nullopt;
+  if (numbers.size() == 4) {
+    std::pair<std::time_t, std::time_t> left;
+    if (!parse_number(numbers[2], left.first) || !parse_number(numbers[3], left.second))
+      return std::nullopt;
+    out.left = left;
+  }
   out.file = text->substr(line_end + 1);
   return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,18 +20,33 @@ class PartialFileRecord {
   // Nothing when the note cannot be written: the step goes on without it.
   static std::optional<PartialFileRecord> make(const std::filesystem::path& folder,
                                                const std::filesystem::path& file);
-  PartialFileRecord(PartialFileRecord&& other) noexcept : note_(std::move(other.note_)) {
+  // The same for the file whose metadata is `info` (from its descriptor).
+  static std::optional<PartialFileRecord> make(const std::filesystem::path& folder,
+                                               const std::filesystem::path& file,
+                                               const struct stat& info);
+  PartialFileRecord(PartialFileRecord&& other) noexcept
+      : note_(std::move(other.note_)), text_(std::move(other.text_)), made_(other.made_) {
     other.note_.clear();
   }
   PartialFileRecord& operator=(PartialFileRecord&& other) noexcept {
     std::swap(note_, other.note_);
+    std::swap(text_, other.text_);
+    std::swap(made_, other.made_);
     return *this;
   }
   ~PartialFileRecord();
 
+  // The file could not be removed (its drive pulled or failing): the note
+  // stays after this step, saying so and when, for a later run to remove the
+  // file once its drive is back.
+  void leave();
+
  private:
-  explicit PartialFileRecord(std::filesystem::path note) : note_(std::move(note)) {}
+  PartialFileRecord(std::filesystem::path note, std::string text, std::time_t made)
+      : note_(std::move(note)), text_(std::move(text)), made_(made) {}
   std::filesystem::path note_;
+  std::string text_;  // "<device> <inode>", then the path
+  std::time_t made_ = 0;
 };
 
 // What one note says.
@@ -38,6 +55,9 @@ struct RecordedPartialFile {
   dev_t device = 0;
   ino_t inode = 0;
   std::filesystem::path file;
+  // For a file its step left behind: when the note was made and when the
+  // step let it go. Its drive may have come back under other numbers.
+  std::optional<std::pair<std::time_t, std::time_t>> left;
 };
 
 // "part-<pid>-<n>": the notes' own names; a note being written is the same

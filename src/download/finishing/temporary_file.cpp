@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <vector>
 
+#include "download/finishing/file_name.h"
 #include "fs/file_io.h"
+#include "fs/refused_name.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
 
@@ -15,48 +18,99 @@ namespace {
 
 constexpr std::size_t kCopyChunk = 256 * 1024;
 
-bool same_file(int fd, const std::filesystem::path& path) {
-  struct stat opened {
-  }, named{};
-  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The drive would not make a file of that name, while it makes one of a
+// plain name there: the name is at fault, not a permission.
+AppError refused_name(int error, const std::string& temporary_name) {
+  std::string shown = temporary_name;
+  if (shown.ends_with(kTemporarySuffix)) shown.resize(shown.size() - kTemporarySuffix.size());
+  shown = "\"" + text::utf8_lossy(shown + ".mp3") + "\"";
+  if (error == ENAMETOOLONG)
+    return AppError("O nome do arquivo " + shown +
+                    " é longo demais para o sistema de arquivos da unidade.");
+  if (error == EINVAL || error == EILSEQ)
+    return AppError("O nome do arquivo " + shown +
+                    " tem caracteres que o sistema de arquivos da unidade não aceita.");
+  return AppError("O sistema de arquivos da unidade recusou o nome do arquivo " + shown + ".");
 }
 
 }  // namespace
 
-Result<std::optional<TemporaryFile>> TemporaryFile::claim(const std::filesystem::path& path) {
-  if (path.native().find('\0') != std::string::npos) return AppError::from_errno(EINVAL);
+Result<std::optional<TemporaryFile>> TemporaryFile::claim(const fs::OpenFolder& folder,
+                                                          const std::string& name) {
+  if (name.find('\0') != std::string::npos) return AppError::from_errno(EINVAL);
   // Exclusive and without following links: an entry of that name, even a
   // dangling link, is left as it is and the caller takes another name.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd >= 0) return std::optional<TemporaryFile>(TemporaryFile(path, fd));
-  if (errno == EEXIST) return std::optional<TemporaryFile>();
-  return AppError::from_errno(errno);
+  const int fd =
+      ::openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) return std::optional<TemporaryFile>(TemporaryFile(folder, name, fd));
+  const int error = errno;
+  if (error == EEXIST) return std::optional<TemporaryFile>();
+  if (fs::may_refuse_name(error) && fs::takes_plain_name(folder)) return refused_name(error, name);
+  return AppError::from_errno(error);
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), placed_(other.placed_) {
+    : folder_(other.folder_),
+      name_(std::move(other.name_)),
+      path_(std::move(other.path_)),
+      fd_(other.fd_),
+      placed_(other.placed_),
+      record_(std::move(other.record_)) {
   other.fd_ = -1;
+  other.record_.reset();
 }
 
 TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
   if (this != &other) {
     close_and_discard();
+    folder_ = other.folder_;
+    name_ = std::move(other.name_);
     path_ = std::move(other.path_);
     fd_ = other.fd_;
     placed_ = other.placed_;
+    record_ = std::move(other.record_);
     other.fd_ = -1;
+    other.record_.reset();
   }
   return *this;
 }
 
 TemporaryFile::~TemporaryFile() { close_and_discard(); }
 
+void TemporaryFile::note_in(const std::filesystem::path& records_folder) {
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0) record_ = PartialFileRecord::make(records_folder, path_, info);
+}
+
+bool TemporaryFile::is_named(const std::string& name) const {
+  struct stat opened {
+  }, named{};
+  return ::fstat(fd_, &opened) == 0 &&
+         ::fstatat(folder_->fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         same_file(opened, named);
+}
+
+bool TemporaryFile::remove_if_still_named() const {
+  struct stat opened {
+  }, named{};
+  if (::fstatat(folder_->fd(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT;
+  if (::fstat(fd_, &opened) != 0) return false;
+  // Once let go, another step may have claimed a new file under the name.
+  if (!same_file(opened, named)) return true;
+  return ::unlinkat(folder_->fd(), name_.c_str(), 0) == 0 || errno == ENOENT;
+}
+
 void TemporaryFile::close_and_discard() {
   if (fd_ < 0) return;
-  // Only while the name is still this file: once it is let go, another step
-  // may have claimed a new file under it.
-  if (!placed_ && same_file(fd_, path_)) ::unlink(path_.c_str());
+  // A file its drive would not let go (pulled, failing) keeps its note, so
+  // that it is removed once the drive is back.
+  if (!placed_ && !remove_if_still_named() && record_) record_->leave();
+  record_.reset();
   ::close(fd_);
   fd_ = -1;
 }

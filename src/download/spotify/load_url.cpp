@@ -27,8 +27,30 @@ Result<SpotifyLoadResult> read_success(const http::Exchange& answer) {
   }
 }
 
+// What a status means for the link, in the user's words, after the
+// status's English phrase; nothing where it says nothing more.
+std::string cause_of(int status) {
+  switch (status) {
+    case 401:
+      return " O servidor não aceitou a sua sessão; entre na sua conta de novo.";
+    case 403:
+      return " A playlist é privada ou o Spotify não deixa lê-la: só playlists públicas podem ser "
+             "carregadas.";
+    case 404:
+      return " O link não foi encontrado no Spotify: confira se ele está completo e se a playlist "
+             "ainda existe.";
+    case 429:
+      return " Foram feitas consultas demais em pouco tempo; espere um pouco e tente de novo.";
+    default:
+      break;
+  }
+  if (status >= 500 && status <= 599)
+    return " O servidor está com problemas no momento; tente de novo mais tarde.";
+  return {};
+}
+
 // The service's own words when it gave any, else the status with its
-// standard reason phrase (never the phrase the server sent).
+// standard reason phrase (never the phrase the server sent) and what it means.
 AppError refusal(const http::Exchange& answer) {
   if (!answer.body_error) {
     try {
@@ -38,7 +60,7 @@ AppError refusal(const http::Exchange& answer) {
       // Not the service's error record: the status speaks for it.
     }
   }
-  return AppError(http::fill(kRefused, http::status_text(answer.status)));
+  return AppError(http::fill(kRefused, http::status_text(answer.status)) + cause_of(answer.status));
 }
 
 }  // namespace

@@ -448,6 +448,31 @@ TEST_F(BatchDownload, AFailedConnectIsDroppedAndTheTracksGoToYoutube) {
             std::vector<std::string>{"Vila Neon, Coro Sul - Sem Fim.mp3"});
 }
 
+// A track downloaded again goes beside the first under a number: its row
+// names the file it kept.
+TEST_F(BatchDownload, ARowNamesTheFileKeptUnderAnotherName) {
+  auto state = std::make_shared<sl::SlskdState>();
+  ytdlp_.teach("ytsearch1:Vila Neon, Coro Sul Sem Fim", kSemFimVideo);
+  const std::string youtube = "Concluído (não encontrada no Soulseek; baixada do YouTube).";
+  const std::string expected[] = {
+      youtube,
+      youtube +
+          " Já havia um arquivo \"Vila Neon, Coro Sul - Sem Fim.mp3\" na pasta; este foi "
+          "salvo como \"Vila Neon, Coro Sul - Sem Fim (2).mp3\".",
+  };
+  for (const std::string& status : expected) {
+    const auto results =
+        dl::download_spotify_tracks(app_, state, {kOnYoutube}, destination_.path().string(),
+                                    recorder(reports_), fast_options(secrets_.keys));
+    ASSERT_TRUE(results.ok()) << results.error().message;
+    ASSERT_EQ(results->size(), 1u);
+    EXPECT_EQ(results->front().status, status);
+  }
+  EXPECT_EQ(files_in(destination_.path()),
+            (std::vector<std::string>{"Vila Neon, Coro Sul - Sem Fim (2).mp3",
+                                      "Vila Neon, Coro Sul - Sem Fim.mp3"}));
+}
+
 TEST_F(BatchDownload, ADownloadThatNeverAdvancesGivesItsPermitBack) {
   // Two such tracks would hold both permits for ever; the third still runs.
   auto state = std::make_shared<sl::SlskdState>();

@@ -85,6 +85,31 @@ TEST(BuildFileName, LeavesRoomForTheTemporaryName) {
   }
 }
 
+// A long name is cut between user-perceived characters: an emoji sequence, a
+// flag or a letter with its accents is kept whole or left out whole.
+TEST(BuildFileName, CutsBetweenWholeCharacters) {
+  const std::string clusters[] = {
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466",  // family, joined
+      "\U0001F1E7\U0001F1F7",                                        // a flag
+      "a\u0301\u0323\u0302\u0308\u0327\u0303",                       // a stack of accents
+      "\U0001F44B\U0001F3FD",                                        // a hand with its tone
+  };
+  for (const std::string& cluster : clusters) {
+    for (std::size_t lead = 100; lead < 100 + cluster.size(); ++lead) {
+      std::string title(lead, 'x');
+      for (int i = 0; i < 40; ++i) title += cluster;
+      const std::string name = dl::build_file_name("Banda", title);
+      SCOPED_TRACE(name);
+      ASSERT_EQ(name.rfind("Banda - " + std::string(lead, 'x'), 0), 0u);
+      std::string kept = name.substr(8 + lead, name.size() - 8 - lead - 4);
+      ASSERT_FALSE(kept.empty());
+      ASSERT_EQ(kept.size() % cluster.size(), 0u);
+      for (std::size_t at = 0; at < kept.size(); at += cluster.size())
+        EXPECT_EQ(kept.substr(at, cluster.size()), cluster);
+    }
+  }
+}
+
 // A name too long keeps a part of both artist and title, numbered or not.
 TEST(BuildFileName, ShortensArtistAndTitleBothWhenTooLong) {
   std::string e300, ja200;

@@ -19,9 +19,11 @@ using Rename =
 // The kernel's no-replace rename and both fallbacks behave alike.
 TEST(RenameNoReplace, MovesOntoAFreeNameAndNeverOverATakenOne) {
   const std::pair<const char*, Rename> ways[] = {
-      {"renameat2", dl::rename_no_replace},
-      {"link", dl::rename_by_link},
-      {"placeholder", dl::rename_onto_placeholder},
+      {"renameat2",
+       [](const auto& from, const auto& to) { return dl::rename_no_replace(from, to); }},
+      {"link", [](const auto& from, const auto& to) { return dl::rename_by_link(from, to); }},
+      {"placeholder",
+       [](const auto& from, const auto& to) { return dl::rename_onto_placeholder(from, to); }},
   };
   for (const auto& [name, rename] : ways) {
     TempDir dir;

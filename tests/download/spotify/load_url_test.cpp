@@ -76,6 +76,13 @@ TEST_F(LoadUrlTest, AnswersAndRefusals) {
       R"({"id":"t1","title":"Dois","artists":[],"album":"","duration_ms":18446744073709551615,)"
       R"("track_number":null,"year":null,"isrc":null,"cover_url":null}]})";
   const std::string refused = "O servidor recusou a consulta ao Spotify ";
+  const std::string private_list =
+      " A playlist \xC3\xA9 privada ou o Spotify n\xC3\xA3o deixa l\xC3\xAA-la: s\xC3\xB3 "
+      "playlists "
+      "p\xC3\xBA"
+      "blicas podem ser carregadas.";
+  const std::string server_trouble =
+      " O servidor est\xC3\xA1 com problemas no momento; tente de novo mais tarde.";
 
   struct Case {
     const char* what;
@@ -127,20 +134,25 @@ TEST_F(LoadUrlTest, AnswersAndRefusals) {
       {"refusal without an error",
        kLink + "playlist/0StandInPlaylist000003",
        {},
-       refused + "(403 Forbidden)."},
+       refused + "(403 Forbidden)." + private_list},
+      {"missing list without an error", "x", Canned{404, "{}"},
+       refused + "(404 Not Found). O link n\xC3\xA3o foi encontrado no Spotify: confira se ele "
+                 "est\xC3\xA1 "
+                 "completo e se a playlist ainda existe."},
       {"empty error", "x", Canned{422, R"({"error":""})"}, refused + "(422 Unprocessable Entity)."},
       {"null error", "x", Canned{500, R"({"error":null})"},
-       refused + "(500 Internal Server Error)."},
-      {"number error", "x", Canned{502, R"({"error":5})"}, refused + "(502 Bad Gateway)."},
+       refused + "(500 Internal Server Error)." + server_trouble},
+      {"number error", "x", Canned{502, R"({"error":5})"},
+       refused + "(502 Bad Gateway)." + server_trouble},
       {"object error", "x", Canned{409, R"({"error":{"message":"x"}})"},
        refused + "(409 Conflict)."},
       {"repeated error", "x", Canned{400, R"({"error":"a","error":"b"})"},
        refused + "(400 Bad Request)."},
       {"HTML body", "x", Canned{503, "<html><body>Erro</body></html>", "text/html"},
-       refused + "(503 Service Unavailable)."},
+       refused + "(503 Service Unavailable)." + server_trouble},
       // The server names 599 "Internal Server Error"; its phrase is not used.
       {"status without a standard phrase", "x", Canned{599, "{}"},
-       refused + "(599 <unknown status code>)."},
+       refused + "(599 <unknown status code>)." + server_trouble},
       {"401 is not retried with a new token", "x",
        Canned{401, R"({"error":"Sess\u00e3o inv\u00e1lida."})"}, "Sess\xC3\xA3o inv\xC3\xA1lida."},
       {"leading blank and letters outside ASCII",

@@ -221,7 +221,8 @@ describe("Spotify link", () => {
     ["a track link that lists several", { kind: "track", tracks: [track("a", "Um"), track("b", "Dois"), track("c", "Três")] },
       '1 faixa: "Um" — Maré Alta', "Baixar selecionadas (3)"],
     ["a track link that lists none", { kind: "track", tracks: [] }, '1 faixa: "" —', "Baixar selecionadas (0)"],
-    ["an empty album", { kind: "album", tracks: [] }, "0 faixas encontradas — marque as que quer baixar", "Baixar selecionadas (0)"],
+    ["an empty album", { kind: "album", tracks: [] }, "0 faixas encontradas — este álbum está vazio", "Baixar selecionadas (0)"],
+    ["an empty playlist", { kind: "playlist", tracks: [] }, "0 faixas encontradas — esta playlist está vazia", "Baixar selecionadas (0)"],
   ];
   it.each(summaries)("sums up %s", async (_what, list, summary, label) => {
     const { core } = await opened({ spotify_load_url: () => list, download_spotify_tracks: () => [] });

@@ -52,6 +52,12 @@ function TrackChecklist({ tracks, selection, onToggle }: ChecklistProps) {
   );
 }
 
+// An empty list has nothing to tick: the line says it is empty instead.
+function countNote(list: SpotifyLoadResult): string {
+  if (list.tracks.length > 0) return "marque as que quer baixar";
+  return list.kind === "album" ? "este álbum está vazio" : "esta playlist está vazia";
+}
+
 /** The loaded link's tracks: one summary line for a track link, a checklist otherwise. */
 export function SpotifyTrackList({ list, selection, onSelectionChange }: Props) {
   if (list.kind === "track") {
@@ -69,7 +75,7 @@ export function SpotifyTrackList({ list, selection, onSelectionChange }: Props) 
   return (
     <>
       <div className="path-row">
-        <span className="path-value path-value-text">{`${list.tracks.length} faixas encontradas — marque as que quer baixar`}</span>
+        <span className="path-value path-value-text">{`${list.tracks.length} faixas encontradas — ${countNote(list)}`}</span>
         <button type="button" onClick={() => onSelectionChange(new Set(list.tracks.map((t) => t.id)))}>
           Selecionar todas
         </button>
