@@ -62,14 +62,6 @@ std::string refused_name_reason(int error, const std::string& name) {
 constexpr const char* kNotACrateFile =
     "Já existe em Subcrates algo com esse nome que não é um arquivo de playlist.";
 
-// The path of the Serato folder leads elsewhere than the folder the run
-// opened: its drive was pulled or unmounted while the run wrote to it.
-AppError drive_gone(const fs::OpenFolder& folder) {
-  return AppError("A pasta do Serato '" + text::utf8_lossy(folder.path().native()) +
-                  "' não está mais na unidade em que a sincronização começou; a unidade pode ter "
-                  "sido desconectada.");
-}
-
 // This program's temporary files that a kill or a failed rename left behind
 // in the folders a sync writes.
 void remove_leftover_temporaries(const std::filesystem::path& serato_dir) {
@@ -124,8 +116,7 @@ struct Run {
         references(std::move(loaded_references)) {}
 
   Result<void> still_on_its_drive() const {
-    if (!serato_folder.still_at_its_path()) return drive_gone(serato_folder);
-    return {};
+    return still_where_it_was(serato_folder, kSeratoFolderName);
   }
 
   // One crate's name or place must not stop the sync of all the others.
@@ -181,13 +172,18 @@ struct Run {
 
 Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
                                const SyncProgress& progress) {
-  ORVALE_ASSIGN(auto state, load_state_files(options.serato_library_path));
-  return apply_sync(options, plan, progress, std::move(state));
+  PlanReadings read;
+  ORVALE_ASSIGN(read.state, load_state_files(options.serato_library_path));
+  return apply_sync(options, plan, progress, std::move(read));
 }
 
 Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
-                               const SyncProgress& progress, StateFiles state) {
+                               const SyncProgress& progress, PlanReadings read) {
   ORVALE_TRY(validate_paths(options));
+  // A music folder whose drive went since the scan plans crates emptied or
+  // removed for folders that are still on that drive.
+  if (read.music_folder) ORVALE_TRY(still_where_it_was(*read.music_folder, kMusicFolderName));
+  StateFiles& state = read.state;
   const std::filesystem::path serato_dir = options.serato_library_path;
   ORVALE_ASSIGN(fs::OpenFolder serato_folder, fs::OpenFolder::open(serato_dir));
   ORVALE_ASSIGN(fs::OpenFolder subcrates, serato_folder.make_and_open("Subcrates"));
