@@ -20,15 +20,16 @@ sync::engine::SyncOptions options_of(const SyncRequest& request) {
 Result<sync::engine::SyncSummary> plan_and_apply(const shell::AppHandle& app,
                                                  const SyncRequest& request) {
   const sync::engine::SyncOptions options = options_of(request);
-  // Each state file is read once per run, by the plan, and handed on.
-  sync::engine::StateFiles state;
-  ORVALE_ASSIGN(const auto plan, sync::engine::plan_sync(options, state));
+  // Each state file is read once per run, by the plan, and handed on with
+  // the music folder as the scan held it.
+  sync::engine::PlanReadings read;
+  ORVALE_ASSIGN(const auto plan, sync::engine::plan_sync(options, read));
   const sync::engine::SyncProgress progress = [&app](std::size_t current, std::size_t total,
                                                      const std::string& message,
                                                      const std::string& file_name) {
     app.emit("sync-progress", sync_progress_payload_to_json({current, total, message, file_name}));
   };
-  ORVALE_ASSIGN(auto summary, sync::engine::apply_sync(options, plan, progress, std::move(state)));
+  ORVALE_ASSIGN(auto summary, sync::engine::apply_sync(options, plan, progress, std::move(read)));
   start_library_upload(app, plan, options.music_library_path);
   return summary;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fs/open_folder.h"
+
 namespace orvale_app_lib::media_library {
 
 // One folder of the music folder: its own tracks and its sub-folders.
@@ -24,11 +26,17 @@ struct MediaLibrary {
 };
 
 // The tree of the music folder; the root is named "." whatever the folder is called.
-// Never fails: a folder that is gone is an empty node, one that is there but
-// cannot be read is a node with its read_error. The folder
-// `leave_out` (Serato's own, which Serato keeps inside the music folder) is
-// not walked wherever the walk meets it, links resolved.
+// Never fails: a folder that its parent lists but that cannot be listed
+// whole (whatever the error, "not found" included) is a node with its
+// read_error; only a music folder that is not there at all is an empty tree.
+// The folder `leave_out` (Serato's own, which Serato keeps inside the music
+// folder) is not walked wherever the walk meets it, links resolved.
 MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically,
+                  const std::filesystem::path& leave_out = {});
+// The same for the music folder held open: every folder below is listed
+// through it, on the drive it was opened on, and the track paths begin with
+// the path it was opened at.
+MediaLibrary scan(const fs::OpenFolder& music_folder, bool sort_alphabetically,
                   const std::filesystem::path& leave_out = {});
 // Fills the node's tracks and children from the folder, recursively.
 void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool sort_alphabetically,

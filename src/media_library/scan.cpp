@@ -1,4 +1,4 @@
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,7 +7,9 @@
 
 #include "fs/drive_system_folder.h"
 #include "fs/file_io.h"
+#include "fs/folder_entries.h"
 #include "fs/read_error.h"
+#include "fs/unique_fd.h"
 #include "media_library/media_library.h"
 #include "text/utf8_lossy.h"
 
@@ -17,14 +19,20 @@ namespace {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
 // Paths stay plain text during the walk: parsing each one into components
 // would cost more than listing the folders.
 struct Entry {
   std::string path;
+  std::size_t name_at = 0;  // where the entry's own name begins in `path`
   std::string name;
   bool is_folder = false;
   FolderId id{};
   int read_error = 0;  // a folder whose own entry could not be looked up
+
+  // The name's bytes as listed, to open the entry from its folder.
+  const char* listed_name() const { return path.c_str() + name_at; }
 };
 
 // A folder's tracks and folders, or the error that kept them from being known.
@@ -42,40 +50,39 @@ std::string join(const std::string& folder, std::string_view name) {
   return text;
 }
 
-// A folder that is gone lists nothing, as an empty one does; one that is
-// there but cannot be read lists its error, and a listing cut short by one is
-// no listing at all.
-int listing_error(int err) { return fs::means_gone(err) ? 0 : err; }
+// Whether an entry whose look-up failed is a link that leads nowhere (or
+// round in a loop), which is neither a track nor a folder; any other entry
+// that was listed is there, whatever its look-up answered.
+bool is_dangling_link(int folder, const dirent64& found, int err) {
+  if (!fs::means_gone(err)) return false;
+  if (found.d_type == DT_LNK) return true;
+  if (found.d_type != DT_UNKNOWN) return false;
+  struct stat st;
+  return ::fstatat(folder, found.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
 
-// Regular files and folders of one folder, links followed, in listing order.
-Listing list_folder(const std::string& folder) {
+// Regular files and folders of the folder open at `folder`, links followed,
+// in listing order. A listing cut short by an error, any error, is no
+// listing at all: what it did not list is not known to be gone.
+Listing list_folder(int folder, const std::string& path) {
   Listing listing;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) {
-    listing.error = listing_error(errno);
-    return listing;
-  }
-  for (;;) {
-    errno = 0;
-    const dirent* found = ::readdir(dir);
-    if (!found) {
-      listing.error = listing_error(errno);
-      break;
-    }
+  fs::FolderEntries listed(folder);
+  while (const dirent64* found = listed.next()) {
     const std::string_view name = found->d_name;
-    if (name == "." || name == "..") continue;
+    const unsigned char type = found->d_type;
     // Only tracks and folders are kept, and only folders need their name.
+    if (type == DT_REG && !is_track_name(name)) continue;
+    if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
     Entry entry;
-    if (found->d_type == DT_REG && !is_track_name(name)) continue;
-    if (found->d_type != DT_REG) {
+    if (type != DT_REG) {
       // Looked up from the open folder: the kernel need not walk the whole path again.
       struct stat st;
-      if (::fstatat(::dirfd(dir), found->d_name, &st, 0) != 0) {
-        const int err = listing_error(errno);
-        if (err == 0) continue;
+      if (::fstatat(folder, found->d_name, &st, 0) != 0) {
+        const int err = errno;
+        if (is_dangling_link(folder, *found, err)) continue;
         // A folder listed as one keeps its place; an entry of unknown kind
         // may be a track or a folder, so the listing is not whole.
-        if (found->d_type != DT_DIR) {
+        if (type != DT_DIR) {
           listing.error = err;
           break;
         }
@@ -93,10 +100,11 @@ Listing list_folder(const std::string& folder) {
         continue;
       }
     }
-    entry.path = join(folder, name);
+    entry.path = join(path, name);
+    entry.name_at = entry.path.size() - name.size();
     listing.entries.push_back(std::move(entry));
   }
-  ::closedir(dir);
+  if (!listing.error) listing.error = listed.error();
   if (listing.error) listing.entries.clear();
   return listing;
 }
@@ -108,15 +116,24 @@ std::optional<FolderId> folder_id(const std::filesystem::path& folder) {
   return FolderId{st.st_dev, st.st_ino};
 }
 
+std::optional<FolderId> folder_id(int folder) {
+  struct stat st;
+  if (::fstat(folder, &st) != 0) return {};
+  return FolderId{st.st_dev, st.st_ino};
+}
+
 class Walk {
  public:
   Walk(bool sort, std::optional<FolderId> leave_out) : sort_(sort), leave_out_(leave_out) {}
 
+  // Every folder below is opened from its parent's descriptor, never by its
+  // path: a drive lazily unmounted midway leaves the path leading to the
+  // empty folder beneath, while the walk goes on over the drive it began on.
   // Only the folders on the current way down are remembered: a link back up
   // to one of them is left out, while a folder reached through two separate
   // routes is walked (and planned) twice.
-  void fill(MediaLibrary& node, const std::string& folder, std::optional<FolderId> id) {
-    Listing listing = list_folder(folder);
+  void fill(MediaLibrary& node, int folder, const std::string& path, std::optional<FolderId> id) {
+    Listing listing = list_folder(folder, path);
     if (listing.error) {
       node.read_error = listing.error;
       return;
@@ -136,7 +153,14 @@ class Walk {
         continue;
       }
       if (on_way_down(entry.id) || entry.id == leave_out_) continue;
-      fill(child, entry.path, entry.id);
+      // Listed, so there: a folder that then cannot be opened, even as
+      // "not found", is one whose tracks are not known.
+      const fs::UniqueFd below(::openat(folder, entry.listed_name(), kFolderFlags));
+      if (below.get() < 0) {
+        child.read_error = errno;
+      } else {
+        fill(child, below.get(), entry.path, entry.id);
+      }
       node.children.push_back(std::move(child));
     }
     if (sort_) {
@@ -175,7 +199,14 @@ class Walk {
 
 void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool sort_alphabetically,
                  const std::filesystem::path& leave_out) {
-  Walk(sort_alphabetically, folder_id(leave_out)).fill(node, folder.native(), folder_id(folder));
+  const fs::UniqueFd opened(::open(folder.c_str(), kFolderFlags));
+  if (opened.get() < 0) {
+    const int err = errno;
+    if (!fs::means_gone(err)) node.read_error = err;
+    return;
+  }
+  Walk(sort_alphabetically, folder_id(leave_out))
+      .fill(node, opened.get(), folder.native(), folder_id(opened.get()));
 }
 
 MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabetically,
@@ -183,6 +214,21 @@ MediaLibrary scan(const std::filesystem::path& music_folder, bool sort_alphabeti
   MediaLibrary root;
   root.name = std::string(1, '.');
   collect_all(root, music_folder, sort_alphabetically, leave_out);
+  return root;
+}
+
+MediaLibrary scan(const fs::OpenFolder& music_folder, bool sort_alphabetically,
+                  const std::filesystem::path& leave_out) {
+  MediaLibrary root;
+  root.name = std::string(1, '.');
+  // An open of its own, to list from the start whatever the held one has read.
+  const fs::UniqueFd opened(::openat(music_folder.fd(), ".", kFolderFlags));
+  if (opened.get() < 0) {
+    root.read_error = errno;
+    return root;
+  }
+  Walk(sort_alphabetically, folder_id(leave_out))
+      .fill(root, opened.get(), music_folder.path().native(), folder_id(opened.get()));
   return root;
 }
 

@@ -118,7 +118,7 @@ struct Run {
   // The path of the Serato folder leads elsewhere than the folder the run
   // opened: its drive was pulled or unmounted while the run wrote to it.
   Result<void> still_on_its_drive() const {
-    return serato_folder.still_on_its_drive("A pasta do Serato", "a sincronização");
+    return serato_folder.still_on_its_drive(kSeratoFolderName, kSyncWork);
   }
 
   // One crate's name or place must not stop the sync of all the others.
@@ -174,13 +174,18 @@ struct Run {
 
 Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
                                const SyncProgress& progress) {
-  ORVALE_ASSIGN(auto state, load_state_files(options.serato_library_path));
-  return apply_sync(options, plan, progress, std::move(state));
+  PlanReadings read;
+  ORVALE_ASSIGN(read.state, load_state_files(options.serato_library_path));
+  return apply_sync(options, plan, progress, std::move(read));
 }
 
 Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
-                               const SyncProgress& progress, StateFiles state) {
+                               const SyncProgress& progress, PlanReadings read) {
   ORVALE_TRY(validate_paths(options));
+  // A music folder whose drive went since the scan plans crates emptied or
+  // removed for folders that are still on that drive.
+  if (read.music_folder) ORVALE_TRY(read.music_folder->still_on_its_drive(kMusicFolderName, kSyncWork));
+  StateFiles& state = read.state;
   const std::filesystem::path serato_dir = options.serato_library_path;
   ORVALE_ASSIGN(fs::OpenFolder serato_folder, fs::OpenFolder::open(serato_dir));
   ORVALE_ASSIGN(fs::OpenFolder subcrates, serato_folder.make_and_open("Subcrates"));

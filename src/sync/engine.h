@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -29,12 +30,24 @@ struct StateFiles {
 };
 Result<StateFiles> load_state_files(const std::filesystem::path& serato_dir);
 
+// What one run's plan read, handed on to its apply step.
+struct PlanReadings {
+  StateFiles state;
+  // The music folder as the scan held it; nothing before a plan is made.
+  std::optional<fs::OpenFolder> music_folder;
+};
+
 // Plans one change per planned crate and per managed crate no longer planned.
 Result<SyncPlan> plan_sync(const SyncOptions& options);
-// The same, keeping the state files it read for the apply step of the same run.
-Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state);
+// The same, keeping what it read for the apply step of the same run.
+Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read);
 // The music folder, then the Serato folder, must each be a folder.
 Result<void> validate_paths(const SyncOptions& options);
+// How the lost-drive error of a held folder names the folder and the run
+// (OpenFolder::still_on_its_drive).
+inline constexpr std::string_view kMusicFolderName = "A pasta das músicas";
+inline constexpr std::string_view kSeratoFolderName = "A pasta do Serato";
+inline constexpr std::string_view kSyncWork = "a sincronização";
 // The crate file of that name in `Subcrates`; nothing when it is absent or unreadable.
 std::optional<serato::crate_file::SeratoCrate> read_existing_crate(
     const std::filesystem::path& subcrates, const std::string& file_name);
@@ -56,10 +69,11 @@ std::vector<std::string> diff_tracks(const std::vector<std::string>& list,
 // Carries the plan out: backups, safe crate writes, removals, state files, sidebar.
 Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
                                const SyncProgress& progress);
-// The same with the state files the plan read: read again only when either
-// file changed on disk since.
+// The same with what the plan read: nothing is written once the music folder
+// the scan held is no longer where its path leads, and the state files are
+// read again only when either changed on disk since.
 Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
-                               const SyncProgress& progress, StateFiles state);
+                               const SyncProgress& progress, PlanReadings read);
 // Writes the crate beside the target, reads it back, and renames it into place.
 Result<void> write_crate_safely(const std::filesystem::path& target,
                                 const std::vector<std::string>& tracks);

@@ -113,6 +113,15 @@ class KeptSubtrees {
   std::vector<std::string> prefixes_;
 };
 
+// The music folder, held from its scan to the run's end.
+Result<void> hold_music_folder(const std::string& path, PlanReadings& read) {
+  auto opened = fs::OpenFolder::open(path);
+  if (!opened)
+    return AppError("Não foi possível ler a pasta das músicas: " + opened.error().message);
+  read.music_folder = std::move(opened).value();
+  return {};
+}
+
 }  // namespace
 
 Result<StateFiles> load_state_files(const std::filesystem::path& serato_dir) {
@@ -127,21 +136,23 @@ Result<StateFiles> load_state_files(const std::filesystem::path& serato_dir) {
 }
 
 Result<SyncPlan> plan_sync(const SyncOptions& options) {
-  StateFiles state;
-  return plan_sync(options, state);
+  PlanReadings read;
+  return plan_sync(options, read);
 }
 
-Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
+Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read) {
   ORVALE_TRY(validate_paths(options));
   // A rename in letter case that a kill left under its hidden middle name is
   // finished by the commands that write; the plan, which writes nothing,
   // shows it finished.
   ORVALE_ASSIGN(const auto left, serato::crate_references::left_step(options.serato_library_path,
                                                                      options.music_library_path));
+  ORVALE_TRY(hold_music_folder(options.music_library_path, read));
+  const fs::OpenFolder& music = *read.music_folder;
   // Serato's folder often lies inside the music folder; its crates, state
   // and backups are no music.
-  media_library::MediaLibrary tree = media_library::scan(
-      options.music_library_path, options.sort_alphabetically, options.serato_library_path);
+  media_library::MediaLibrary tree =
+      media_library::scan(music, options.sort_alphabetically, options.serato_library_path);
   if (left) show_finished(tree, options.music_library_path, options.sort_alphabetically, *left);
   if (tree.read_error) {
     return AppError("Não foi possível ler a pasta das músicas: " + errno_text(tree.read_error));
@@ -151,10 +162,10 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
   if (total_tracks == 0 && !holds_unreadable_folder(tree))
     return AppError("Unable to find any supported files in your media library directory.");
 
-  ORVALE_ASSIGN(state, load_state_files(options.serato_library_path));
-  if (left && left->references) state.references = *left->references;
-  const auto& manifest = state.manifest;
-  const auto& references = state.references;
+  ORVALE_ASSIGN(read.state, load_state_files(options.serato_library_path));
+  if (left && left->references) read.state.references = *left->references;
+  const auto& manifest = read.state.manifest;
+  const auto& references = read.state.references;
 
   SyncPlan plan;
   plan.total_tracks_scanned = total_tracks;
@@ -167,6 +178,10 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, StateFiles& state) {
   const std::filesystem::path subcrates =
       std::filesystem::path(options.serato_library_path) / "Subcrates";
   const auto paths = serato::crate_file::CratePaths::of_library(options.music_library_path);
+  // Read after the scan, the mount table names the drive that the scan
+  // listed only while the path still leads to the folder it listed: a drive
+  // gone from the table would give every track its absolute path.
+  ORVALE_TRY(music.still_on_its_drive(kMusicFolderName, kSyncWork));
 
   plan.changes.reserve(crates.size() + manifest.managed_crates.size());
   StringSet planned_names;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/open_folder.h"
 #include "media_library/media_library.h"
 #include "support/drive_system_folders.h"
 #include "support/fault_drive.h"
@@ -166,27 +167,31 @@ TEST(MediaScan, UnreadableSubFolderIsAnEmptyNodeWithItsError) {
   EXPECT_EQ(root.children[1].tracks.size(), 1u);
 }
 
-// A folder of a failing or pulled drive that answers an error is known to be
-// there, not to be empty; one that is gone is simply empty.
-TEST(MediaScan, FolderThatAnswersAnErrorCarriesItWhileAGoneOneIsEmpty) {
+// A folder of a failing or pulled drive that its parent lists but that
+// answers an error, "not found" included, is known to be there, not to be
+// empty: only what its parent does not list is gone.
+TEST(MediaScan, ListedFolderThatAnswersAnErrorCarriesIt) {
   ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
   using At = FaultDrive::At;
   struct Case {
     const char* what;
     FaultDrive::Fault fault;
     bool unknown_types;
-    std::string carrier;  // the folder that carries the error; empty for none
+    std::string carrier;  // the folder that carries the error
   };
   const Case cases[] = {
       {"cannot be opened", {At::open, "Music/Set/House", EIO}, false, "House"},
       {"no permission", {At::open, "Music/Set/House", EACCES}, false, "House"},
       {"pulled", {At::open, "Music/Set/House", ENOTCONN}, false, "House"},
+      {"opened as not found", {At::open, "Music/Set/House", ENOENT}, false, "House"},
       {"listing cut short", {At::list, "Music/Set/House", EIO}, false, "House"},
+      {"listing cut short as not found", {At::list, "Music/Set/House", ENOENT}, false, "House"},
       {"own entry unreadable", {At::look_up, "Music/Set/House", EIO}, false, "House"},
+      {"own entry not found", {At::look_up, "Music/Set/House", ENOENT}, false, "House"},
       // Without the entry's kind nobody can tell it was a folder: its parent's
       // listing is not whole.
       {"entry of unknown kind", {At::look_up, "Music/Set/House", EIO}, true, "Set"},
-      {"gone", {At::open, "Music/Set/House", ENOENT}, false, ""},
+      {"entry of unknown kind not found", {At::look_up, "Music/Set/House", ENOENT}, true, "Set"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,9 +216,38 @@ TEST(MediaScan, FolderThatAnswersAnErrorCarriesItWhileAGoneOneIsEmpty) {
     EXPECT_NE(child(set, "Techno"), nullptr);
     const MediaLibrary* house = child(set, "House");
     ASSERT_NE(house, nullptr);
-    EXPECT_EQ(house->read_error, c.carrier.empty() ? 0 : c.fault.err);
+    EXPECT_EQ(house->read_error, c.fault.err);
     EXPECT_THAT(house->tracks, IsEmpty());
     EXPECT_THAT(house->children, IsEmpty());
+  }
+}
+
+// A drive lazily unmounted while the scan lists it leaves its mount point
+// leading to the empty folder beneath: the scan of the folder held open goes
+// on over the drive it began on, and names the tracks by the path it was
+// opened at.
+TEST(MediaScan, HeldFolderIsListedWholeWhenItsDriveLeavesMidway) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  FaultDrive drive;
+  for (const char* folder : {"G01", "G02", "G03", "G04"}) {
+    touch(drive.backing() / folder / "intro.mp3");
+    touch(drive.backing() / folder / "Sub" / "deep.mp3");
+  }
+  auto music = orvale_app_lib::fs::OpenFolder::open(drive.root());
+  ASSERT_TRUE(music.ok());
+  drive.fail({{FaultDrive::At::detach, "G02", 0}});
+
+  const MediaLibrary root = scan(*music, true);
+  ASSERT_FALSE(fs::exists(drive.root() / "G01")) << "the drive never left";
+  ASSERT_THAT(names_of(root.children), ElementsAre("G01", "G02", "G03", "G04"));
+  EXPECT_EQ(root.total_number_of_tracks(), 8u);
+  for (const MediaLibrary& folder : root.children) {
+    SCOPED_TRACE(folder.name);
+    EXPECT_EQ(folder.read_error, 0);
+    EXPECT_THAT(folder.tracks,
+                ElementsAre(drive.root().string() + "/" + folder.name + "/intro.mp3"));
+    ASSERT_THAT(names_of(folder.children), ElementsAre("Sub"));
+    EXPECT_EQ(folder.children[0].tracks.size(), 1u);
   }
 }
 

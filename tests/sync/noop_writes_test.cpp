@@ -114,14 +114,14 @@ TEST(SyncWrites, ManyCratesOnOneDriveAreFlushedByOneFlushOfTheDrive) {
 TEST(SyncWrites, StateSavedByAnotherWindowAfterThePlanIsKept) {
   SyncFixture f;
   f.example();
-  engine::StateFiles state;
-  const auto plan = engine::plan_sync(f.options(), state);
+  engine::PlanReadings read;
+  const auto plan = engine::plan_sync(f.options(), read);
   ASSERT_TRUE(plan.ok()) << plan.error().message;
   manifest::Manifest other;
   other.register_crate("Other.crate", {"Other"});
   ASSERT_TRUE(manifest::save(f.serato, other).ok());
 
-  ASSERT_TRUE(engine::apply_sync(f.options(), *plan, {}, std::move(state)).ok());
+  ASSERT_TRUE(engine::apply_sync(f.options(), *plan, {}, std::move(read)).ok());
   const auto saved = manifest::load(f.serato);
   ASSERT_TRUE(saved.ok());
   EXPECT_TRUE(saved->managed_crates.contains("Other.crate"));

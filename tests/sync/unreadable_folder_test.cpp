@@ -54,18 +54,19 @@ const Json* change(const Json& plan, const std::string& file_name) {
   return nullptr;
 }
 
-// A folder that is there but answers an error is not a folder without tracks:
-// its crate and the crates below it stay as they are, in Subcrates and in
-// both state files, and the answer names it. A folder that is gone is synced
-// as the empty folder it was listed as.
+// A folder that its parent lists but that answers an error, "not found"
+// included, is not a folder without tracks: its crate and the crates below it
+// stay as they are, in Subcrates and in both state files, and the answer
+// names it.
 TEST(UnreadableFolder, LeavesItsCratesAsTheyAreAndIsNamedInTheAnswer) {
   ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
   struct Case {
     const char* what;
     At at;
     int err;
-    const char* reason;  // null for a folder that is gone
+    const char* reason;
   };
+  const char* const kMissing = "O arquivo ou a pasta não existe";
   const Case cases[] = {
       {"cannot be opened", At::open, EIO, kDeviceError},
       {"no permission", At::open, EACCES, "Sem permissão para acessar o arquivo ou a pasta"},
@@ -74,7 +75,8 @@ TEST(UnreadableFolder, LeavesItsCratesAsTheyAreAndIsNamedInTheAnswer) {
        "A unidade recusou a operação como inválida (um nome que ela não aceita?)"},
       {"listing cut short", At::list, EIO, kDeviceError},
       {"own entry unreadable", At::look_up, EIO, kDeviceError},
-      {"gone", At::open, ENOENT, nullptr},
+      {"opened as not found", At::open, ENOENT, kMissing},
+      {"listing cut short as not found", At::list, ENOENT, kMissing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,20 +99,12 @@ TEST(UnreadableFolder, LeavesItsCratesAsTheyAreAndIsNamedInTheAnswer) {
     ASSERT_TRUE(plan.ok()) << plan.error().message;
     const auto summary = run_command("run_sync", lib.request(), app);
     ASSERT_TRUE(summary.ok()) << summary.error().message;
-    EXPECT_EQ((*summary)["updated"], c.reason ? 1 : 2);  // Techno, and a gone House
+    EXPECT_EQ((*summary)["updated"], 1);  // Techno
     EXPECT_EQ((*change(*plan, "Techno.crate"))["kind"], "updated");
     const auto managed = manifest::load(lib.serato)->managed_crates;
     const auto followed = crate_references::load(lib.serato)->references;
     EXPECT_TRUE(followed.contains("House.crate"));
 
-    if (!c.reason) {
-      EXPECT_EQ((*plan)["unreadable_folders"], Json::array());
-      EXPECT_EQ((*summary)["unreadable_folders"], Json::array());
-      EXPECT_EQ((*change(*plan, "House%%Deep.crate"))["kind"], "removed");
-      EXPECT_EQ((*summary)["removed"], 1);
-      EXPECT_FALSE(managed.contains("House%%Deep.crate"));
-      continue;
-    }
     const Json named =
         Json::array({{{"path", (lib.music / "House").string()}, {"reason", c.reason}}});
     EXPECT_EQ((*plan)["unreadable_folders"], named);
