@@ -9,8 +9,9 @@
 namespace dl = orvale_app_lib::download;
 namespace sa = orvale_slskd_standin;
 
-// Only an MP3 is tagged as one: TagLib alone would take other MPEG layers and
-// MP3 audio inside a RIFF/WAVE file.
+// Only MPEG Layer III is tagged as an MP3: TagLib alone would take other MPEG
+// layers. (MP3 audio inside a RIFF/WAVE file never reaches the tagging: the
+// check of a downloaded file refuses its container.)
 TEST(WriteTags, TagsOnlyAPlainLayerThreeStream) {
   const std::string mp3 = sa::make_mp3(1, 128);
   struct Case {
@@ -22,8 +23,9 @@ TEST(WriteTags, TagsOnlyAPlainLayerThreeStream) {
       {"MP3 after an ID3v2.4 tag", sa::id3v24_tag("Antigo") + mp3, ""},
       {"Layer II after an ID3v2.4 tag", sa::id3v24_tag("Antigo") + sa::make_mp2(1, 192),
        "Falha ao ler MP3 para gravar tags: not MPEG Layer III audio"},
-      {"MP3 in RIFF/WAVE", sa::wav_holding_mp3(mp3, 128),
-       "Falha ao ler MP3 para gravar tags: not a plain MPEG audio stream"},
+      {"MP3 after padding that follows its tag",
+       sa::id3v24_tag("Antigo") + std::string(600, '\0') + mp3, ""},
+      {"MP3 after two tags", sa::id3v24_tag("Antigo") + sa::id3v24_tag("Outro") + mp3, ""},
   };
   orvale_test::TempDir dir;
   for (const auto& c : cases) {
