@@ -85,8 +85,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   app->handle_message(text, [app, id](Result<std::string> result) {
     // Answers from task threads are marshalled to the main loop; the text
     // moves along, a large answer is never copied on the way.
-    run_on_main([app, id, json = shell::bridge_reply(std::move(result))] {
-      app->deliver_answer(id, json);
+    run_on_main([app, id, json = shell::bridge_reply(std::move(result))]() mutable {
+      app->deliver_answer(id, std::move(json));
     });
   });
   g_free(text);
@@ -120,7 +120,7 @@ void GtkDesktopApp::create_window() {
   g_setenv("WEBKIT_GST_ALLOWED_URI_PROTOCOLS",
            (std::string("http,https,file,blob,") + kResourceScheme).c_str(), TRUE);
   web_context_ = webkit_web_context_new();
-  register_asset_scheme(web_context_, &context_.assets);
+  register_asset_scheme(web_context_, &page_files_);
   register_resource_scheme(web_context_);
   // The web processes' own extension, beside the executable, gives their
   // media player a source that streams the resource scheme's files by ranges.
@@ -382,11 +382,19 @@ void GtkDesktopApp::flush_events() const {
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void GtkDesktopApp::deliver_answer(std::uint64_t id, const std::string& json) const {
+void GtkDesktopApp::deliver_answer(std::uint64_t id, std::string json) const {
+  // Above this an answer waits for the page to fetch it (AnswerStore).
+  constexpr std::size_t kLargestScriptAnswer = 256 * 1024;
   // Progress emitted before the answer reaches the page before it.
   flush_events();
   if (!view_ || id < first_answer_of_page_) return;
-  std::string script = shell::answer_script(id, json);
+  std::string script;
+  if (json.size() > kLargestScriptAnswer) {
+    kept_answers_.keep(id, std::move(json));
+    script = "{const a=window.__orvale_answer_kept;if(a)a(" + std::to_string(id) + ");}";
+  } else {
+    script = shell::answer_script(id, json);
+  }
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/desktop_shell.h"
+#include "platform/linux/answer_store.h"
+#include "platform/linux/uri_schemes.h"
 #include "shell/event_hub.h"
 #include "shell/event_pacer.h"
 #include "shell/grant.h"
@@ -59,12 +61,15 @@ class GtkDesktopApp final : public DesktopApp {
   GtkWindow* dialog_parent() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
   // Hands the page the answer numbered `id`, after the events emitted
   // before it; on the main thread. Nothing once the window is gone.
-  void deliver_answer(std::uint64_t id, const std::string& json) const;
+  void deliver_answer(std::uint64_t id, std::string json) const;
 
  private:
   // A new page took the view's place, or the view's web process ended: the
   // answers numbered so far had a page that is gone, and are dropped.
-  void page_changed() { first_answer_of_page_ = answers_numbered_ + 1; }
+  void page_changed() {
+    first_answer_of_page_ = answers_numbered_ + 1;
+    kept_answers_.drop_before(first_answer_of_page_);
+  }
   void create_window();
   void load_start_page();
   // The page stopped and its reloads ran out: the window says so, and the
@@ -87,6 +92,8 @@ class GtkDesktopApp final : public DesktopApp {
   mutable shell::EventPacer pacer_;
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
+  mutable AnswerStore kept_answers_;
+  PageFiles page_files_{&context_.assets, &kept_answers_};
   std::uint64_t answers_numbered_ = 0;
   std::uint64_t first_answer_of_page_ = 1;
   // Page loads started again after the web process ended, since the last

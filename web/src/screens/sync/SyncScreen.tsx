@@ -21,6 +21,7 @@ import type {
   SyncProgressPayload,
   SyncSummary,
 } from "../../core/types";
+import { listedPlan } from "./listedPlan";
 import { PlanResults, SummaryResults } from "./SyncResults";
 import { ActionButton } from "../../components/ActionButton";
 
@@ -74,7 +75,7 @@ export function SyncScreen({ onOpenSettings }: Props) {
     setSummary(null);
     setBusy("preview");
     try {
-      const plan = await previewSync(request);
+      const plan = listedPlan(await previewSync(request));
       setShownPlan((shown) => ({ plan, run: (shown?.run ?? 0) + 1 }));
     } catch (reason) {
       setError(errorText(reason));
