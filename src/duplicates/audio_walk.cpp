@@ -1,6 +1,7 @@
 #include "duplicates/audio_walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -10,7 +11,9 @@
 #include "fs/apple_double.h"
 #include "fs/drive_system_folder.h"
 #include "fs/file_io.h"
+#include "fs/folder_entries.h"
 #include "fs/read_error.h"
+#include "fs/unique_fd.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::duplicates {
@@ -35,24 +38,17 @@ class Walk {
       : files_(files), progress_(progress) {}
 
   void folder(const std::string& path, FolderId id) {
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) {
+    const fs::UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) {
       count_unreadable(errno);
       return;
     }
     // Only the folders on the way down count: a folder met again through
     // another link is walked again, a link back up ends there.
     way_down_.push_back(id);
-    for (;;) {
-      errno = 0;
-      const dirent* entry = ::readdir(dir);
-      if (!entry) {
-        // The files listed before the error stay found.
-        count_unreadable(errno);
-        break;
-      }
+    fs::FolderEntries entries(dir.get());
+    while (const dirent64* entry = entries.next()) {
       const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
       std::string child = join(path, entry->d_name);
       if (entry->d_type == DT_REG) {
         add_if_audio(std::move(child), name);
@@ -74,7 +70,9 @@ class Walk {
         add_if_audio(std::move(child), name);
       }
     }
-    ::closedir(dir);
+    // The files listed before an error stay found; a listing broken off is
+    // not whole, whatever its error ("not found" included).
+    if (entries.error() != 0) ++unreadable_folders_;
     way_down_.pop_back();
   }
 

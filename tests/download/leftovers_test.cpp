@@ -55,8 +55,13 @@ TEST(RemoveLeftovers, RemovesTheTemporaryFileOfAKilledFinishing) {
                                         {std::nullopt, {}, &control, {}, {}, {}});
     ::_exit(0);
   }
-  while (names_in(records.path()).empty() || !stdfs::exists(music / "Banda - Faixa.part.mp3"))
-    ::usleep(1000);
+  // Killed once the note is whole: a draft still being written names no file.
+  const auto noted = [&] {
+    for (const auto& name : names_in(records.path()))
+      if (!name.starts_with(".")) return true;
+    return false;
+  };
+  while (!noted() || !stdfs::exists(music / "Banda - Faixa.part.mp3")) ::usleep(1000);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
 

@@ -28,21 +28,25 @@ TEST(FailingDrive, ScanCountsTheFoldersThatAreThereButCouldNotBeRead) {
   write_mp3(files / "m/pulled/c.mp3", "Other", "Tune");
   write_mp3(files / "m/locked/d.mp3", "Artist", "Song");
   write_mp3(files / "m/gone/e.mp3", "Artist", "Song");
+  // A listing broken off by "not found" is no whole listing either.
+  write_mp3(files / "m/cut/f.mp3", "Third", "Air");
+  write_mp3(files / "m/cut/g.mp3", "Fourth", "Air");
   drive.fail({{At::open, "m/failing", EIO},
               {At::list, "m/pulled", ENOTCONN},
+              {At::list, "m/cut", ENOENT},
               {At::look_up, "m/locked", EACCES},
               {At::open, "m/gone", ENOENT}});
 
   const auto result = dups::scan_for_duplicates((drive.root() / "m").string(), {});
-  EXPECT_EQ(result.unreadable_folder_count, 3u);
-  EXPECT_EQ(result.total_scanned, 3u);
+  EXPECT_EQ(result.unreadable_folder_count, 4u);
+  EXPECT_EQ(result.total_scanned, 4u);
   ASSERT_EQ(result.groups.size(), 1u);
   EXPECT_EQ(result.groups[0].tracks.size(), 2u);
 
   drive.fail({});
   const auto healthy = dups::scan_for_duplicates((drive.root() / "m").string(), {});
   EXPECT_EQ(healthy.unreadable_folder_count, 0u);
-  EXPECT_EQ(healthy.total_scanned, 7u);
+  EXPECT_EQ(healthy.total_scanned, 9u);
 }
 
 TEST(FailingDrive, DeletingFromAPulledDriveSaysItWasDisconnected) {

@@ -61,6 +61,10 @@ const char* kind_of(FaultDrive::At at) {
       return "statfs";
     case At::detach:
       return "detach";
+    case At::hang_open:
+      return "hang_open";
+    case At::hang_read:
+      return "hang_read";
   }
   return "";
 }
