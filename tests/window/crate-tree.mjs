@@ -44,8 +44,10 @@ async function nameElement(app, name) {
   return id;
 }
 
-// A double-click with the pointer on the name, then the new name typed on the keyboard.
-export async function renameRowOf(app, name, newName) {
+// A double-click with the pointer on the name, then the new name typed on the
+// keyboard over what the field selects (a track's name without its extension);
+// the row then shows `shownName`.
+export async function renameRowOf(app, name, newName, shownName = newName) {
   const click = [{ type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }];
   await app.request("POST", "/actions", {
     actions: [
@@ -63,7 +65,7 @@ export async function renameRowOf(app, name, newName) {
   const keys = [...newName, "\uE007"].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
   await app.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: keys }] });
   await app.request("DELETE", "/actions");
-  await waitForRowOf(app, newName);
+  await waitForRowOf(app, shownName);
 }
 
 // The browser's drag events on the rows themselves, at their places on screen,

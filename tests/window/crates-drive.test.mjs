@@ -69,7 +69,7 @@ test("a reference added and a track renamed on a drive", { skip: !canMount && "n
   await waitForRowOf(app, "Xote dos Milagres.mp3");
   await dragRowOf(app, "Xote dos Milagres.mp3", "Techno");
   await waitForRowOf(app, "Xote dos Milagres.mp3 (referência)");
-  await renameRowOf(app, "t.mp3", "t2.mp3");
+  await renameRowOf(app, "t.mp3", "t2", "t2.mp3");
   await app.saveScreenshot("crates-drive");
 
   await app.clickButton("Aplicar (2)");

@@ -59,7 +59,7 @@ before(async () => {
   if (!canMount) return;
   base = fs.mkdtempSync(path.join(os.tmpdir(), "orvale-failing-drive-"));
   for (const folder of ["backing", "drive", "_Serato_/Subcrates"]) fs.mkdirSync(path.join(base, folder), { recursive: true });
-  fs.writeFileSync(table(), "");
+  fs.writeFileSync(table(), "gen 0\n");
   mp3("House", "x.mp3");
   mp3("Techno", "t.mp3");
   holder = await holdDrive();
@@ -92,7 +92,8 @@ const unreadableBanner = (what) =>
 test("a folder that stops answering keeps its crate and is named", { skip: !canMount && "needs root and /dev/fuse" }, async () => {
   const house = path.join(serato(), "Subcrates", "House.crate");
   const kept = fs.readFileSync(house);
-  fs.writeFileSync(table(), "open 5 Music/House\n");
+  // "gen <n>", then "<kind> <errno> <times> <after> <path>": every opening of the folder fails.
+  fs.writeFileSync(table(), "gen 1\nopen 5 0 0 Music/House\n");
 
   await app.clickButton("Sincronizar com o Serato");
   const banner = await unreadableBanner("the unreadable folder in the sync's answer");
@@ -103,7 +104,8 @@ test("a folder that stops answering keeps its crate and is named", { skip: !canM
 });
 
 test("the crate editor names the folder it could not read and shows its crate as it was", { skip: !canMount && "needs root and /dev/fuse" }, async () => {
-  fs.writeFileSync(table(), "open 5 Music/House\n");
+  // "gen <n>", then "<kind> <errno> <times> <after> <path>": every opening of the folder fails.
+  fs.writeFileSync(table(), "gen 1\nopen 5 0 0 Music/House\n");
   await openRoute(app, "Crates");
   const banner = await unreadableBanner("the unreadable folder above the crate tree");
   assert.match(banner, /^1 pasta\(s\) não puderam ser lidas; as playlists delas aparecem como estavam\./);
