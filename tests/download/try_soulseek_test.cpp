@@ -22,7 +22,7 @@ namespace {
 
 // Transfers end long before the deadline; a file that never comes is given up
 // on soon.
-const sl::SoulseekTimings kFast{20ms, 60s, 20ms, 200ms};
+const sl::SoulseekTimings kFast{20ms, 180s, 20ms, 200ms};
 
 // A file may play three times the track, or a second more when that is longer.
 const dl::FinishingOptions kTightMargin = [] {

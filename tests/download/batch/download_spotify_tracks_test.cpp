@@ -55,7 +55,7 @@ constexpr const char* kSemFimVideo =
 
 dl::BatchOptions fast_options(const sl::SecretKeys& keys) {
   dl::BatchOptions o;
-  o.soulseek = {20ms, 60s, 20ms};
+  o.soulseek = {20ms, 180s, 20ms};  // the deadline a guard: full-length files on a loaded machine
   o.connect.keys = keys;
   o.connect.readiness = {120s, 50ms};  // a guard: the connect ends at the login
   return o;

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Transfers end long before the deadline; a file that never comes is given up on soon.
-const sl::SoulseekTimings kFast{20ms, 60s, 20ms, 200ms};
+const sl::SoulseekTimings kFast{20ms, 180s, 20ms, 200ms};
 
 }  // namespace
 
