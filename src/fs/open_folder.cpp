@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include "fs/file_io.h"
+#include "fs/folder_entries.h"
+#include "fs/unique_fd.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::fs {
@@ -96,23 +98,16 @@ bool OpenFolder::still_at_its_path() const {
 namespace orvale_app_lib::fs {
 
 Result<std::vector<bool>> OpenFolder::lists(const std::vector<std::string>& names) const {
-  const int listing = ::openat(fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return AppError::from_errno(errno);
-  DIR* dir = ::fdopendir(listing);
-  if (!dir) {
-    const int error = errno;
-    ::close(listing);
-    return AppError::from_errno(error);
-  }
+  const UniqueFd listing(::openat(fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listing.get() < 0) return AppError::from_errno(errno);
   std::vector<bool> found(names.size(), false);
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
+  // A listing broken off midway, by "not found" too, answers nothing about the names.
+  FolderEntries entries(listing.get());
+  while (const struct dirent64* entry = entries.next()) {
     for (std::size_t i = 0; i < names.size(); ++i)
       if (names[i] == entry->d_name) found[i] = true;
   }
-  const int error = errno;
-  ::closedir(dir);
-  if (error != 0) return AppError::from_errno(error);
+  if (entries.error() != 0) return AppError::from_errno(entries.error());
   return found;
 }
 
