@@ -8,6 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { installFakeBrowser, root, startApp, startStandin } from "../tests/window/webdriver.mjs";
 import { openRoute, reachReady } from "../tests/window/flows.mjs";
+import { clickPreviewToPainted } from "./preview_click.mjs";
 import { memoryMb, programPids } from "./process_memory.mjs";
 
 const previews = Number(process.argv[2] ?? 20);
@@ -42,21 +43,7 @@ try {
   const painted = [];
   for (let i = 0; i < previews; i++) {
     const started = Date.now();
-    const shown = await app.executeAsync(
-      `const done = arguments[arguments.length - 1];
-       const old = document.querySelector(".changes-list");
-       if (old) old.dataset.old = "1";
-       const button = [...document.querySelectorAll("button")].find((b) => b.textContent === "Preview");
-       const t = performance.now();
-       button.click();
-       const wait = () => {
-         const error = document.querySelector(".banner-error");
-         if (error) return done({ error: error.textContent });
-         if (!document.querySelector(".changes-list:not([data-old])")) return requestAnimationFrame(wait);
-         requestAnimationFrame(() => setTimeout(() => done({ ms: performance.now() - t }), 0));
-       };
-       requestAnimationFrame(wait);`,
-    );
+    const shown = await clickPreviewToPainted(app);
     if (shown.error) throw new Error(`the preview failed: ${shown.error}`);
     painted.push(Math.round(shown.ms));
     after.push(memoryMb(web).rss);

@@ -9,6 +9,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { installFakeBrowser, root, startApp, startStandin } from "../tests/window/webdriver.mjs";
 import { openRoute, reachReady } from "../tests/window/flows.mjs";
+import { clickPreviewToPainted } from "./preview_click.mjs";
 import { freshPages, memoryMb, programPids } from "./process_memory.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
@@ -34,29 +35,6 @@ const serato = path.join(libraryRoot, "serato-preview");
 fs.mkdirSync(serato, { recursive: true });
 const request = { music_library_path: path.join(libraryRoot, "Music"), serato_library_path: serato,
   sort_alphabetically: true };
-
-// Through the screen: the click on "Preview", then the frame after the new
-// list is in the document, which is when the user sees it.
-async function clickToPainted(app) {
-  return app.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     const old = document.querySelector(".changes-list");
-     if (old) old.dataset.old = "1";
-     const button = [...document.querySelectorAll("button")].find((b) => b.textContent === "Preview");
-     const t = performance.now();
-     button.click();
-     const wait = () => {
-       const list = document.querySelector(".changes-list:not([data-old])");
-       const error = document.querySelector(".banner-error");
-       if (error) return done({ error: error.textContent });
-       if (!list) return requestAnimationFrame(wait);
-       // The list's frame: painted once the next frame begins.
-       requestAnimationFrame(() => setTimeout(() => done({
-         ms: performance.now() - t, rows: document.querySelectorAll(".crate-row").length }), 0));
-     };
-     requestAnimationFrame(wait);`,
-  );
-}
 
 installFakeBrowser();
 const standin = await startStandin();
@@ -93,7 +71,7 @@ try {
   await openRoute(app, "Sincronização");
   const painted = [];
   for (let i = 0; i < runs; i++) {
-    const sample = await clickToPainted(app);
+    const sample = await clickPreviewToPainted(app);
     if (sample.error) throw new Error(`the preview failed: ${sample.error}`);
     painted.push(sample);
   }
