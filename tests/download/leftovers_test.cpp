@@ -18,14 +18,9 @@ namespace dl = orvale_app_lib::download;
 namespace stdfs = std::filesystem;
 using orvale_test::TempDir;
 
-namespace {
+using orvale_test::names_in;
 
-std::set<std::string> names_in(const stdfs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : stdfs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
+namespace {
 
 // The pid of a process that has ended.
 long ended_pid() {

@@ -52,6 +52,13 @@ std::string read_text(const std::filesystem::path& path) {
   return ss.str();
 }
 
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 void FakeAppHandle::emit(const std::string& event, const nlohmann::ordered_json& payload) const {
   std::lock_guard lock(mu_);
   events_.emplace_back(event, payload);

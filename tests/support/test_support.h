@@ -4,6 +4,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@ class TempDir {
 
 void write_text(const std::filesystem::path& path, const std::string& text);
 std::string read_text(const std::filesystem::path& path);
+// The names a folder lists.
+std::set<std::string> names_in(const std::filesystem::path& folder);
 
 // The NUL-terminated texts of `all`, as a program's argument list is kept.
 std::vector<std::string> nul_terminated(const std::string& all);

@@ -24,14 +24,9 @@ using orvale_test::FaultDrive;
 using orvale_test::TempDir;
 using At = FaultDrive::At;
 
-namespace {
+using orvale_test::names_in;
 
-std::set<std::string> names_in(const stdfs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : stdfs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
+namespace {
 
 std::string title_of(const stdfs::path& mp3) {
   TagLib::MPEG::File file(mp3.c_str());

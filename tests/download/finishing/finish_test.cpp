@@ -31,6 +31,8 @@ namespace dl = orvale_app_lib::download;
 using orvale_test::TempDir;
 using orvale_test::Tone;
 
+using orvale_test::names_in;
+
 namespace {
 
 constexpr double kFrameMs = 1152 * 1000.0 / 44100;
@@ -58,13 +60,6 @@ Mp3 read_mp3(const std::filesystem::path& path) {
     out.length_ms = props->lengthInMilliseconds();
   }
   return out;
-}
-
-std::set<std::string> names_in(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 struct SourceCase {
