@@ -22,3 +22,7 @@ orvale_bench(audio_finishing
 # Whole-process figures under a virtual display: a program of its own.
 add_executable(bench_page_painting ${PROJECT_SOURCE_DIR}/bench/page_painting.cpp)
 target_link_libraries(bench_page_painting PRIVATE PkgConfig::GTK)
+
+# One run_sync in a fresh process, timed as a whole by bench_sync_library.
+add_executable(bench_sync_once ${PROJECT_SOURCE_DIR}/bench/sync_once.cpp)
+target_link_libraries(bench_sync_once PRIVATE orvale_commands orvale_test_support)

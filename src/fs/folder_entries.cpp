@@ -5,15 +5,13 @@
 
 namespace orvale_app_lib::fs {
 
-namespace {
+FolderEntries::Buffer FolderEntries::new_buffer() {
+  return std::make_unique_for_overwrite<char[]>(kBufferSize);
+}
 
-// As much as glibc's own folder streams read at once.
-constexpr std::size_t kBufferSize = 32 * 1024;
+FolderEntries::FolderEntries(int fd) : fd_(fd), own_(new_buffer()), buffer_(own_.get()) {}
 
-}  // namespace
-
-FolderEntries::FolderEntries(int fd)
-    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+FolderEntries::FolderEntries(int fd, char* buffer) : fd_(fd), buffer_(buffer) {}
 
 const struct dirent64* FolderEntries::next() {
   for (;;) {
@@ -21,7 +19,7 @@ const struct dirent64* FolderEntries::next() {
       if (ended_) return nullptr;
       ssize_t read;
       do {
-        read = ::getdents64(fd_, buffer_.get(), kBufferSize);
+        read = ::getdents64(fd_, buffer_, kBufferSize);
       } while (read < 0 && errno == EINTR);
       if (read <= 0) {
         ended_ = true;
@@ -31,7 +29,7 @@ const struct dirent64* FolderEntries::next() {
       size_ = static_cast<std::size_t>(read);
       offset_ = 0;
     }
-    const auto* entry = reinterpret_cast<const struct dirent64*>(buffer_.get() + offset_);
+    const auto* entry = reinterpret_cast<const struct dirent64*>(buffer_ + offset_);
     offset_ += entry->d_reclen;
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") return entry;

@@ -13,8 +13,18 @@ namespace orvale_app_lib::fs {
 // the first entries stays an error, as the listing is not whole.
 class FolderEntries {
  public:
+  // As much as glibc's own folder streams read at once.
+  static constexpr std::size_t kBufferSize = 32 * 1024;
+  // A buffer that one walk hands from folder to folder: a fresh one per
+  // folder costs more than listing a small folder.
+  using Buffer = std::unique_ptr<char[]>;
+  static Buffer new_buffer();
+
   // Reads from the descriptor's current place; the descriptor stays the caller's.
   explicit FolderEntries(int fd);
+  // The same into the caller's buffer (of kBufferSize bytes), which must
+  // outlive the listing.
+  FolderEntries(int fd, char* buffer);
 
   // The next entry, "." and ".." left out; nothing at the end or at an error.
   const struct dirent64* next();
@@ -23,7 +33,8 @@ class FolderEntries {
 
  private:
   int fd_;
-  std::unique_ptr<char[]> buffer_;
+  Buffer own_;
+  char* buffer_;
   std::size_t size_ = 0;
   std::size_t offset_ = 0;
   int error_ = 0;

@@ -64,9 +64,9 @@ bool is_dangling_link(int folder, const dirent64& found, int err) {
 // Regular files and folders of the folder open at `folder`, links followed,
 // in listing order. A listing cut short by an error, any error, is no
 // listing at all: what it did not list is not known to be gone.
-Listing list_folder(int folder, const std::string& path) {
+Listing list_folder(int folder, const std::string& path, char* buffer) {
   Listing listing;
-  fs::FolderEntries listed(folder);
+  fs::FolderEntries listed(folder, buffer);
   while (const dirent64* found = listed.next()) {
     const std::string_view name = found->d_name;
     const unsigned char type = found->d_type;
@@ -124,7 +124,8 @@ std::optional<FolderId> folder_id(int folder) {
 
 class Walk {
  public:
-  Walk(bool sort, std::optional<FolderId> leave_out) : sort_(sort), leave_out_(leave_out) {}
+  Walk(bool sort, std::optional<FolderId> leave_out)
+      : sort_(sort), leave_out_(leave_out), buffer_(fs::FolderEntries::new_buffer()) {}
 
   // Every folder below is opened from its parent's descriptor, never by its
   // path: a drive lazily unmounted midway leaves the path leading to the
@@ -133,16 +134,19 @@ class Walk {
   // to one of them is left out, while a folder reached through two separate
   // routes is walked (and planned) twice.
   void fill(MediaLibrary& node, int folder, const std::string& path, std::optional<FolderId> id) {
-    Listing listing = list_folder(folder, path);
+    // One buffer serves every folder: each listing ends before the next begins.
+    Listing listing = list_folder(folder, path, buffer_.get());
     if (listing.error) {
       node.read_error = listing.error;
       return;
     }
     if (id) way_down_.push_back(*id);
     std::vector<Entry>& entries = listing.entries;
+    // A path made of valid UTF-8 pieces is valid: the folder's is checked once.
+    const bool folder_valid = path.starts_with('/') && fs::is_valid_utf8(path);
     for (Entry& entry : entries)
-      if (!entry.is_folder) node.tracks.push_back(track_text(std::move(entry.path)));
-    if (sort_) std::stable_sort(node.tracks.begin(), node.tracks.end());
+      if (!entry.is_folder) node.tracks.push_back(track_text(std::move(entry), folder_valid));
+    if (sort_) sort_tracks(node.tracks, folder_valid ? entries_prefix(path) : 0);
     for (const Entry& entry : entries) {
       if (!entry.is_folder) continue;
       MediaLibrary child;
@@ -176,8 +180,27 @@ class Walk {
     return std::find(way_down_.begin(), way_down_.end(), id) != way_down_.end();
   }
 
+  // The tracks of one folder all begin with its path: only what follows it
+  // can tell them apart.
+  static void sort_tracks(std::vector<std::string>& tracks, std::size_t common) {
+    std::stable_sort(
+        tracks.begin(), tracks.end(), [common](const std::string& a, const std::string& b) {
+          return std::string_view(a).substr(common) < std::string_view(b).substr(common);
+        });
+  }
+
+  // How many bytes every track path of the folder begins with.
+  static std::size_t entries_prefix(const std::string& path) {
+    return path.empty() || path.back() == '/' ? path.size() : path.size() + 1;
+  }
+
   // The listed path itself when it is absolute and valid UTF-8, as it nearly always is.
-  std::string track_text(std::string path) {
+  std::string track_text(Entry&& entry, bool folder_valid) {
+    std::string& path = entry.path;
+    if (folder_valid)
+      return fs::is_valid_utf8(std::string_view(path).substr(entry.name_at))
+                 ? std::move(path)
+                 : text::utf8_lossy(path);
     if (path.starts_with('/'))
       return fs::is_valid_utf8(path) ? std::move(path) : text::utf8_lossy(path);
     if (!cwd_) {
@@ -193,6 +216,7 @@ class Walk {
   const std::optional<FolderId> leave_out_;
   std::vector<FolderId> way_down_;
   std::optional<std::filesystem::path> cwd_;
+  fs::FolderEntries::Buffer buffer_;
 };
 
 }  // namespace

@@ -47,6 +47,10 @@ struct SeratoCrate {
   bool operator==(const SeratoCrate&) const = default;
 };
 
+// The bytes of the crate file that SeratoCrate{.tracks = tracks} writes, into
+// `out` (emptied first), without copying the tracks into a crate.
+void encode_default_crate(const std::vector<std::string>& tracks, std::string& out);
+
 // Where macOS mounts external drives: the root folder, then `names` folder
 // names of which the last is the drive's own. Serato sees a track on such a
 // drive by its path below the drive, whichever computer mounts it.

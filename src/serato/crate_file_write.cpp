@@ -57,6 +57,16 @@ Result<void> write_track_block(CrateWriter& w, std::string_view track) {
   return write_text_value(w, "ptrk", path, bytes);
 }
 
+Result<void> write_crate(CrateWriter& w, std::string_view version, std::string_view sort_column,
+                         std::uint64_t sort_raw, const std::vector<std::string>& columns,
+                         const std::vector<std::string>& tracks) {
+  ORVALE_TRY(write_header(w, version));
+  ORVALE_TRY(write_sort_block(w, sort_column, sort_raw));
+  for (const std::string& name : columns) ORVALE_TRY(write_column_block(w, name));
+  for (const std::string& track : tracks) ORVALE_TRY(write_track_block(w, track));
+  return w.close();
+}
+
 }  // namespace
 
 Result<void> SeratoCrate::write_to_file(const std::filesystem::path& path) const {
@@ -65,12 +75,16 @@ Result<void> SeratoCrate::write_to_file(const std::filesystem::path& path) const
 }
 
 Result<void> SeratoCrate::write_to(CrateWriter& w) const {
-  ORVALE_TRY(write_header(w, version.value_or(std::string(kDefaultVersion))));
-  ORVALE_TRY(write_sort_block(w, sort_column.value_or(std::string(kDefaultSortColumn)),
-                              sort_raw.value_or(kDefaultSortRaw)));
-  for (const std::string& name : columns()) ORVALE_TRY(write_column_block(w, name));
-  for (const std::string& track : tracks) ORVALE_TRY(write_track_block(w, track));
-  return w.close();
+  return write_crate(w, version.value_or(std::string(kDefaultVersion)),
+                     sort_column.value_or(std::string(kDefaultSortColumn)),
+                     sort_raw.value_or(kDefaultSortRaw), columns(), tracks);
+}
+
+void encode_default_crate(const std::vector<std::string>& tracks, std::string& out) {
+  static const std::vector<std::string> kColumns = SeratoCrate{}.columns();
+  CrateWriter w(out);
+  // Writing into memory cannot fail.
+  (void)write_crate(w, kDefaultVersion, kDefaultSortColumn, kDefaultSortRaw, kColumns, tracks);
 }
 
 }  // namespace orvale_app_lib::serato::crate_file

@@ -41,7 +41,15 @@ Result<CrateReader> CrateReader::open(const std::filesystem::path& path) {
 
 CrateReader::CrateReader(UniqueFd fd) : fd_(std::move(fd)), buffer_(kBufferSize) {}
 
+CrateReader::CrateReader(std::string_view bytes)
+    : buffer_(bytes.begin(), bytes.end()), end_(bytes.size()) {}
+
 Result<bool> CrateReader::fill() {
+  // Bytes given whole have no more behind them.
+  if (fd_.get() < 0) {
+    pos_ = end_ = 0;
+    return false;
+  }
   for (;;) {
     const ssize_t n = ::read(fd_.get(), buffer_.data(), buffer_.size());
     if (n < 0) {

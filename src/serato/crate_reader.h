@@ -22,6 +22,8 @@ class CrateReader {
   static Result<CrateReader> open(const std::filesystem::path& path);
   // Reads from an already open descriptor, which the reader then owns.
   explicit CrateReader(UniqueFd fd);
+  // Reads the bytes of a file already read whole.
+  explicit CrateReader(std::string_view bytes);
 
   // Exactly n bytes; no value when the data ends before the first of them.
   Result<std::optional<std::string>> read_exact_or_eof(std::size_t n);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -34,13 +35,19 @@ Result<CrateWriter> CrateWriter::create(const std::filesystem::path& path) {
 
 CrateWriter::CrateWriter(UniqueFd fd) : fd_(std::move(fd)), buffer_(kBufferSize) {}
 
+CrateWriter::CrateWriter(std::string& sink) : sink_(&sink) {}
+
 Result<char*> CrateWriter::room(std::size_t n) {
+  if (sink_) {
+    if (sink_->size() < used_ + n) sink_->resize(std::max(2 * sink_->size(), used_ + n));
+    return sink_->data() + used_;
+  }
   if (used_ + n > kBufferSize) ORVALE_TRY(flush());
   return buffer_.data() + used_;
 }
 
 Result<void> CrateWriter::put(std::string_view bytes) {
-  if (bytes.size() >= kBufferSize) {
+  if (!sink_ && bytes.size() >= kBufferSize) {
     // Too big for the buffer: written behind what it holds, without a copy.
     ORVALE_TRY(flush());
     std::size_t done = 0;
@@ -71,9 +78,9 @@ Result<void> CrateWriter::write_u64_be(std::uint64_t value) {
 Result<void> CrateWriter::write_utf16be(std::string_view text) {
   // Encoded straight into the buffer unless the text might not fit in it.
   const std::size_t most = 2 * text.size();
-  if (most >= kBufferSize) return put(string_to_utf16be_bytes(text));
+  if (!sink_ && most >= kBufferSize) return put(string_to_utf16be_bytes(text));
   ORVALE_ASSIGN(char* p, room(most));
-  used_ = static_cast<std::size_t>(encode_utf16be(text, p) - buffer_.data());
+  used_ = static_cast<std::size_t>(encode_utf16be(text, p) - base());
   return {};
 }
 
@@ -85,6 +92,7 @@ Result<void> CrateWriter::write_u8(std::uint8_t value) {
 }
 
 Result<void> CrateWriter::flush() {
+  if (sink_) return {};
   std::size_t done = 0;
   const Result<void> written = write_all(fd_.get(), std::string_view(buffer_.data(), used_), done);
   // What was not written stays buffered.
@@ -94,6 +102,10 @@ Result<void> CrateWriter::flush() {
 }
 
 Result<void> CrateWriter::close() {
+  if (sink_) {
+    sink_->resize(used_);
+    return {};
+  }
   ORVALE_TRY(flush());
   if (::close(fd_.release()) != 0) return AppError::from_errno(errno);
   return {};

@@ -21,6 +21,10 @@ class CrateWriter {
   static Result<CrateWriter> create(const std::filesystem::path& path);
   // Writes to an already open descriptor, which the writer then owns.
   explicit CrateWriter(UniqueFd fd);
+  // Writes into the text instead, from its start, which must outlive the
+  // writer: the bytes a file of the crate would hold, to compare without
+  // writing. Its storage is reused from one crate to the next.
+  explicit CrateWriter(std::string& sink);
 
   // A 4-byte ASCII tag.
   Result<void> write_ascii(std::string_view tag);
@@ -42,7 +46,10 @@ class CrateWriter {
   // Space for n (< kBufferSize) more bytes at the end of the buffer, flushing first if needed.
   Result<char*> room(std::size_t n);
 
+  char* base() { return sink_ ? sink_->data() : buffer_.data(); }
+
   UniqueFd fd_;
+  std::string* sink_ = nullptr;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };

@@ -48,9 +48,6 @@ Result<void> validate_paths(const SyncOptions& options);
 inline constexpr std::string_view kMusicFolderName = "A pasta das músicas";
 inline constexpr std::string_view kSeratoFolderName = "A pasta do Serato";
 inline constexpr std::string_view kSyncWork = "a sincronização";
-// The crate file of that name in `Subcrates`; nothing when it is absent or unreadable.
-std::optional<serato::crate_file::SeratoCrate> read_existing_crate(
-    const std::filesystem::path& subcrates, const std::string& file_name);
 
 // One planned crate's tracks in crate-file form.
 struct PlannedTracks {

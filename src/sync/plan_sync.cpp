@@ -7,6 +7,7 @@
 #include "serato/pending_move.h"
 #include "serato/state_file.h"
 #include "sync/engine.h"
+#include "sync/existing_crates.h"
 #include "sync/left_step_view.h"
 
 namespace orvale_app_lib::sync::engine {
@@ -17,19 +18,20 @@ using StringSet = std::unordered_set<std::string_view>;
 
 const std::vector<std::string> kNoReferences;
 
-std::vector<std::string> existing_tracks(const std::filesystem::path& subcrates,
-                                         const std::string& file_name) {
-  auto crate = read_existing_crate(subcrates, file_name);
-  if (!crate) return {};
-  return std::move(crate->tracks);
+// The tracks of the crate file of that name; none when it holds no crate.
+Result<std::vector<std::string>> existing_tracks(ExistingCrates& crates,
+                                                 const std::string& file_name) {
+  ORVALE_ASSIGN(const auto found, crates.find(file_name));
+  if (!found.read) return std::vector<std::string>();
+  return crates.tracks();
 }
 
 // The crate's tracks move into the change.
-CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
-                        const serato::manifest::Manifest& manifest,
-                        const serato::crate_references::CrateReferences& references,
-                        const serato::crate_file::CratePaths& paths,
-                        const std::filesystem::path& subcrates) {
+Result<CrateChange> plan_change(serato::itch_library::PlannedCrate& crate,
+                                const serato::manifest::Manifest& manifest,
+                                const serato::crate_references::CrateReferences& references,
+                                const serato::crate_file::CratePaths& paths,
+                                ExistingCrates& crates) {
   const auto listed = references.references.find(crate.file_name);
   PlannedTracks planned = diff_planned_crate(
       std::move(crate.tracks),
@@ -42,10 +44,17 @@ CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
   change.tracks_after.insert(change.tracks_after.end(), planned.extra_tracks.begin(),
                              planned.extra_tracks.end());
   change.extra_tracks = std::move(planned.extra_tracks);
-  change.tracks_before = existing_tracks(subcrates, crate.file_name);
+  ORVALE_ASSIGN(const auto found, crates.find(crate.file_name));
+  // Most crates of a sync are as this program wrote them: the very bytes it
+  // would write now hold the very tracks, which add, remove and reorder nothing.
+  const bool as_written = found.read && crates.hold_exactly(change.tracks_after);
+  if (as_written) {
+    change.tracks_before = change.tracks_after;
+  } else if (found.read) {
+    change.tracks_before = crates.tracks();
+  }
 
-  // Most crates of a sync are as they were: equal lists add, remove and reorder nothing.
-  if (change.tracks_before != change.tracks_after) {
+  if (!as_written && change.tracks_before != change.tracks_after) {
     const StringSet before(change.tracks_before.begin(), change.tracks_before.end());
     change.added_tracks = diff_tracks(change.tracks_after, before);
     if (!change.tracks_before.empty()) {
@@ -60,23 +69,21 @@ CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
         !change.added_tracks.empty() || !change.removed_tracks.empty() || change.order_changed;
     change.kind = differs ? CrateChangeKind::updated : CrateChangeKind::unchanged;
   } else {
-    std::error_code ec;
-    change.kind = std::filesystem::is_regular_file(subcrates / crate.file_name, ec)
-                      ? CrateChangeKind::adopted_existing
-                      : CrateChangeKind::new_crate;
+    change.kind =
+        found.regular_file ? CrateChangeKind::adopted_existing : CrateChangeKind::new_crate;
   }
   return change;
 }
 
 // A crate left as its file holds it: its folder could not be read, so what it
 // should hold is not known.
-CrateChange kept_change(const std::string& file_name, std::vector<std::string> source_path,
-                        const std::filesystem::path& subcrates) {
+Result<CrateChange> kept_change(const std::string& file_name, std::vector<std::string> source_path,
+                                ExistingCrates& crates) {
   CrateChange change;
   change.kind = CrateChangeKind::unchanged;
   change.file_name = file_name;
   change.source_path = std::move(source_path);
-  change.tracks_before = existing_tracks(subcrates, file_name);
+  ORVALE_ASSIGN(change.tracks_before, existing_tracks(crates, file_name));
   change.tracks_after = change.tracks_before;
   return change;
 }
@@ -175,8 +182,9 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read) {
   // The tracks move from the tree through the crates into the changes.
   std::vector<serato::itch_library::PlannedCrate> crates;
   serato::itch_library::collect(std::move(tree), {}, crates);
-  const std::filesystem::path subcrates =
-      std::filesystem::path(options.serato_library_path) / "Subcrates";
+  ORVALE_ASSIGN(
+      ExistingCrates existing,
+      ExistingCrates::open(std::filesystem::path(options.serato_library_path) / "Subcrates"));
   const auto paths = serato::crate_file::CratePaths::of_library(options.music_library_path);
   // Read after the scan, the mount table names the drive that the scan
   // listed only while the path still leads to the folder it listed: a drive
@@ -192,10 +200,12 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read) {
       plan.unreadable_folders.push_back(
           {folder_text(options.music_library_path, crate.segments), errno_text(crate.read_error)});
       kept.add(crate.file_name);
-      plan.changes.push_back(kept_change(crate.file_name, crate.segments, subcrates));
+      ORVALE_ASSIGN(auto change, kept_change(crate.file_name, crate.segments, existing));
+      plan.changes.push_back(std::move(change));
       continue;
     }
-    plan.changes.push_back(plan_change(crate, manifest, references, paths, subcrates));
+    ORVALE_ASSIGN(auto change, plan_change(crate, manifest, references, paths, existing));
+    plan.changes.push_back(std::move(change));
   }
   for (const auto& [file_name, entry] : manifest.managed_crates) {
     if (planned_names.contains(file_name)) continue;
@@ -205,14 +215,15 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read) {
     // Below a folder that could not be read: whether its folder is still
     // there is not known.
     if (kept.holds(file_name)) {
-      plan.changes.push_back(kept_change(file_name, entry.source_path, subcrates));
+      ORVALE_ASSIGN(auto change, kept_change(file_name, entry.source_path, existing));
+      plan.changes.push_back(std::move(change));
       continue;
     }
     CrateChange change;
     change.kind = CrateChangeKind::removed;
     change.file_name = file_name;
     change.source_path = entry.source_path;
-    change.tracks_before = existing_tracks(subcrates, file_name);
+    ORVALE_ASSIGN(change.tracks_before, existing_tracks(existing, file_name));
     plan.changes.push_back(std::move(change));
   }
   std::stable_sort(

@@ -1,9 +1,5 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cctype>
 
-#include "serato/crate_reader.h"
 #include "sync/engine.h"
 
 namespace orvale_app_lib::sync::engine {
@@ -50,22 +46,6 @@ Result<void> validate_paths(const SyncOptions& options) {
         "A pasta escolhida é a Subcrates, de dentro da biblioteca do Serato: escolha a pasta "
         "_Serato_ que a contém.");
   return {};
-}
-
-std::optional<serato::crate_file::SeratoCrate> read_existing_crate(
-    const std::filesystem::path& subcrates, const std::string& file_name) {
-  const std::filesystem::path path = subcrates / file_name;
-  // One open serves the look and the read, for every crate of every sync;
-  // O_NONBLOCK so that a FIFO of that name cannot hang the plan.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  serato::io::UniqueFd owned(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  serato::io::CrateReader reader(std::move(owned));
-  auto crate = serato::crate_file::SeratoCrate::read_from(reader);
-  if (!crate) return std::nullopt;
-  return std::move(crate).value();
 }
 
 }  // namespace orvale_app_lib::sync::engine
