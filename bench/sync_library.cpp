@@ -3,9 +3,23 @@
 // first sync and a sync with nothing to change over the same library four
 // and eight times as large, each beside `find` over its own tree, so that
 // the two can be compared at every size.
+//
+// A sync with nothing to change must list the music folder and read every
+// file of the Serato folder: that is its floor, timed as `find` of the one
+// plus `cat` of the other, and each no-op is reported as a ratio to the floor
+// measured beside it in the same benchmark, both in this process's loop and
+// as the one sync of a fresh process (bench_sync_once), as a user who opens
+// the program and syncs runs it. A first sync onto an exFAT drive is set
+// beside writing the same crates and fsyncing each. Run it pinned to one
+// core: `taskset -c 2 build/bench_sync_library`.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +29,8 @@
 
 #include "commands/sync_commands.h"
 #include "commands/sync_json.h"
+#include "serato/crate_file.h"
+#include "support/fuse_drive.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +112,61 @@ const Library& library(std::size_t folders = kFolders) {
   return *lib;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+extern "C" char** environ;
+
+// The seconds a program takes as a whole process, its output discarded;
+// negative when it did not end well.
+double process_seconds(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const Clock::time_point start = Clock::now();
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const double took = seconds_since(start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took : -1;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// The floor of a sync with nothing to change: the music folder listed and
+// every file of the Serato folder read.
+std::vector<std::string> floor_command(const fs::path& music, const fs::path& serato) {
+  return {"/bin/sh", "-c",
+          "find " + quoted(music) + " -type f >/dev/null && find " + quoted(serato) +
+              " -type f -exec cat {} + >/dev/null"};
+}
+
+fs::path beside_this_program(const std::string& name) {
+  return fs::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+// The seconds bench_sync_once says its run_sync took; negative when it failed.
+double once_seconds(const fs::path& music, const std::string& serato) {
+  const std::string command = quoted(beside_this_program("bench_sync_once")) + " " + quoted(music) +
+                              " " + quoted(fs::path(serato));
+  FILE* out = ::popen(command.c_str(), "r");
+  if (!out) return -1;
+  double seconds = -1;
+  if (std::fscanf(out, "%lf", &seconds) != 1) seconds = -1;
+  return ::pclose(out) == 0 ? seconds : -1;
+}
+
 void count_items(benchmark::State& state, std::size_t tracks = kTracks) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tracks));
   // The process's peak so far: run one benchmark per process for its own.
@@ -170,24 +241,150 @@ void BM_RunSyncFirst(benchmark::State& state) {
   count_items(state, lib.tracks());
 }
 
+// The Serato folder of the library, synced once: the no-op benchmarks' own.
+app::commands::SyncRequest synced_request(const Library& lib) {
+  static std::map<std::size_t, bool> synced;
+  const auto request = lib.request("serato-noop", /*fresh=*/!synced[lib.folders]);
+  if (!synced[lib.folders]) {
+    orvale_test::FakeAppHandle app;
+    synced[lib.folders] = app::commands::run_sync(app, request).ok();
+  }
+  return request;
+}
+
+void report_ratio(benchmark::State& state, double run_seconds, double floor_seconds) {
+  state.counters["floor_ms"] =
+      1000.0 * floor_seconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["to_floor"] = floor_seconds > 0 ? run_seconds / floor_seconds : 0.0;
+}
+
+// The floor alone over the library of state.range(0) folders.
+void BM_NoOpFloor(benchmark::State& state) {
+  const Library& lib = library(static_cast<std::size_t>(state.range(0)));
+  const auto request = synced_request(lib);
+  const auto command = floor_command(lib.music, request.serato_library_path);
+  for (auto _ : state) {
+    const double took = process_seconds(command);
+    if (took < 0) {
+      state.SkipWithError("the floor's find or cat failed");
+      break;
+    }
+    state.SetIterationTime(took);
+  }
+  count_items(state, lib.tracks());
+}
+
 // A second sync with nothing to change over the library of state.range(0)
-// folders: every crate read and found unchanged, both state files read once
-// and written not at all.
+// folders, in this process's loop with a warm heap: every crate read and
+// found unchanged, both state files read once and written not at all. Each
+// round also times the floor, outside the figure, for the ratio.
 void BM_RunSyncNoOp(benchmark::State& state) {
   const Library& lib = library(static_cast<std::size_t>(state.range(0)));
-  const auto request = lib.request("serato-noop", /*fresh=*/true);
-  {
-    orvale_test::FakeAppHandle app;
-    if (!app::commands::run_sync(app, request).ok()) state.SkipWithError("first sync failed");
-  }
+  const auto request = synced_request(lib);
+  const auto floor = floor_command(lib.music, request.serato_library_path);
+  double runs = 0, floors = 0;
   for (auto _ : state) {
+    const double floor_took = process_seconds(floor);
+    const Clock::time_point start = Clock::now();
     orvale_test::FakeAppHandle app;
     auto summary = app::commands::run_sync(app, request);
-    if (!summary.ok() || summary->unchanged != lib.folders) {
+    const double took = seconds_since(start);
+    if (floor_took < 0 || !summary.ok() || summary->unchanged != lib.folders) {
       state.SkipWithError("the second sync was not a no-op");
       break;
     }
+    state.SetIterationTime(took);
+    runs += took;
+    floors += floor_took;
   }
+  report_ratio(state, runs, floors);
+  count_items(state, lib.tracks());
+}
+
+// The same no-op as the one sync of a fresh process, beside the floor: the
+// command's own time in that process, its heap cold.
+void BM_RunSyncNoOpFreshProcess(benchmark::State& state) {
+  const Library& lib = library(static_cast<std::size_t>(state.range(0)));
+  const auto request = synced_request(lib);
+  const auto floor = floor_command(lib.music, request.serato_library_path);
+  double runs = 0, floors = 0;
+  for (auto _ : state) {
+    const double floor_took = process_seconds(floor);
+    const double took = once_seconds(lib.music, request.serato_library_path);
+    if (floor_took < 0 || took < 0) {
+      state.SkipWithError("the floor or bench_sync_once failed");
+      break;
+    }
+    state.SetIterationTime(took);
+    runs += took;
+    floors += floor_took;
+  }
+  report_ratio(state, runs, floors);
+  count_items(state, lib.tracks());
+}
+
+// The bytes of every crate a first sync of the library writes, by file name.
+std::vector<std::pair<std::string, std::string>> planned_crate_bytes(const Library& lib) {
+  const auto plan = app::commands::preview_sync(lib.request("serato-planned", /*fresh=*/true));
+  std::vector<std::pair<std::string, std::string>> crates;
+  if (!plan) return crates;
+  for (const auto& change : plan->changes) {
+    std::string bytes;
+    app::serato::crate_file::encode_default_crate(change.tracks_after, bytes);
+    crates.emplace_back(change.file_name, std::move(bytes));
+  }
+  return crates;
+}
+
+// Writes each crate into the folder and fsyncs it; false at any failure.
+bool write_and_fsync_each(const fs::path& folder,
+                          const std::vector<std::pair<std::string, std::string>>& crates) {
+  fs::create_directories(folder);
+  for (const auto& [name, bytes] : crates) {
+    const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                    ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok) return false;
+  }
+  return true;
+}
+
+// A first sync of the library of 5,000 folders into a Serato folder on an
+// exFAT drive (exfat-fuse over a loop image), beside writing the same crate
+// bytes there and fsyncing each.
+void BM_RunSyncFirstOnExfat(benchmark::State& state) {
+  using orvale_test::DriveFormat;
+  if (auto why = orvale_test::FuseDrive::unavailable(DriveFormat::exfat)) {
+    state.SkipWithError(("no exFAT drive: " + *why).c_str());
+    return;
+  }
+  const Library& lib = library();
+  const auto crates = planned_crate_bytes(lib);
+  orvale_test::FuseDrive drive(DriveFormat::exfat, "", std::size_t{2} << 30);
+  double runs = 0, floors = 0;
+  int round = 0;
+  for (auto _ : state) {
+    const std::string n = std::to_string(round++);
+    const Clock::time_point written = Clock::now();
+    const bool floor_ok = write_and_fsync_each(drive / ("plain-" + n), crates);
+    const double floor_took = seconds_since(written);
+    fs::create_directories(drive / ("serato-" + n));
+    const Clock::time_point start = Clock::now();
+    orvale_test::FakeAppHandle app;
+    auto summary = app::commands::run_sync(
+        app, {lib.music.string(), (drive / ("serato-" + n)).string(), true});
+    const double took = seconds_since(start);
+    if (!floor_ok || !summary.ok() || summary->created != lib.folders) {
+      state.SkipWithError(summary.ok() ? "the plain writes failed"
+                                       : summary.error().message.c_str());
+      break;
+    }
+    state.SetIterationTime(took);
+    runs += took;
+    floors += floor_took;
+  }
+  report_ratio(state, runs, floors);
   count_items(state, lib.tracks());
 }
 
@@ -207,11 +404,30 @@ BENCHMARK(BM_RunSyncFirst)
     ->Arg(40000)
     ->ArgName("folders")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoOpFloor)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->ArgName("folders")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunSyncNoOp)
     ->Arg(5000)
     ->Arg(20000)
     ->Arg(40000)
     ->ArgName("folders")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunSyncNoOpFreshProcess)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->ArgName("folders")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunSyncFirstOnExfat)
+    ->ArgName("folders")
+    ->Arg(5000)
+    ->Iterations(3)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

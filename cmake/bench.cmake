@@ -26,3 +26,4 @@ target_link_libraries(bench_page_painting PRIVATE PkgConfig::GTK)
 # One run_sync in a fresh process, timed as a whole by bench_sync_library.
 add_executable(bench_sync_once ${PROJECT_SOURCE_DIR}/bench/sync_once.cpp)
 target_link_libraries(bench_sync_once PRIVATE orvale_commands orvale_test_support)
+add_dependencies(bench_sync_library bench_sync_once)

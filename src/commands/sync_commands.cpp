@@ -23,14 +23,14 @@ Result<sync::engine::SyncSummary> plan_and_apply(const shell::AppHandle& app,
   // Each state file is read once per run, by the plan, and handed on with
   // the music folder as the scan held it.
   sync::engine::PlanReadings read;
-  ORVALE_ASSIGN(const auto plan, sync::engine::plan_sync(options, read));
+  ORVALE_ASSIGN(auto plan, sync::engine::plan_sync(options, read));
   const sync::engine::SyncProgress progress = [&app](std::size_t current, std::size_t total,
                                                      const std::string& message,
                                                      const std::string& file_name) {
     app.emit("sync-progress", sync_progress_payload_to_json({current, total, message, file_name}));
   };
   ORVALE_ASSIGN(auto summary, sync::engine::apply_sync(options, plan, progress, std::move(read)));
-  start_library_upload(app, plan, options.music_library_path);
+  start_library_upload(app, std::move(plan), options.music_library_path);
   return summary;
 }
 
@@ -75,14 +75,15 @@ Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& ap
   return summary;
 }
 
-void start_library_upload(const shell::AppHandle& app, const sync::engine::SyncPlan& plan,
+void start_library_upload(const shell::AppHandle& app, sync::engine::SyncPlan plan,
                           const std::string& music_folder) {
   auto state = app.states().get<account::AccountState>();
   if (!state) return;
   std::vector<library::SyncedCrate> crates;
   crates.reserve(plan.changes.size());
-  for (const auto& change : plan.changes)
-    crates.push_back({change.source_path, change.tracks_after});
+  // The plan is done with: its tracks move on rather than being copied.
+  for (auto& change : plan.changes)
+    crates.push_back({std::move(change.source_path), std::move(change.tracks_after)});
   // The drive is found here, where the sync found it, not on the upload's thread.
   library::start_upload_after_sync(std::move(state), std::move(crates),
                                    serato::crate_file::CratePaths::of_library(music_folder));

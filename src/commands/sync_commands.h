@@ -44,7 +44,7 @@ Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& ap
 
 // Starts the detached upload of the plan's synced tracks once a sync has been
 // applied; its outcome never reaches the command's answer.
-void start_library_upload(const shell::AppHandle& app, const sync::engine::SyncPlan& plan,
+void start_library_upload(const shell::AppHandle& app, sync::engine::SyncPlan plan,
                           const std::string& music_folder);
 
 }  // namespace orvale_app_lib::commands

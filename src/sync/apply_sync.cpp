@@ -105,6 +105,8 @@ struct Run {
   serato::crate_references::CrateReferences references;
   SyncSummary summary;
   bool backed_up = false;
+  // Whether either record changed since it was read.
+  bool records_changed = false;
 
   Run(fs::OpenFolder opened_serato, fs::OpenFolder opened_subcrates,
       serato::manifest::Manifest loaded_manifest,
@@ -152,6 +154,7 @@ struct Run {
       }
       manifest.unregister(change.file_name);
       references.remove_crate(change.file_name);
+      records_changed = true;
       ++summary.removed;
       backed_up = true;
       return {};
@@ -163,6 +166,7 @@ struct Run {
       return {};
     }
     manifest.register_crate(change.file_name, change.source_path);
+    records_changed = true;
     if (change.kind == CrateChangeKind::new_crate) ++summary.created;
     if (change.kind == CrateChangeKind::updated) ++summary.updated;
     if (change.kind == CrateChangeKind::adopted_existing) ++summary.adopted;
@@ -199,6 +203,10 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
           state.references_stamp) {
     ORVALE_ASSIGN(state, load_state_files(serato_dir));
   }
+  // Records that are as their files hold them, with no crate changed, are
+  // not serialized again only to be found equal.
+  const bool records_as_on_disk =
+      state.as_on_disk && state.manifest_stamp.exists && state.references_stamp.exists;
   Run run(std::move(serato_folder), std::move(subcrates), std::move(state.manifest),
           std::move(state.references));
 
@@ -214,8 +222,10 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
   }
 
   ORVALE_TRY(run.still_on_its_drive());
-  ORVALE_TRY(serato::manifest::save(run.serato_folder, run.manifest));
-  ORVALE_TRY(serato::crate_references::save(run.serato_folder, run.references));
+  if (run.records_changed || !records_as_on_disk) {
+    ORVALE_TRY(serato::manifest::save(run.serato_folder, run.manifest));
+    ORVALE_TRY(serato::crate_references::save(run.serato_folder, run.references));
+  }
 
   SyncSummary summary = std::move(run.summary);
   if (options.sort_alphabetically) {

@@ -27,6 +27,9 @@ struct StateFiles {
   serato::crate_references::CrateReferences references;
   serato::state_file::Stamp manifest_stamp;
   serato::state_file::Stamp references_stamp;
+  // Both records hold what their files held when read: a run that changes
+  // no crate has nothing to save in them.
+  bool as_on_disk = true;
 };
 Result<StateFiles> load_state_files(const std::filesystem::path& serato_dir);
 

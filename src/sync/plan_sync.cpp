@@ -170,7 +170,10 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read) {
     return AppError("Unable to find any supported files in your media library directory.");
 
   ORVALE_ASSIGN(read.state, load_state_files(options.serato_library_path));
-  if (left && left->references) read.state.references = *left->references;
+  if (left && left->references) {
+    read.state.references = *left->references;
+    read.state.as_on_disk = false;
+  }
   const auto& manifest = read.state.manifest;
   const auto& references = read.state.references;
 

@@ -136,13 +136,14 @@ std::optional<std::string> FuseDrive::unavailable(DriveFormat format) {
   return std::nullopt;
 }
 
-FuseDrive::FuseDrive(DriveFormat format, const std::string& options)
+FuseDrive::FuseDrive(DriveFormat format, const std::string& options, std::size_t image_bytes)
     : image_(dir_ / "drive.img"), mount_point_(dir_ / "drive") {
   if (auto why = unavailable(format)) throw std::runtime_error(*why);
   const Tools tools = tools_of(format);
   const fs::path log = dir_ / "tools.log";
   fs::create_directory(mount_point_);
-  fs::resize_file((write_text(image_, ""), image_), tools.image_bytes);
+  fs::resize_file((write_text(image_, ""), image_),
+                  image_bytes != 0 ? image_bytes : tools.image_bytes);
   const std::string image = image_.string(), at = mount_point_.string();
   switch (format) {
     case DriveFormat::exfat: {

@@ -28,8 +28,10 @@ class FuseDrive {
   static std::optional<std::string> unavailable(DriveFormat format);
 
   // Mounts a fresh, empty drive; throws with the tools' output when it cannot.
-  // `options` go to the FUSE program's -o (ntfs-3g's windows_names, ...).
-  explicit FuseDrive(DriveFormat format, const std::string& options = "");
+  // `options` go to the FUSE program's -o (ntfs-3g's windows_names, ...);
+  // `image_bytes` sizes the image, 0 for the format's small default.
+  explicit FuseDrive(DriveFormat format, const std::string& options = "",
+                     std::size_t image_bytes = 0);
   ~FuseDrive();
   FuseDrive(const FuseDrive&) = delete;
   FuseDrive& operator=(const FuseDrive&) = delete;
