@@ -184,7 +184,8 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
   ORVALE_TRY(validate_paths(options));
   // A music folder whose drive went since the scan plans crates emptied or
   // removed for folders that are still on that drive.
-  if (read.music_folder) ORVALE_TRY(read.music_folder->still_on_its_drive(kMusicFolderName, kSyncWork));
+  if (read.music_folder)
+    ORVALE_TRY(read.music_folder->still_on_its_drive(kMusicFolderName, kSyncWork));
   StateFiles& state = read.state;
   const std::filesystem::path serato_dir = options.serato_library_path;
   ORVALE_ASSIGN(fs::OpenFolder serato_folder, fs::OpenFolder::open(serato_dir));
@@ -200,6 +201,7 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
   }
   Run run(std::move(serato_folder), std::move(subcrates), std::move(state.manifest),
           std::move(state.references));
+  run.summary.skipped_crates = plan.skipped_crates;
 
   std::vector<const CrateChange*> selected;
   for (const auto& change : plan.changes)
