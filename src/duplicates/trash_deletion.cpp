@@ -1,13 +1,12 @@
 #include "duplicates/trash_deletion.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
 
 #include "duplicates/audio_walk.h"
 #include "fs/file_io.h"
+#include "fs/look_up.h"
 #include "platform/trash.h"
 
 namespace orvale_app_lib::duplicates {
@@ -42,9 +41,10 @@ Result<std::string> file_named_by(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   ORVALE_ASSIGN(const std::string folder, fs::real_path(slash == 0 ? "/" : path.substr(0, slash)));
   const std::string file = (folder == "/" ? "" : folder) + path.substr(slash);
-  struct stat st;
-  if (::lstat(file.c_str(), &st) != 0) return AppError::from_errno(errno);
-  if (!S_ISREG(st.st_mode))
+  const fs::LookUp found = fs::look_up(file, fs::Links::keep);
+  if (found.failed()) return found.cause();
+  if (found.absent()) return AppError::from_errno(ENOENT);
+  if (!found.is(fs::Kind::file))
     return AppError(quoted + " não é um arquivo comum; só arquivos de áudio vão para a Lixeira.");
   if (!is_audio_file(path))
     return AppError(quoted +

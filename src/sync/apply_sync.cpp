@@ -209,6 +209,7 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
       state.as_on_disk && state.manifest_stamp.exists && state.references_stamp.exists;
   Run run(std::move(serato_folder), std::move(subcrates), std::move(state.manifest),
           std::move(state.references));
+  run.summary.skipped_crates = plan.skipped_crates;
 
   std::vector<const CrateChange*> selected;
   for (const auto& change : plan.changes)

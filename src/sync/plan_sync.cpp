@@ -6,6 +6,7 @@
 #include "serato/manifest.h"
 #include "serato/pending_move.h"
 #include "serato/state_file.h"
+#include "sync/crate_name_claims.h"
 #include "sync/engine.h"
 #include "sync/existing_crates.h"
 #include "sync/left_step_view.h"
@@ -197,8 +198,13 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read) {
   plan.changes.reserve(crates.size() + manifest.managed_crates.size());
   StringSet planned_names;
   KeptSubtrees kept;
+  CrateNameClaims claims;
   for (auto& crate : crates) {
     planned_names.insert(crate.file_name);
+    if (auto refusal = claims.refusal(crate, options.music_library_path)) {
+      plan.skipped_crates.push_back({crate.file_name, std::move(*refusal)});
+      continue;
+    }
     if (crate.read_error) {
       plan.unreadable_folders.push_back(
           {folder_text(options.music_library_path, crate.segments), errno_text(crate.read_error)});

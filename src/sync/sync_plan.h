@@ -42,12 +42,23 @@ struct UnreadableFolder {
   bool operator==(const UnreadableFolder&) const = default;
 };
 
+// A change the run could not carry out on this crate file, and why; the other
+// crates are synced all the same.
+struct SkippedCrate {
+  std::string file_name;
+  std::string reason;
+
+  bool operator==(const SkippedCrate&) const = default;
+};
+
 struct SyncPlan {
   std::vector<CrateChange> changes;  // sorted by file_name, byte order
   std::size_t total_tracks_scanned = 0;
   std::size_t total_directories_scanned = 0;
   std::size_t root_level_track_count = 0;
   std::vector<UnreadableFolder> unreadable_folders;  // sorted by path
+  // Crates planned with a file that an earlier folder's crate takes.
+  std::vector<SkippedCrate> skipped_crates;
 };
 
 }  // namespace orvale_app_lib::sync::engine

@@ -10,15 +10,6 @@
 
 namespace orvale_app_lib::sync::engine {
 
-// A change the run could not carry out on this crate file, and why; the other
-// crates are synced all the same.
-struct SkippedCrate {
-  std::string file_name;
-  std::string reason;
-
-  bool operator==(const SkippedCrate&) const = default;
-};
-
 // What one applied sync did.
 struct SyncSummary {
   std::size_t created = 0;

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "commands/command.h"
 #include "duplicates/trash_deletion.h"
+#include "error/cause_text.h"
 #include "support/bind_mount.h"
 #include "support/command_lookup.h"
 #include "support/fault_drive.h"
@@ -321,6 +323,134 @@ TEST_F(TrashTest, ATrackWhoseTrashRecordTheDriveDidNotKeepStaysWhereItWas) {
     if (fault.at == At::lost_write) {
       EXPECT_FALSE(outcomes[0].deleted);
     }
+  }
+}
+
+// What one delete left on a fault drive, judged against its answer: a file
+// said deleted lies in the drive's Trash with a whole record; a file said not
+// deleted is where it was, with nothing of it in the Trash, or the answer says
+// that what lies in the Trash could not be checked, and why. Never both
+// places, never neither, never GLib's English. (A record GLib made empty
+// before a failure, naming nothing, may stay.)
+void expect_answer_borne_out(const orvale_test::FaultDrive& drive, const std::string& name,
+                             const std::string& escaped, const dups::DeleteOutcome& outcome,
+                             int err) {
+  const fs::path original = drive.backing() / "m" / name;
+  const fs::path trash = drive.backing() / ".Trash-0";
+  std::vector<fs::path> trashed;
+  if (fs::exists(trash / "files"))
+    for (const auto& entry : fs::directory_iterator(trash / "files")) trashed.push_back(entry);
+  const bool in_place = fs::exists(original);
+  ASSERT_LE(trashed.size(), 1u);
+  ASSERT_NE(in_place, trashed.size() == 1) << outcome.error.value_or("deleted");
+  EXPECT_EQ(orvale_test::read_text(in_place ? original : trashed[0]), "bytes");
+  if (outcome.deleted) {
+    const fs::path record = trash / "info" / (trashed[0].filename().string() + ".trashinfo");
+    // From the drive's top, or whole where the Trash could not tell the top.
+    const std::string whole = (drive.root() / "m").string() + "/" + escaped;
+    EXPECT_THAT(orvale_test::read_text(record),
+                ::testing::AnyOf(
+                    ::testing::StartsWith("[Trash Info]\nPath=m/" + escaped + "\nDeletionDate="),
+                    ::testing::StartsWith("[Trash Info]\nPath=" + whole + "\nDeletionDate=")));
+    return;
+  }
+  ASSERT_TRUE(outcome.error.has_value());
+  const std::string& error = *outcome.error;
+  for (const std::string& english :
+       std::vector<std::string>{"Unable", "Error", "trash", std::strerror(err)})
+    EXPECT_THAT(error, ::testing::Not(::testing::HasSubstr(english)));
+  if (!in_place) {
+    EXPECT_THAT(error, ::testing::StartsWith("O arquivo saiu do lugar para a Lixeira, mas não foi "
+                                             "possível conferir o registro"));
+    EXPECT_THAT(error, ::testing::HasSubstr(orvale_app_lib::errno_text(err)));
+  } else if (fs::exists(trash / "info")) {
+    for (const auto& record : fs::directory_iterator(trash / "info"))
+      EXPECT_THAT(orvale_test::read_text(record), ::testing::Not(::testing::HasSubstr(escaped)));
+  }
+}
+
+// One failed look-up anywhere in a delete, the Trash service's own or the
+// check of the record after it, and a move into the Trash that was made but
+// answered an error (GLib then removes the record it wrote): the answer
+// is what the disk shows, and a file that left its place gets its record.
+TEST_F(TrashTest, OneFailedCallAnywhereInADeleteLeavesAnAnswerTheDiskBearsOut) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  orvale_test::FaultDrive drive;
+  // A name the record must escape, as the Trash writes it.
+  const std::string name = "Ação #1.mp3";
+  const std::string escaped = "A%C3%A7%C3%A3o%20%231.mp3";
+  const std::string path = (drive.root() / "m" / name).string();
+  struct Case {
+    At at;
+    const char* pattern;
+    int after;
+    int err;
+  };
+  std::vector<Case> cases;
+  for (const int err : {EIO, EACCES, ENOTCONN, ESTALE, ETIMEDOUT}) {
+    cases.push_back({At::rename_lie, "m/*", 0, err});
+    // The check after the move: the file's folder, the drive's top, the
+    // Trash's file and record, each asked a few times.
+    for (const char* place : {"m", "", ".Trash-0/files/*", ".Trash-0/info/*"})
+      for (int after = 0; after < 6; ++after) cases.push_back({At::look_up, place, after, err});
+  }
+  // Every look-up on the way, the Trash service's own among them.
+  for (int after = 0; after < 40; ++after) cases.push_back({At::look_up, "*", after, EIO});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.at) << " '" << c.pattern << "' "
+                                      << std::strerror(c.err) << " after " << c.after);
+    fs::remove_all(drive.backing());
+    orvale_test::write_text(drive.backing() / "m" / name, "bytes");
+    drive.fail({{c.at, c.pattern, c.err, 1, c.after}});
+    const auto outcomes = dups::delete_tracks_to_trash({path});
+    drive.fail({});
+    ASSERT_EQ(outcomes.size(), 1u);
+    expect_answer_borne_out(drive, name, escaped, outcomes[0], c.err);
+    if (c.at == At::rename_lie) {
+      EXPECT_TRUE(outcomes[0].deleted) << *outcomes[0].error;
+    }
+  }
+}
+
+// A move made but answered an error, whose record cannot be written either:
+// the file goes back where it was, or says where it was left.
+TEST_F(TrashTest, AMoveAnsweredAsFailedWhoseRecordCannotBeWrittenGoesBack) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  orvale_test::FaultDrive drive;
+  const std::string path = (drive.root() / "m/one.mp3").string();
+  const orvale_test::FaultDrive::Fault lied{At::rename_lie, "m/one.mp3", EIO, 1};
+  struct Case {
+    std::vector<orvale_test::FaultDrive::Fault> faults;
+    bool back;
+    std::string error;
+  };
+  const std::string no_record = "A Lixeira não gravou o registro que permite restaurar o arquivo";
+  const Case cases[] = {
+      {{lied, {At::create, ".Trash-0/info/.*", ENOSPC}},
+       true,
+       no_record + " (Não há espaço livre no disco); ele foi deixado onde estava."},
+      {{lied, {At::lost_write, ".Trash-0/info/.*", 0}},
+       true,
+       no_record + " (o disco está cheio ou falhou?); ele foi deixado onde estava."},
+      {{lied, {At::create, ".Trash-0/info/.*", ENOSPC}, {At::rename, ".Trash-0/files/*", EIO}},
+       false,
+       no_record + ", e ele não pôde voltar ao lugar: ficou em '" +
+           (drive.root() / ".Trash-0/files/one.mp3").string() + "' (" +
+           orvale_app_lib::errno_text(EIO) + ")."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    fs::remove_all(drive.backing());
+    orvale_test::write_text(drive.backing() / "m/one.mp3", "bytes");
+    drive.fail(c.faults);
+    const auto outcomes = dups::delete_tracks_to_trash({path});
+    drive.fail({});
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].deleted);
+    EXPECT_EQ(outcomes[0].error, c.error);
+    EXPECT_EQ(fs::exists(drive.backing() / "m/one.mp3"), c.back);
+    EXPECT_EQ(fs::exists(drive.backing() / ".Trash-0/files/one.mp3"), !c.back);
+    EXPECT_FALSE(fs::exists(drive.backing() / ".Trash-0/info/one.mp3.trashinfo"));
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+
 namespace orvale_app_lib::platform {
 namespace {
 
@@ -36,6 +39,12 @@ TEST(GErrorText, TheTrashSaysWhenADriveHasNone) {
             "A lixeira não está disponível nesta unidade");
   EXPECT_EQ(take_trash_error_text(gio_error(G_IO_ERROR_NOT_FOUND, "No such file or directory")),
             "O arquivo ou a pasta não existe");
+  // G_IO_ERROR_FAILED stands for EIO and many more: the system's text that
+  // ends GIO's message tells which; no English is left for the page.
+  const std::string unable = std::string("Unable to trash file /m/a.mp3: ") + g_strerror(EIO);
+  EXPECT_EQ(take_trash_error_text(gio_error(G_IO_ERROR_FAILED, unable.c_str())), errno_text(EIO));
+  EXPECT_EQ(take_trash_error_text(gio_error(G_IO_ERROR_FAILED, "Something went wrong")),
+            "A Lixeira recusou o arquivo sem dizer por quê");
   // Elsewhere an unsupported operation is not about the Trash.
   EXPECT_EQ(take_error_text(gio_error(G_IO_ERROR_NOT_SUPPORTED, "Operation not supported")),
             "Operation not supported");

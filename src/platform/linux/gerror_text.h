@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "error/cause_text.h"
 
@@ -13,15 +14,24 @@ namespace orvale_app_lib::platform {
 inline std::optional<Cause> cause_of_gio_error(const GError* error) {
   if (error->domain != G_IO_ERROR) return std::nullopt;
   switch (error->code) {
-    case G_IO_ERROR_NOT_FOUND: return Cause::missing;
-    case G_IO_ERROR_NO_SPACE: return Cause::full_disk;
-    case G_IO_ERROR_NOT_DIRECTORY: return Cause::not_a_folder;
-    case G_IO_ERROR_IS_DIRECTORY: return Cause::is_a_folder;
-    case G_IO_ERROR_PERMISSION_DENIED: return Cause::no_permission;
-    case G_IO_ERROR_READ_ONLY: return Cause::read_only;
-    case G_IO_ERROR_FILENAME_TOO_LONG: return Cause::name_too_long;
-    case G_IO_ERROR_EXISTS: return Cause::name_taken;
-    default: return std::nullopt;
+    case G_IO_ERROR_NOT_FOUND:
+      return Cause::missing;
+    case G_IO_ERROR_NO_SPACE:
+      return Cause::full_disk;
+    case G_IO_ERROR_NOT_DIRECTORY:
+      return Cause::not_a_folder;
+    case G_IO_ERROR_IS_DIRECTORY:
+      return Cause::is_a_folder;
+    case G_IO_ERROR_PERMISSION_DENIED:
+      return Cause::no_permission;
+    case G_IO_ERROR_READ_ONLY:
+      return Cause::read_only;
+    case G_IO_ERROR_FILENAME_TOO_LONG:
+      return Cause::name_too_long;
+    case G_IO_ERROR_EXISTS:
+      return Cause::name_taken;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -40,13 +50,34 @@ inline std::string take_error_text(GError* error) {
   return text;
 }
 
-// The Trash's refusals: a drive without a Trash folder is the common one.
-inline std::string take_trash_error_text(GError* error) {
-  if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_SUPPORTED) {
-    g_error_free(error);
-    return cause_text(Cause::trash_unsupported);
+// The errno whose text ends GIO's message ("Unable to trash file …: <the
+// system's text>"), where its code, G_IO_ERROR_FAILED for EIO and many more,
+// does not tell it.
+inline std::optional<int> errno_ending(const GError* error) {
+  const std::string_view message = error->message ? error->message : "";
+  for (int err = 1; err < 134; ++err) {
+    const std::string ending = std::string(": ") + g_strerror(err);
+    if (message.ends_with(ending)) return err;
   }
-  return take_error_text(error);
+  return std::nullopt;
+}
+
+// The Trash's refusals, all in Portuguese: a drive without a Trash folder is
+// the common one.
+inline std::string take_trash_error_text(GError* error) {
+  if (!error) return "A Lixeira recusou o arquivo sem dizer por quê";
+  std::string text;
+  if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_SUPPORTED) {
+    text = cause_text(Cause::trash_unsupported);
+  } else if (auto cause = cause_of_gio_error(error)) {
+    text = cause_text(*cause);
+  } else if (auto err = errno_ending(error)) {
+    text = errno_text(*err);
+  } else {
+    text = "A Lixeira recusou o arquivo sem dizer por quê";
+  }
+  g_error_free(error);
+  return text;
 }
 
 }  // namespace orvale_app_lib::platform
