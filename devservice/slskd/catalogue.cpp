@@ -122,6 +122,23 @@ void add_rule_peers(Catalogue& c) {
                        Upload::completes,
                        {shared("@@mentira\\Hostil\\Hostil - Caso Quatro Mentiras.mp3", mp2)}});
   }
+  // Four transfers that fail, and an honest peer behind them.
+  for (int i = 1; i <= 4; ++i) {
+    c.peers.push_back(
+        {"falha_" + std::to_string(i),
+         true,
+         0,
+         700'000,
+         Upload::errors,
+         {shared("@@falhas\\Hostil\\Hostil - Caso Quatro Falhas.mp3", make_mp3(kSeconds, 320))}});
+  }
+  c.peers.push_back(
+      {"honesto_quinto",
+       false,
+       5,
+       700'000,
+       Upload::completes,
+       {shared("@@quinto\\Hostil\\Hostil - Caso Quatro Falhas.mp3", make_mp3(kSeconds, 320))}});
   c.peers.push_back({"mentira_dupla",
                      true,
                      0,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devservice/slskd/daemon_options.h"
+#include "devservice/slskd/request_limiters.h"
 #include "devservice/slskd/scenario.h"
 
 namespace orvale_slskd_standin {
@@ -36,6 +37,8 @@ class Daemon {
   const Scenario& scenario() const { return scenario_; }
   ServerState server_state() const;
   httplib::Server& server() { return server_; }
+  // Its limiters; a test may hold a permit as another client of the daemon would.
+  RequestLimiters& limiters() { return limiters_; }
 
  private:
   bool authorised(const httplib::Request& request) const;
@@ -43,6 +46,9 @@ class Daemon {
 
   DaemonOptions options_;
   Scenario scenario_;
+  // Before the server: translation units built with other cpp-httplib
+  // options see another size of it.
+  RequestLimiters limiters_;
   httplib::Server server_;
   std::chrono::steady_clock::time_point api_opened_;
 };

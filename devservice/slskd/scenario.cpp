@@ -16,13 +16,15 @@ std::optional<Scenario> parse_scenario(const std::string& text, std::string& err
     s.login = Login::wrong_password;
   } else if (name == "network_down") {
     s.login = Login::network_down;
-  } else if (name == "slow_start" || name == "late_move") {
-    long ms = name == "slow_start" ? 3000 : 1000;
+  } else if (name == "slow_start" || name == "late_move" || name == "slow_operations") {
+    long ms = name == "slow_start" ? 3000 : name == "late_move" ? 1000 : 200;
     if (in >> ms; in.fail() && !in.eof()) {
       error = name + " takes a number of milliseconds";
       return std::nullopt;
     }
-    (name == "slow_start" ? s.api_delay : s.move_delay) = std::chrono::milliseconds(ms);
+    (name == "slow_start"  ? s.api_delay
+     : name == "late_move" ? s.move_delay
+                           : s.operation_time) = std::chrono::milliseconds(ms);
   } else if (name == "late_move_polls" || name == "failing_searches") {
     int n = name == "late_move_polls" ? 3 : 500;
     if (in >> n; in.fail() && !in.eof()) {

@@ -38,13 +38,17 @@ struct Scenario {
   int move_after_polls = 0;
   // failing_searches: every search request is answered with this status.
   int search_status = 0;
+  // slow_operations: how long a search start or a download request holds its
+  // limiter, as slskd's database write or its look-up of the peer may.
+  std::chrono::milliseconds operation_time{0};
 };
 
 // "logged_in", "wrong_password", "network_down", "slow_start [MS]" (MS
 // defaults to 3000), "late_move [MS]" (logged in; MS defaults to 1000),
 // "late_move_polls [N]" (N defaults to 3), "failing_searches [STATUS]"
-// (STATUS defaults to 500), "endless_answers" or "deep_answers [LEVELS]"
-// (logged in, LEVELS defaults to 500000); a message for anything else.
+// (STATUS defaults to 500), "slow_operations [MS]" (logged in; MS defaults to
+// 200), "endless_answers" or "deep_answers [LEVELS]" (logged in, LEVELS
+// defaults to 500000); a message for anything else.
 std::optional<Scenario> parse_scenario(const std::string& text, std::string& error);
 
 // The file beside the executable that names the scenario when the command

@@ -1,6 +1,6 @@
 // slskd's searches: POST /api/v0/searches, GET /api/v0/searches[/{id}[/responses]].
 // Answers come from the stand-in's catalogue at once; the search then counts
-// as completed.
+// as completed. Starting one takes slskd's search limiter.
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -96,6 +96,7 @@ int int_or(const nlohmann::json& body, const char* key, int fallback) {
 }
 
 struct SearchBook {
+  Admission admission;
   std::mutex mu;
   std::map<std::string, Search> searches;
   int next_token = 1;
@@ -105,6 +106,7 @@ struct SearchBook {
 
 void add_search_routes(Daemon& daemon) {
   auto book = std::make_shared<SearchBook>();
+  book->admission = {&daemon.limiters().search_start, daemon.scenario().operation_time};
   auto& server = daemon.server();
 
   server.Post("/api/v0/searches", [book](const httplib::Request& req, httplib::Response& res) {
@@ -126,6 +128,9 @@ void add_search_routes(Daemon& daemon) {
       id = given->get<std::string>();
     }
 
+    // Past the request's validation, as slskd takes it: one search starts at a time.
+    const LimitedWork work = book->admission.enter();
+    if (!work.admitted()) return busy_answer(res);
     std::lock_guard lock(book->mu);
     if (book->searches.contains(id))
       return text_answer(res, 409, "A search with id " + id + " already exists");

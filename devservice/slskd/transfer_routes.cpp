@@ -1,5 +1,6 @@
 // slskd's downloads: POST and GET /api/v0/transfers/downloads/{username},
-// GET /api/v0/transfers/downloads.
+// GET /api/v0/transfers/downloads. A download request takes slskd's
+// download limiter.
 #include <nlohmann/json.hpp>
 
 #include "devservice/slskd/answers.h"
@@ -16,9 +17,10 @@ void add_transfer_routes(Daemon& daemon) {
       standin_catalogue(), daemon.options().downloads_dir, daemon.options().incomplete_dir,
       daemon.scenario().move_delay, daemon.scenario().move_after_polls);
   auto& server = daemon.server();
+  const Admission admission{&daemon.limiters().download_request, daemon.scenario().operation_time};
 
-  server.Post(R"(/api/v0/transfers/downloads/(.+))", [book](const httplib::Request& req,
-                                                            httplib::Response& res) {
+  server.Post(R"(/api/v0/transfers/downloads/(.+))", [book, admission](const httplib::Request& req,
+                                                                       httplib::Response& res) {
     nlohmann::json body;
     try {
       body = nlohmann::json::parse(req.body);
@@ -42,6 +44,9 @@ void add_transfer_routes(Daemon& daemon) {
             "One or more files in the request contain a dangerous path traversal segment");
       }
     }
+    // Past the request's checks, as slskd takes it: two requests at a time.
+    const LimitedWork work = admission.enter();
+    if (!work.admitted()) return busy_answer(res);
     for (const auto& r : body) {
       auto size = r.find("size");
       book->enqueue(req.matches[1], r["filename"].get<std::string>(),

@@ -95,6 +95,7 @@ std::string transfer_clause(slskd::TransferFailure why) {
     case slskd::TransferFailure::unfinished:
       return "o download no Soulseek não terminou a tempo";
     case slskd::TransferFailure::file_missing:
+    case slskd::TransferFailure::folder_unreadable:
       break;
   }
   return "o arquivo baixado do Soulseek não apareceu na pasta do slskd";
@@ -117,7 +118,11 @@ Fetched fetch_candidate(const matching::SearchCandidate& c,
   auto downloaded = state.download(c.username, c.filename, c.size, *staging, timings, &why);
   if (!downloaded) {
     slskd::remove_staging_folder(*staging);
-    return {std::nullopt, transfer_clause(why), why == slskd::TransferFailure::stopped};
+    // A folder that could not be read is told by its own error.
+    std::string clause = why == slskd::TransferFailure::folder_unreadable
+                             ? as_clause(downloaded.error().message)
+                             : transfer_clause(why);
+    return {std::nullopt, std::move(clause), why == slskd::TransferFailure::stopped};
   }
   Arrival arrival = finish_arrival(*downloaded, c, destination_folder, artist, title, options);
   slskd::remove_staging_folder(*staging);
@@ -126,8 +131,9 @@ Fetched fetch_candidate(const matching::SearchCandidate& c,
 
 // Why a search gave nothing to choose from; nothing when there was no
 // daemon to ask, which is no news about the track.
-std::optional<std::string> search_clause(const slskd::SlskdState& state, bool stopped) {
-  if (stopped) return "o slskd parou";
+std::optional<std::string> search_clause(const slskd::SlskdState& state, slskd::SearchFailure why) {
+  if (why == slskd::SearchFailure::stopped) return "o slskd parou";
+  if (why == slskd::SearchFailure::key_refused) return "o slskd não aceita mais a chave da API";
   if (!state.has_session()) return std::nullopt;
   return "o Soulseek não respondeu à pesquisa";
 }
@@ -139,10 +145,10 @@ SoulseekAttempt try_soulseek(const std::filesystem::path& destination_folder,
                              const spotify::SpotifyTrack& track,
                              const slskd::SoulseekTimings& timings, FinishingOptions finishing) {
   SoulseekAttempt attempt;
-  bool stopped = false;
-  auto candidates = state.search(matching::build_search_queries(track), timings, &stopped);
+  slskd::SearchFailure why = slskd::SearchFailure::unanswered;
+  auto candidates = state.search(matching::build_search_queries(track), timings, &why);
   if (!candidates) {
-    attempt.why_not = search_clause(state, stopped);
+    attempt.why_not = search_clause(state, why);
     return attempt;
   }
   // Nothing found: the one case for "não encontrada".

@@ -11,6 +11,7 @@
 #include "devservice/slskd/catalogue.h"
 #include "devservice/slskd/scenario.h"
 #include "download/slskd/slskd_standin_fixture.h"
+#include "support/http_double.h"
 
 namespace dl = orvale_app_lib::download;
 namespace sl = orvale_app_lib::download::slskd;
@@ -350,6 +351,11 @@ TEST_F(TrySoulseek, AsksEachPeerOnceAndFetchesThreeFilesAtMost) {
       {"Caso Quatro Mentiras",
        {{"mentira_1", 1}, {"mentira_2", 1}, {"mentira_3", 1}},
        "Encontrada no Soulseek, mas o arquivo recebido foi recusado: "},
+      // A transfer that brought no file counts too: the fifth peer, honest,
+      // is never asked.
+      {"Caso Quatro Falhas",
+       {{"falha_1", 1}, {"falha_2", 1}, {"falha_3", 1}},
+       "Encontrada no Soulseek, mas o download no Soulseek falhou."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -406,6 +412,57 @@ TEST(TrySoulseekSearch, ASearchThatFailsSaysSo) {
     EXPECT_FALSE(attempt.row.has_value());
     EXPECT_EQ(attempt.why_not, "o Soulseek não respondeu à pesquisa");
     EXPECT_TRUE(entries(destination.path()).empty());
+  }
+}
+
+// The search starts; its responses come back with some other status than
+// slskd's 200, with or without a JSON body: no word on what the network has.
+// Only a 200 with no responses is "nothing found".
+TEST(TrySoulseekSearch, OnlyA200WithNoResponsesIsNothingFound) {
+  struct Case {
+    int status;
+    std::string body;
+    std::optional<std::string> why_not;
+  };
+  const std::optional<std::string> failed = "o Soulseek não respondeu à pesquisa";
+  const Case cases[] = {
+      {200, "[]", std::nullopt},
+      {500, "[]", failed},
+      {500, "", failed},
+      {404, "[]", failed},
+      {404, "", failed},
+      {429, "[]", failed},
+      {429, "Only one concurrent operation is permitted.", failed},
+      {401, "[]", failed},
+      {401, "", failed},
+      {503, "[]", failed},
+      {503, "<html>Service Unavailable</html>", failed},
+      {204, "[]", failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
+    orvale_test::HttpDouble fake;
+    std::size_t searches = 0;
+    fake.server().Post("/api/v0/searches", [&](const httplib::Request&, httplib::Response& res) {
+      ++searches;
+      res.set_content("{}", "application/json");
+    });
+    fake.server().Get(R"(/api/v0/searches/([^/]+)/responses)",
+                      [&](const httplib::Request&, httplib::Response& res) {
+                        res.status = c.status;
+                        res.set_content(c.body, "application/json; charset=utf-8");
+                      });
+    fake.start();
+    sl::SlskdState state;
+    state.replace(sl::SlskdSession{
+        nullptr, sl::make_connection("127.0.0.1", static_cast<std::uint16_t>(fake.port()), "k")});
+    orvale_test::TempDir destination;
+    const auto attempt = dl::try_soulseek(destination.path(), "Vila Neon", state,
+                                          track("Luz da Cidade", {"Vila Neon"}, "", 187000), kFast);
+    EXPECT_FALSE(attempt.row.has_value());
+    EXPECT_EQ(attempt.why_not, c.why_not);
+    // A failed search ends the search: the later texts are not tried.
+    EXPECT_EQ(searches, c.why_not ? 1u : 2u);
   }
 }
 

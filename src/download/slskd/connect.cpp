@@ -8,6 +8,7 @@
 #include "download/slskd/port_check.h"
 #include "download/slskd/readiness.h"
 #include "download/slskd/slskd_state.h"
+#include "fs/look_up.h"
 
 namespace orvale_app_lib::download::slskd {
 
@@ -34,10 +35,14 @@ Result<Connection> SlskdState::connect_local(const shell::AppHandle& app,
   stop();
   report(on_progress, ConnectPhase::checking_installation);
   ORVALE_ASSIGN(const auto binary, binary_path(app));
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(binary, ec)) {
+  // Installed when no executable is there; one that cannot be looked at is
+  // said, not written over.
+  const fs::LookUp installed = fs::look_up(binary);
+  if (installed.failed()) return fs::unreadable(binary, installed.error());
+  if (!installed.is(fs::Kind::file)) {
     ORVALE_TRY(install(binary, on_progress, options.release));
   }
+  std::error_code ec;
   report(on_progress, ConnectPhase::writing_config);
   for (const auto& dir : {config.app_dir, config.downloads_dir, config.incomplete_dir}) {
     std::filesystem::create_directories(dir, ec);

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,14 @@ namespace orvale_app_lib::download::slskd {
 // search and transfer requests in well under a second.
 inline constexpr std::chrono::seconds kRequestTimeout{10};
 
+// slskd 0.26 lets one search start and two download requests in at a time,
+// each limiter taken without waiting: anything past them is refused with 429.
+// Every request to one daemon takes its turn here first.
+struct DaemonLimiters {
+  std::mutex search_start;
+  std::counting_semaphore<2> download_request{2};
+};
+
 // The handle to one slskd HTTP API. Copies share one client and its pool.
 struct Connection {
   std::string base_url;  // "http://{host}:{port}", no trailing slash
@@ -45,10 +55,20 @@ struct Connection {
   // gone (its daemon ended, or it was stopped or replaced): a daemon started
   // since on the same port knows nothing of this one's transfers.
   std::shared_ptr<std::atomic<bool>> retired = std::make_shared<std::atomic<bool>>(false);
+  // Shared by every copy, so the tasks of a batch keep to the daemon's limits.
+  std::shared_ptr<DaemonLimiters> limiters = std::make_shared<DaemonLimiters>();
 
   // base_url + path, where path begins with "/api/v0/".
   http::Exchange get(std::string_view path) const;
   http::Exchange post_json(std::string_view path, const nlohmann::json& body) const;
+
+  // The POST of a search start, one at a time; one the daemon refused as busy
+  // (429) is asked again after a wait, a bounded number of times.
+  http::Exchange post_search_start(const nlohmann::json& body,
+                                   const SoulseekTimings& timings) const;
+  // The POST of a download request, two at a time, asked again likewise.
+  http::Exchange post_download_request(std::string_view path, const nlohmann::json& body,
+                                       const SoulseekTimings& timings) const;
 
   // Starts one search, waits, and reads what the daemon gathered meanwhile.
   Result<std::vector<matching::SearchCandidate>> search_one(

@@ -12,6 +12,7 @@
 #include "commands/config_dir.h"
 #include "download/own_temp_folders.h"
 #include "fs/file_io.h"
+#include "fs/look_up.h"
 #include "http/answer_limit.h"
 #include "http/pooled_client.h"
 #include "http/uuid_v4.h"
@@ -237,7 +238,9 @@ Result<void> install(const stdfs::path& binary, const ProgressReporter& on_progr
   }
   if (!*unpacked) return install_failed("não foi possível extrair o pacote.");
   const stdfs::path executable = extracted / "slskd";
-  if (!stdfs::is_regular_file(stdfs::symlink_status(executable, ec))) {
+  const fs::LookUp unpacked_executable = fs::look_up(executable, fs::Links::keep);
+  if (unpacked_executable.failed()) return install_failed(unpacked_executable.cause().message);
+  if (!unpacked_executable.is(fs::Kind::file)) {
     return install_failed("executável não encontrado no pacote baixado.");
   }
   return put_executable(executable, binary);

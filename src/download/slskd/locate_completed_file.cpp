@@ -1,11 +1,15 @@
 #include "download/slskd/locate_completed_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "fs/file_io.h"
+#include "fs/folder_entries.h"
+#include "fs/look_up.h"
+#include "fs/unique_fd.h"
 
 namespace orvale_app_lib::download::slskd {
 
@@ -38,22 +42,31 @@ struct Entry {
 };
 
 // The plain files of such names directly in `folder`, read without
-// following a link.
-std::vector<Entry> entries_named(const stdfs::path& folder, const std::string& sought) {
+// following a link. A folder not there yet, or a link in its place, holds
+// none; a folder or entry that cannot be read fails the look.
+Result<std::vector<Entry>> entries_named(const stdfs::path& folder, const std::string& sought) {
   std::vector<Entry> found;
-  struct stat folder_status {};
-  if (sought.empty() || ::lstat(folder.c_str(), &folder_status) != 0 ||
-      !S_ISDIR(folder_status.st_mode))
-    return found;
-  std::error_code ec;
-  for (stdfs::directory_iterator it(folder, ec); !ec && it != stdfs::directory_iterator();
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!is_sought_name(name, sought) || !fs::is_valid_utf8(name)) continue;
-    Entry e{it->path(), {}};
-    if (::lstat(e.path.c_str(), &e.status) != 0 || !S_ISREG(e.status.st_mode)) continue;
-    found.push_back(std::move(e));
+  if (sought.empty()) return found;
+  const fs::LookUp there = fs::look_up(folder, fs::Links::keep);
+  if (there.failed()) return fs::unreadable(folder, there.error());
+  if (!there.is(fs::Kind::folder)) return found;
+  fs::UniqueFd held(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (held.get() < 0) {
+    // Removed or replaced by a link since the look: as if never there.
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return found;
+    return fs::unreadable(folder, errno);
   }
+  fs::FolderEntries listing(held.get());
+  while (const struct dirent64* entry = listing.next()) {
+    const std::string name = entry->d_name;
+    if (!is_sought_name(name, sought) || !fs::is_valid_utf8(name)) continue;
+    const fs::LookUp file = fs::look_up_at(held.get(), name, fs::Links::keep);
+    if (file.failed()) return fs::unreadable(folder / name, file.error());
+    // Gone since the listing, a link, a folder or a FIFO: not a download.
+    if (!file.is(fs::Kind::file)) continue;
+    found.push_back({folder / name, file.status()});
+  }
+  if (listing.error() != 0) return fs::unreadable(folder, listing.error());
   return found;
 }
 
@@ -64,20 +77,23 @@ FileStamp stamp_of(const struct stat& s) {
 
 }  // namespace
 
-std::vector<FileStamp> stamps_of_files_named(const stdfs::path& folder, const std::string& name) {
+Result<std::vector<FileStamp>> stamps_of_files_named(const stdfs::path& folder,
+                                                     const std::string& name) {
+  ORVALE_ASSIGN(const auto entries, entries_named(folder, name));
   std::vector<FileStamp> stamps;
-  for (const Entry& e : entries_named(folder, name)) stamps.push_back(stamp_of(e.status));
+  for (const Entry& e : entries) stamps.push_back(stamp_of(e.status));
   return stamps;
 }
 
-std::vector<stdfs::path> locate_completed_file(const stdfs::path& folder,
-                                               const SoughtFile& sought) {
+Result<std::vector<stdfs::path>> locate_completed_file(const stdfs::path& folder,
+                                                       const SoughtFile& sought) {
   const std::int64_t earliest_ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(
           std::chrono::file_clock::to_sys(sought.earliest).time_since_epoch())
           .count();
+  ORVALE_ASSIGN(const auto entries, entries_named(folder, sought.name));
   std::vector<stdfs::path> found;
-  for (const Entry& e : entries_named(folder, sought.name)) {
+  for (const Entry& e : entries) {
     if (nanoseconds(e.status.st_mtim) < earliest_ns) continue;
     if (std::find(sought.before.begin(), sought.before.end(), stamp_of(e.status)) !=
         sought.before.end())

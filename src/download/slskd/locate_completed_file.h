@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "error/result.h"
+
 namespace orvale_app_lib::download::slskd {
 
 // One file as it stood in slskd's folder: a file that is still the same one
@@ -31,14 +33,16 @@ struct SoughtFile {
 // The plain files directly in `folder` that slskd may have stored a download
 // named `name` as: the name itself, or "<stem>_<digits><extension>" (its
 // name when that one was taken). Links are never taken, nor followed, the
-// folder itself included.
-std::vector<FileStamp> stamps_of_files_named(const std::filesystem::path& folder,
-                                             const std::string& name);
+// folder itself included. A folder not there holds none; one that cannot
+// be read, or an entry that cannot, fails with the cause.
+Result<std::vector<FileStamp>> stamps_of_files_named(const std::filesystem::path& folder,
+                                                     const std::string& name);
 
 // The files directly in `folder` that may be the download: named as above,
 // not among those there before, modified at `earliest` or later, and of the
 // reported size when there is one. More than one is for the caller to weigh.
-std::vector<std::filesystem::path> locate_completed_file(const std::filesystem::path& folder,
-                                                         const SoughtFile& sought);
+// Fails as stamps_of_files_named does.
+Result<std::vector<std::filesystem::path>> locate_completed_file(
+    const std::filesystem::path& folder, const SoughtFile& sought);
 
 }  // namespace orvale_app_lib::download::slskd

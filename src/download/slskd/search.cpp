@@ -25,7 +25,7 @@ Result<std::vector<matching::SearchCandidate>> Connection::search_one(
   ORVALE_ASSIGN(const std::string id, http::try_new_uuid_v4());
   const nlohmann::json request = {
       {"id", id}, {"searchText", search_text}, {"responseLimit", 30}, {"fileLimit", 300}};
-  const http::Exchange started = post_json("/api/v0/searches", request);
+  const http::Exchange started = post_search_start(request, timings);
   if (started.no_answer) return AppError("Falha ao pesquisar no Soulseek: " + *started.no_answer);
   if (!started.success()) {
     return AppError("Soulseek recusou a pesquisa '" + search_text + "' (" +
@@ -34,26 +34,32 @@ Result<std::vector<matching::SearchCandidate>> Connection::search_one(
 
   std::this_thread::sleep_for(timings.search_wait);
 
-  // Read whatever the status: an unknown search answers no array, so nothing.
   const http::Exchange responses = get("/api/v0/searches/" + id + "/responses");
   if (auto failed = failure_of(responses))
     return AppError("Falha ao obter resultados do Soulseek: " + *failed);
+  // slskd answers a search's responses with 200; anything else, whatever its
+  // body, is no word on what the network has.
+  if (responses.status != 200) {
+    return AppError("O slskd não deu os resultados da pesquisa '" + search_text + "' (" +
+                    http::status_text(responses.status) + ").");
+  }
   const JsonBody body = parse_body(responses.body);
   if (!body.parsed) return AppError("Resposta inesperada do slskd: " + body.error);
   return flatten_candidates(body.value);
 }
 
 Result<std::vector<matching::SearchCandidate>> SlskdState::search(
-    const std::vector<std::string>& texts, const SoulseekTimings& timings, bool* stopped) const {
+    const std::vector<std::string>& texts, const SoulseekTimings& timings,
+    SearchFailure* why) const {
   auto c = connection();
   if (!c) {
-    if (stopped) *stopped = daemon_stopped();
+    if (why) *why = daemon_stopped() ? why_stopped() : SearchFailure::unanswered;
     return std::move(c).error();
   }
   for (const std::string& text : texts) {
     auto candidates = c->search_one(text, timings);
     if (!candidates) {
-      if (stopped) *stopped = has_gone(*c);
+      if (why) *why = has_gone(*c) ? why_stopped() : SearchFailure::unanswered;
       return std::move(candidates).error();
     }
     if (!candidates->empty()) return candidates;

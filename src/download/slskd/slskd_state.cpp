@@ -10,6 +10,7 @@ std::optional<SlskdSession> SlskdState::take_ended_session() const {
   if (!session_ || !session_->child || !session_->child->has_ended()) return std::nullopt;
   daemon_stopped_ = true;
   session_->connection.retired->store(true);
+  ended_connection_ = session_->connection;
   return std::exchange(session_, std::nullopt);
 }
 
@@ -29,6 +30,18 @@ bool SlskdState::has_gone(const Connection& c) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+SearchFailure SlskdState::why_stopped() const {
+  std::optional<Connection> ended;
+  {
+    std::lock_guard lock(session_mu_);
+    ended = ended_connection_;
+  }
+  if (!ended) return SearchFailure::stopped;
+  const http::Exchange answer = ended->get("/api/v0/application");
+  return !answer.no_answer && answer.status == 401 ? SearchFailure::key_refused
+                                                   : SearchFailure::stopped;
 }
 
 Result<Connection> SlskdState::connection() const {
@@ -76,6 +89,7 @@ void SlskdState::replace(SlskdSession session) {
     std::lock_guard lock(session_mu_);
     replaced = std::exchange(session_, std::move(session));
     daemon_stopped_ = false;
+    ended_connection_.reset();
   }
   if (replaced && replaced->child) replaced->connection.retired->store(true);
   // The replaced daemon's handle goes here, outside the lock.

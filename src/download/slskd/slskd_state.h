@@ -8,6 +8,7 @@
 #include "download/slskd/connect_options.h"
 #include "download/slskd/connect_phase.h"
 #include "download/slskd/connection.h"
+#include "download/slskd/search_failure.h"
 #include "error/result.h"
 #include "platform/child_process.h"
 #include "shell/app_handle.h"
@@ -34,10 +35,10 @@ class SlskdState {
   // Asks the daemon whether it is logged in; changes nothing.
   Result<void> test_connection() const;
   // Tries the search texts in order; the first that finds anything answers.
-  // `stopped`, when given, says whether a failure came of the daemon's end.
+  // `why`, when given, says what kind of failure an error is.
   Result<std::vector<matching::SearchCandidate>> search(const std::vector<std::string>& texts,
                                                         const SoulseekTimings& timings = {},
-                                                        bool* stopped = nullptr) const;
+                                                        SearchFailure* why = nullptr) const;
   Result<CompletedDownload> download(const std::string& username, const std::string& filename,
                                      std::uint64_t size, const std::filesystem::path& staging,
                                      const SoulseekTimings& timings = {},
@@ -78,10 +79,17 @@ class SlskdState {
   // lock held, the ended process is reaped by the caller outside it.
   std::optional<SlskdSession> take_ended_session() const;
 
+  // Why the daemon is gone, in a row's terms: a daemon that restarted itself
+  // with another API key answers on its port and refuses ours.
+  SearchFailure why_stopped() const;
+
   mutable std::mutex session_mu_;
   // Lookups drop an ended daemon's session, so they change it too.
   mutable std::optional<SlskdSession> session_;
   mutable bool daemon_stopped_ = false;
+  // The connection of the local daemon that ended on its own, while
+  // daemon_stopped_ holds.
+  mutable std::optional<Connection> ended_connection_;
 };
 
 }  // namespace orvale_app_lib::download::slskd

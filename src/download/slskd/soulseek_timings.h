@@ -16,6 +16,11 @@ struct SoulseekTimings {
   // From the daemon reporting the download done until the file is given up
   // on: slskd reports it before it moves the file out of its incomplete folder.
   std::chrono::milliseconds file_wait{10'000};
+  // slskd answers 429 to a search start or a download request past its
+  // limiters (another client's, on a shared daemon): asked again after this
+  // wait, up to busy_attempts requests in all.
+  std::chrono::milliseconds busy_wait{500};
+  int busy_attempts = 10;
 };
 
 }  // namespace orvale_app_lib::download::slskd

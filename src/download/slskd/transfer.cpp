@@ -9,6 +9,7 @@
 #include "download/slskd/slskd_state.h"
 #include "download/slskd/transfer_entries.h"
 #include "download/slskd/urlencoding_component.h"
+#include "fs/look_up.h"
 #include "http/reason_phrase.h"
 
 namespace orvale_app_lib::download::slskd {
@@ -77,12 +78,16 @@ Result<CompletedDownload> Connection::download(const std::string& username,
   std::optional<LocalNameTurn> turn;
   if (folder) turn.emplace((*folder / local->name).string());
 
-  std::error_code ec;
-  const bool folder_was_there = folder && stdfs::exists(stdfs::symlink_status(*folder, ec));
+  // The folder is this download's own only when it was seen not to be there
+  // before the request: one that could not be looked at is left alone.
+  const bool folder_was_there = folder && !fs::look_up(*folder, fs::Links::keep).absent();
   SoughtFile sought;
   if (local) {
     sought.name = local->name;
-    sought.before = stamps_of_files_named(*folder, local->name);
+    auto before = stamps_of_files_named(*folder, local->name);
+    // Without what was there, no file could be told for this download's.
+    if (!before) return failure(why, TransferFailure::folder_unreadable, before.error().message);
+    sought.before = std::move(*before);
   }
   // Nothing written before the request can be this download. File times
   // come from the kernel's coarse clock (a tick behind the wall clock) and
@@ -92,7 +97,7 @@ Result<CompletedDownload> Connection::download(const std::string& username,
                     std::chrono::seconds(1);
 
   const nlohmann::json request = nlohmann::json::array({{{"filename", filename}, {"size", size}}});
-  const http::Exchange queued = post_json(downloads_path(username), request);
+  const http::Exchange queued = post_download_request(downloads_path(username), request, timings);
   if (queued.no_answer) {
     return failure(why, TransferFailure::no_answer,
                    "Falha ao enfileirar download no Soulseek: " + *queued.no_answer);
@@ -120,7 +125,12 @@ Result<CompletedDownload> Connection::download(const std::string& username,
     if (is_succeeded(record->state)) {
       if (!file_give_up) file_give_up = now + timings.file_wait;
       sought.bytes = record->bytes_transferred;
-      found = folder ? locate_completed_file(*folder, sought) : std::vector<stdfs::path>{};
+      if (folder) {
+        auto located = locate_completed_file(*folder, sought);
+        if (!located)
+          return failure(why, TransferFailure::folder_unreadable, located.error().message);
+        found = std::move(*located);
+      }
       if (found.size() == 1) {
         CompletedDownload done{found.front(), {}};
         if (!folder_was_there) done.created_folder = *folder;

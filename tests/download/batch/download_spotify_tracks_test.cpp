@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -250,6 +251,56 @@ TEST_F(BatchDownload, TheYoutubeRowSaysWhySoulseeksFileWasRefused) {
   EXPECT_EQ(files_in(destination_.path()), std::vector<std::string>{from_youtube.filename()});
 }
 
+// A transfer that brought no file is no "não encontrada" either.
+TEST_F(BatchDownload, TheYoutubeRowSaysWhySoulseeksTransferBroughtNoFile) {
+  orvale_test::SlskdStandin daemon;
+  auto state = std::make_shared<sl::SlskdState>();
+  state->replace(sl::SlskdSession{nullptr, daemon.local_connection()});
+  ytdlp_.teach("ytsearch1:Maré Alta, DJ Farol Batida do Porto", kSemFimVideo);
+
+  const auto results =
+      dl::download_spotify_tracks(app_, state, {kOnNeither}, destination_.path().string(),
+                                  recorder(reports_), fast_options(secrets_.keys));
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  const fs::path from_youtube = destination_ / "Maré Alta, DJ Farol - Batida do Porto.mp3";
+  EXPECT_EQ(*results, (std::vector<dl::ResolvedTrackResult>{
+                          row(kOnNeither, "Maré Alta, DJ Farol", dl::TrackSource::youtube,
+                              "MP3 192kbps", from_youtube.string(),
+                              "Concluído (o download no Soulseek falhou; baixada do YouTube).")}));
+}
+
+// slskd takes one search start and two download requests at a time and
+// refuses any past them; each takes a while here, as a busy daemon's may.
+// The batch's two tracks at work keep within that: nothing is refused, and
+// every track comes from Soulseek.
+TEST_F(BatchDownload, SixTracksAgainstSlskdsLimitersAllComeFromSoulseek) {
+  orvale_slskd_standin::Scenario slow;
+  slow.operation_time = 100ms;
+  orvale_test::SlskdStandin daemon(slow);
+  auto state = std::make_shared<sl::SlskdState>();
+  state->replace(sl::SlskdSession{nullptr, daemon.local_connection()});
+  std::vector<SpotifyTrack> tracks;
+  for (const char* title :
+       {"Caso Honesto", "Caso Modesto", "Caso Enchimento", "Caso Dois Tags", "Caso Sem Nome"})
+    tracks.push_back(track(title, {"Hostil"}, "", 3000));
+  tracks.push_back(track("Intro", {"Aurora Norte"}, "Primeiro", 3000));
+  auto options = fast_options(secrets_.keys);
+  options.soulseek.busy_wait = 1ms;
+
+  const auto results = dl::download_spotify_tracks(
+      app_, state, tracks, destination_.path().string(), recorder(reports_), options);
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  ASSERT_EQ(results->size(), 6u);
+  for (const auto& r : *results) {
+    SCOPED_TRACE(r.title);
+    EXPECT_EQ(r.source, dl::TrackSource::soulseek);
+    EXPECT_EQ(r.status, "Concluído.");
+  }
+  EXPECT_EQ(daemon.limiters().search_start.refused(), 0u);
+  EXPECT_EQ(daemon.limiters().download_request.refused(), 0u);
+  EXPECT_TRUE(ytdlp_.calls().empty());
+}
+
 TEST_F(BatchDownload, ATrackThatArrivedButCouldNotBeWrittenSaysSo) {
   orvale_test::SlskdStandin daemon;
   auto state = std::make_shared<sl::SlskdState>();
@@ -414,6 +465,92 @@ TEST_F(BatchDownload, ADaemonThatDiesMidBatchIsStartedAgainForTheNextTracks) {
   ASSERT_TRUE(killed.has_value());
   ASSERT_TRUE(state->daemon_pid().has_value());
   EXPECT_NE(*state->daemon_pid(), *killed);
+  state->stop();
+}
+
+// The daemon ended, and one that refuses the program's key now answers on
+// its port (slskd restarted with another key): every row says so, not only
+// that the daemon stopped.
+TEST_F(BatchDownload, ADaemonThatNoLongerTakesTheKeyIsNamedOnEveryRow) {
+  orvale_test::SlskdFixture f;
+  const auto options = local_daemon_options(f);
+  auto state = std::make_shared<sl::SlskdState>();
+  auto config = orvale_app_lib::commands::build_slskd_connect_config(f.app, f.secrets.keys);
+  ASSERT_TRUE(config.ok()) << config.error().message;
+  const auto connected = state->connect(f.app, *config, nullptr, f.options());
+  ASSERT_TRUE(connected.ok()) << connected.error().message;
+  const int ended = *state->daemon_pid();
+  ASSERT_EQ(::kill(ended, SIGKILL), 0);
+  // A guard against a hang, not a measurement.
+  for (int i = 0; i < 6000 && !orvale_test::process_gone(ended); ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(orvale_test::process_gone(ended));
+  const orvale_test::SlskdStandin restarted({}, f.port, "another-key");
+
+  const SpotifyTrack later = track("Luz da Cidade", {"Vila Neon"}, "Luz da Cidade", 187000);
+  const auto results =
+      dl::download_spotify_tracks(f.app, state, {kOnSoulseek, later}, destination_.path().string(),
+                                  recorder(reports_), options);
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  ASSERT_EQ(results->size(), 2u);
+  for (const auto& r : *results) {
+    SCOPED_TRACE(r.title);
+    EXPECT_EQ(r.source, dl::TrackSource::not_found);
+    EXPECT_EQ(r.status,
+              "Não baixada: o slskd não aceita mais a chave da API; não encontrada no YouTube.");
+  }
+  state->stop();
+}
+
+// A daemon that cannot be started again is tried once for the batch, not
+// once per later track.
+TEST_F(BatchDownload, AFailedRestartIsNotTriedAgainForEveryLaterTrack) {
+  orvale_test::SlskdFixture f;
+  auto options = local_daemon_options(f);
+  auto state = std::make_shared<sl::SlskdState>();
+  auto config = orvale_app_lib::commands::build_slskd_connect_config(f.app, f.secrets.keys);
+  ASSERT_TRUE(config.ok()) << config.error().message;
+  const auto connected = state->connect(f.app, *config, nullptr, f.options());
+  ASSERT_TRUE(connected.ok()) << connected.error().message;
+  // A start that fails: the executable ends at once, having noted its start.
+  options.connect.readiness = {300ms, 20ms};
+  const fs::path starts = f.dir / "starts";
+  auto end_the_daemon = [&] {
+    const auto pid = state->daemon_pid();
+    ASSERT_TRUE(pid.has_value());
+    ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+    // A guard against a hang, not a measurement.
+    for (int i = 0; i < 6000 && state->session_serves(); ++i) std::this_thread::sleep_for(10ms);
+    fs::remove(f.binary());
+    orvale_test::write_text(f.binary(),
+                            "#!/bin/sh\necho start >> '" + starts.string() + "'\nexit 1\n");
+    ::chmod(f.binary().c_str(), 0755);
+  };
+  std::mutex mu;
+  std::condition_variable cv;
+  bool ended = false;
+  auto sender = [&, reports = reports_](const dl::SpotifyDownloadProgress& p) {
+    recorder(reports)(p);
+    // The later tracks start only once the first two events are out: the
+    // first ends the daemon, the second waits for that.
+    std::unique_lock lock(mu);
+    if (p.completed == 1) {
+      end_the_daemon();
+      ended = true;
+      cv.notify_all();
+    }
+    cv.wait(lock, [&] { return ended; });
+  };
+  std::vector<SpotifyTrack> tracks;
+  for (int i = 0; i < 5; ++i)
+    tracks.push_back(track("Canção Inexistente " + std::to_string(i), {"Ninguém"}, "", 1000));
+
+  const auto results = dl::download_spotify_tracks(f.app, state, tracks,
+                                                   destination_.path().string(), sender, options);
+  ASSERT_TRUE(results.ok()) << results.error().message;
+  ASSERT_EQ(results->size(), 5u);
+  for (const auto& r : *results) EXPECT_EQ(r.source, dl::TrackSource::not_found) << r.title;
+  EXPECT_EQ(orvale_test::read_text(starts), "start\n");
   state->stop();
 }
 

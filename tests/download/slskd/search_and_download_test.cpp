@@ -207,6 +207,48 @@ TEST(SlskdDownload, APeersNameNeverLeadsOutsideTheDownloadsFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(downloads / "inside"));
 }
 
+// Two files in the download's folder may each be the one slskd stored (the
+// name and slskd's other name for it, both new, both of the reported size):
+// neither is taken, and both stay.
+TEST(SlskdDownload, TwoFilesThatMayEachBeTheDownloadAreNeitherTaken) {
+  orvale_test::TempDir base;
+  const auto downloads = base / "downloads";
+  const std::string remote = "@@share\\Album\\Faixa.mp3";
+  const auto one = downloads / "Album" / "Faixa.mp3";
+  const auto other = downloads / "Album" / "Faixa_638700000000000000.mp3";
+  orvale_test::HttpDouble fake;
+  fake.server().Post(R"(/api/v0/transfers/downloads/(.*))",
+                     [&](const httplib::Request&, httplib::Response& res) {
+                       orvale_test::write_text(one, "abcd");
+                       orvale_test::write_text(other, "wxyz");
+                       res.status = 201;
+                     });
+  fake.server().Get(R"(/api/v0/transfers/downloads/(.*))",
+                    [&](const httplib::Request&, httplib::Response& res) {
+                      const nlohmann::json user = {{"username", "peer"},
+                                                   {"directories",
+                                                    {{{"files",
+                                                       {{{"filename", remote},
+                                                         {"state", "Completed, Succeeded"},
+                                                         {"size", 4},
+                                                         {"bytesTransferred", 4}}}}}}}};
+                      res.set_content(user.dump(), "application/json");
+                    });
+  fake.start();
+  auto c = sl::make_connection("127.0.0.1", static_cast<std::uint16_t>(fake.port()), "k");
+  c.downloads_dir = downloads;
+  std::filesystem::create_directories(downloads);
+
+  const auto done = c.download("peer", remote, 4, base / "staging", kFast);
+  ASSERT_FALSE(done.ok()) << done->file;
+  EXPECT_EQ(done.error().message, "O Soulseek reportou o download de '" + remote +
+                                      "' como concluído, mas " + (downloads / "Album").string() +
+                                      " tem mais de um arquivo que pode ser o dele; nenhum foi "
+                                      "usado.");
+  EXPECT_EQ(orvale_test::read_text(one), "abcd");
+  EXPECT_EQ(orvale_test::read_text(other), "wxyz");
+}
+
 // slskd reports a download done a moment before its file leaves the
 // incomplete folder. Meanwhile the folder holds an earlier download of the
 // name, or another album's folder holds another track of it: neither is this

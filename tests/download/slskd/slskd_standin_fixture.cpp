@@ -22,20 +22,21 @@ SlskdStandin::SlskdStandin(std::chrono::milliseconds move_delay)
         return scenario;
       }()) {}
 
-SlskdStandin::SlskdStandin(orvale_slskd_standin::Scenario scenario)
+SlskdStandin::SlskdStandin(orvale_slskd_standin::Scenario scenario, std::uint16_t port,
+                           const std::string& api_key)
     : downloads_(dir_ / "downloads"), incomplete_(dir_ / "incomplete") {
   bypass_proxies_for_loopback();
   std::filesystem::create_directories(downloads_);
   std::filesystem::create_directories(incomplete_);
   orvale_slskd_standin::DaemonOptions options;
-  port_ = free_loopback_port();
+  port_ = port != 0 ? port : free_loopback_port();
   options.http_port = port_;
   options.app_dir = dir_ / "data";
   options.downloads_dir = downloads_;
   options.incomplete_dir = incomplete_;
   options.slsk_username = "orvale_user";
   options.slsk_password = "secret";
-  options.api_keys["orvale"] = kApiKey;
+  options.api_keys["orvale"] = api_key.empty() ? kApiKey : api_key;
   scenario.login_delay = std::chrono::milliseconds(0);
   daemon_ = std::make_unique<orvale_slskd_standin::Daemon>(std::move(options), scenario);
   std::filesystem::create_directories(dir_ / "data");

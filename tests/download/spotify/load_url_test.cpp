@@ -139,6 +139,12 @@ TEST_F(LoadUrlTest, AnswersAndRefusals) {
        refused + "(404 Not Found). O link n\xC3\xA3o foi encontrado no Spotify: confira se ele "
                  "est\xC3\xA1 "
                  "completo e se a playlist ainda existe."},
+      {"refused session without an error", "x", Canned{401, "{}"},
+       refused + "(401 Unauthorized). O servidor n\xC3\xA3o aceitou a sua sess\xC3\xA3o; entre "
+                 "na sua conta de novo."},
+      {"too many requests without an error", "x", Canned{429, ""},
+       refused + "(429 Too Many Requests). Foram feitas consultas demais em pouco tempo; espere "
+                 "um pouco e tente de novo."},
       {"empty error", "x", Canned{422, R"({"error":""})"}, refused + "(422 Unprocessable Entity)."},
       {"null error", "x", Canned{500, R"({"error":null})"},
        refused + "(500 Internal Server Error)." + server_trouble},
