@@ -37,7 +37,8 @@ auto record_list(const nlohmann::json& obj, const std::string& key, ReadItem rea
 
 sync::reorganize::CrateFileOperation operation_from_json(const nlohmann::json& value) {
   const auto& obj = jr::require_object(value, "struct CrateFileOperation");
-  return {jr::required_path(obj, "from"), jr::required_path(obj, "to")};
+  return {jr::required_path(obj, "from"), jr::required_path(obj, "to"),
+          jr::optional_text(obj, "name")};
 }
 
 bool is_dot_component(std::string_view path, std::size_t start, std::size_t end) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace orvale_app_lib::sync::reorganize {
 struct CrateFileOperation {
   std::string from;
   std::string to;
+  // The one name the user gave the moved file or folder, which `to` ends in;
+  // without it the last name of `to` as sent is taken for it.
+  std::optional<std::string> name = std::nullopt;
 };
 
 // A track the user added to a crate beyond its folder's own tracks, named as

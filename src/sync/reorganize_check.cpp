@@ -54,8 +54,19 @@ class NameWalk {
   std::vector<Move> made_;
 };
 
-// The last name of the destination as sent, before "." and ".." are resolved.
-std::string_view new_name(std::string_view to) { return to.substr(to.rfind('/') + 1); }
+// The name the move gives: the one typed, when the page sends it, else the
+// last name of the destination as sent, before "." and ".." are resolved.
+std::string_view new_name(const CrateFileOperation& requested) {
+  if (requested.name) return *requested.name;
+  const std::string_view to = requested.to;
+  return to.substr(to.rfind('/') + 1);
+}
+
+// The name typed for a folder or track holds "/": as one name it would nest
+// folders, in the folder itself or in others, whatever folders exist.
+AppError name_with_slash(const std::string& to) {
+  return AppError("Nome inválido em '" + to + "': o nome não pode conter \"/\".");
+}
 
 // What follows the name's last "."; nothing when it has none.
 std::string_view extension_of(std::string_view name) {
@@ -73,12 +84,19 @@ bool same_letters(std::string_view a, std::string_view b) {
 // The name a crate file cannot be made from, or a name no folder or file can have.
 Result<void> check_new_name(const Move& move, bool moves_folder) {
   const std::string& to = move.requested->to;
-  const std::string_view name = new_name(to);
-  const bool unusable =
-      name.empty() || name == "." || name == ".." || to.find('\0') != std::string::npos;
+  const std::string_view name = new_name(*move.requested);
+  if (name.find('/') != std::string_view::npos) return name_with_slash(to);
+  const bool unusable = name.empty() || name == "." || name == ".." ||
+                        to.find('\0') != std::string::npos ||
+                        name.find('\0') != std::string_view::npos;
   if (unusable) {
     return AppError("Nome inválido em '" + to +
                     "': o nome não pode ficar vazio, ser \".\" ou \"..\" nem conter NUL.");
+  }
+  // The typed name is the destination's last one, below the parent it names.
+  if (move.requested->name && !to.ends_with("/" + std::string(name))) {
+    return AppError("Caminho inválido: '" + to + "' não termina no nome \"" + std::string(name) +
+                    "\".");
   }
   if (moves_folder && name.find("%%") != std::string_view::npos)
     return AppError("Nome inválido em '" + to + "': o nome de uma pasta não pode conter \"%%\".");
@@ -100,12 +118,6 @@ struct WalkedMove {
   fs::path origin;  // where the moved node was before the batch
   bool folder = false;
 };
-
-// The name typed for a folder or track holds "/" when its destination lies
-// inside the source under another name: no drop in the tree leads there.
-AppError name_with_slash(const std::string& to) {
-  return AppError("Nome inválido em '" + to + "': o nome não pode conter \"/\".");
-}
 
 Result<std::vector<WalkedMove>> walk_names(const std::vector<Move>& moves, std::size_t total,
                                            Lookups& lookups) {

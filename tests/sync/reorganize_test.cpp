@@ -165,6 +165,53 @@ TEST(Reorganize, BatchThatCannotBeMadeWholeMovesNothing) {
   EXPECT_FALSE(fs::exists(crate_references::references_path(f.serato)));
 }
 
+// The page sends the name the user typed: one name, whatever folders its
+// slashes would name, and a move's destination ending in it.
+TEST(Reorganize, TypedNameIsOneNameWhateverFoldersExist) {
+  ReorganizeFixture f;
+  f.track("Acústico/a.mp3");
+  f.track("House/h.mp3");
+  f.track("Techno/t.mp3");
+  const auto before = f.listing();
+  const std::string m = f.m;
+  const auto slash = [](const std::string& to) {
+    return "Nome inválido em '" + to + "': o nome não pode conter \"/\".";
+  };
+  const auto unusable = [](const std::string& to) {
+    return "Nome inválido em '" + to +
+           "': o nome não pode ficar vazio, ser \".\" ou \"..\" nem conter NUL.";
+  };
+  struct Case {
+    CrateFileOperation op;
+    std::string message;
+  };
+  const Case cases[] = {
+      // Techno is there, Voz is not: either way the name is refused as a name.
+      {{m + "/Acústico", m + "/Techno/Acústico Movido", "Techno/Acústico Movido"},
+       slash(m + "/Techno/Acústico Movido")},
+      {{m + "/Acústico", m + "/Voz/Violão", "Voz/Violão"}, slash(m + "/Voz/Violão")},
+      {{m + "/Acústico/a.mp3", m + "/Acústico/../House/a movido.mp3", "../House/a movido.mp3"},
+       slash(m + "/Acústico/../House/a movido.mp3")},
+      {{m + "/Acústico", m + "/Acústico/Sub", "Acústico/Sub"}, slash(m + "/Acústico/Sub")},
+      {{m + "/Acústico", m + "/House/..", ".."}, unusable(m + "/House/..")},
+      {{m + "/Acústico", m + "/House/.", "."}, unusable(m + "/House/.")},
+      {{m + "/Acústico", m + "/", ""}, unusable(m + "/")},
+      {{m + "/Acústico", m + "/A" + std::string("\0", 1) + "b", "A" + std::string("\0", 1) + "b"},
+       unusable(m + "/A" + std::string("\0", 1) + "b")},
+      {{m + "/Acústico", m + "/Techno/Outro", "Acústico"},
+       "Caminho inválido: '" + m + "/Techno/Outro' não termina no nome \"Acústico\"."},
+  };
+  for (const auto& c : cases) {
+    const auto result = f.apply({c.op});
+    ASSERT_FALSE(result.ok()) << c.message;
+    EXPECT_EQ(result.error().message, c.message);
+    EXPECT_EQ(f.listing(), before) << c.message;
+  }
+  // Dragged into Techno and renamed there, the name is one name: it moves.
+  ASSERT_TRUE(f.apply({{m + "/Acústico", m + "/Techno/Acústico Movido", "Acústico Movido"}}).ok());
+  EXPECT_TRUE(fs::exists(f.music / "Techno/Acústico Movido/a.mp3"));
+}
+
 TEST(Reorganize, BatchesRunInAnOrderThatLetsEachMoveBeMade) {
   struct Case {
     const char* name;

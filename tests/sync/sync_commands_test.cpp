@@ -211,6 +211,47 @@ TEST(SyncCommands, ApplyCrateChangesMovesThenAddsReferencesThenSyncs) {
   EXPECT_EQ(app.events()[1].second["total"], 2);
 }
 
+// A track another crate holds as a reference, renamed where it is: its own
+// crate and the other one both list it under the new name.
+TEST(SyncCommands, ApplyCrateChangesReadsTheTypedNameAndReferencesFollowARename) {
+  SyncFixture f;
+  f.example();
+  const std::string e = f.track("Other/e.mp3");
+  FakeAppHandle first;
+  auto request = request_json(f);
+  request["operations"] = commands::Json::array();
+  request["references"] = {{{"track_path", e}, {"crate_file_name", "House.crate"}}};
+  ASSERT_TRUE(command("apply_crate_changes").run({{"request", request}}, first).ok());
+
+  const std::string e2 = (f.music / "Other/e2.mp3").string();
+  const auto operation = [&](const commands::Json& name) {
+    auto with = request;
+    with["references"] = commands::Json::array();
+    with["operations"] = {{{"from", e}, {"to", e2}, {"name", name}}};
+    return with;
+  };
+  FakeAppHandle app;
+  const auto slash =
+      command("apply_crate_changes").run({{"request", operation("Voz/e2.mp3")}}, app);
+  ASSERT_FALSE(slash.ok());
+  EXPECT_EQ(slash.error().message, "Nome inválido em '" + e2 + "': o nome não pode conter \"/\".");
+  const auto typed = command("apply_crate_changes").run({{"request", operation(2)}}, app);
+  ASSERT_FALSE(typed.ok());
+  EXPECT_EQ(typed.error().message,
+            "invalid args `request` for command `apply_crate_changes`: invalid type: integer `2`, "
+            "expected a string at key `name`");
+  EXPECT_TRUE(fs::exists(e));
+
+  const auto renamed = command("apply_crate_changes").run({{"request", operation("e2.mp3")}}, app);
+  ASSERT_TRUE(renamed.ok()) << renamed.error().message;
+  EXPECT_FALSE(fs::exists(e));
+  EXPECT_THAT(SeratoCrate::read_from_file(f.serato / "Subcrates/Other.crate")->tracks,
+              ElementsAre(e2));
+  EXPECT_THAT(SeratoCrate::read_from_file(f.serato / "Subcrates/House.crate")->tracks,
+              ElementsAre((f.music / "House/x.mp3").string(), e2));
+  EXPECT_THAT(crate_references::load(f.serato)->references.at("House.crate"), ElementsAre(e2));
+}
+
 TEST(SyncCommands, RenameOntoANameAnotherMoveFreesApplies) {
   SyncFixture f;
   const std::string t = f.track("Techno/t.mp3");
@@ -318,10 +359,11 @@ TEST(SyncCommands, DiskFilledPartWaySaysHowManyChangesWereMade) {
     const auto stopped = command("apply_crate_changes").run({{"request", request}}, app);
     expect(!stopped.ok(), "the batch went through a full disk");
     if (!stopped.ok()) {
-      expect(stopped.error().message ==
-                 "Falha ao salvar as referências das playlists: Não há espaço livre no disco. 1 de 2 "
-                 "mudanças já tinham sido aplicadas antes deste erro.",
-             "told: " + stopped.error().message);
+      expect(
+          stopped.error().message ==
+              "Falha ao salvar as referências das playlists: Não há espaço livre no disco. 1 de 2 "
+              "mudanças já tinham sido aplicadas antes deste erro.",
+          "told: " + stopped.error().message);
     }
     expect(fs::exists(music / "A2") && fs::exists(music / "B"), "not one of two moves made");
     const auto kept = crate_references::load(serato);

@@ -1,7 +1,8 @@
 // The crate editor from the keyboard, as a new user works it: Tab into the
 // tree and out again both ways, a track renamed keeps its extension and
-// another extension is refused with its reason, and a reference row renamed
-// moves the file into the crate that shows it.
+// another extension is refused with its reason, a reference row renamed
+// renames the file where it lives, a typed name is one name, and a refusal
+// goes once the name it names is mended.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -110,7 +111,7 @@ test("a track renamed from the keyboard keeps its extension, and another one is 
   await waitForRowOf(app, "Faixa nova.mp3");
 });
 
-test("a reference row renamed moves its file into the crate that shows it", async () => {
+test("a reference row renamed renames its file in its own folder, and every crate follows", async () => {
   await openRoute(app, "Crates");
   await waitForRowOf(app, "t.mp3");
   await dragRowOf(app, "t.mp3", "House");
@@ -134,11 +135,108 @@ test("a reference row renamed moves its file into the crate that shows it", asyn
   await app.waitForText("Aplicado: ");
   await app.waitFor(async () => (await buttons()).join() === "Atualizar,Aplicar", { what: "the reloaded tree" });
 
-  assert.ok(fs.existsSync(path.join(music, "House", "Emprestada.mp3")));
+  const renamed = path.join(music, "Techno", "Emprestada.mp3");
+  assert.ok(fs.existsSync(renamed), "the file is renamed where it lives");
   assert.ok(!fs.existsSync(path.join(music, "Techno", "t.mp3")));
+  assert.ok(!fs.existsSync(path.join(music, "House", "Emprestada.mp3")), "the file stays out of the crate that shows it");
+  assert.deepEqual(crateFileTracks(path.join(serato, "Subcrates", "Techno.crate")), [renamed]);
   assert.deepEqual(crateFileTracks(path.join(serato, "Subcrates", "House.crate")), [
-    path.join(music, "House", "Emprestada.mp3"),
     path.join(music, "House", "Faixa nova.mp3"),
-  ].sort());
-  await waitForRowOf(app, "Emprestada.mp3");
+    renamed,
+  ]);
+  await waitForRowOf(app, "Emprestada.mp3 (referência)");
+  const rows = await rowsOf(app);
+  assert.deepEqual(rows.filter((row) => row.includes("Emprestada")), ["2 Emprestada.mp3 (referência)", "2 Emprestada.mp3"]);
+  assert.equal(rows.indexOf("2 Emprestada.mp3") - rows.indexOf("1 Techno"), 1, rows.join(", "));
+  await app.saveScreenshot("crate-keys-reference-renamed-applied", "Crates");
+});
+
+const refusalAboveTree = () => app.execute("return document.querySelector('.results-section .banner-error')?.innerText ?? null");
+const applyRefusal = () => app.execute("return document.querySelector('.actions ~ .banner-error')?.innerText ?? null");
+
+// Up or Down until the keyboard is on the first row named `name`.
+async function arrowToRow(name) {
+  for (let i = 0; i < 12; i++) {
+    const [at, target] = await app.execute(
+      `const rows = [...document.querySelectorAll('[role=treeitem]')];
+       const names = rows.map((row) => row.querySelector('.crate-tree-name')?.textContent);
+       return [rows.indexOf(document.activeElement), names.indexOf(arguments[0])];`,
+      [name],
+    );
+    assert.ok(target >= 0, `no row ${name}`);
+    if (at === target) return;
+    await pressKeysSeen(app, at >= 0 && at < target ? "Down" : "Up");
+  }
+  throw new Error(`the keyboard never reached the row ${name}`);
+}
+
+// Enter on the focused row, the field's selection replaced by what is typed, Enter.
+async function renameFocused(typed) {
+  await pressKeysSeen(app, "Return");
+  await app.waitFor(() => app.execute("return document.activeElement.className === 'crate-tree-rename-input'"), {
+    what: "the rename field",
+  });
+  typeKeys(typed);
+  await pressKeysSeen(app, "Return");
+}
+
+test("a typed name is one name: a slash, '.' or '..' is refused with its reason", async () => {
+  await openRoute(app, "Crates");
+  await waitForRowOf(app, "House");
+  const before = await rowsOf(app);
+  await tabIntoTree();
+  const crateSlash = (typed) =>
+    `"${typed}" não foi aplicado: o nome não pode conter "/" (para mudar a crate de lugar, arraste-a).`;
+  // Techno is a folder and Voz is none: either way it is a name, refused as one.
+  for (const [row, typed, reason] of [
+    ["House", "Techno/House Movida", crateSlash("Techno/House Movida")],
+    ["House", "Voz/Violão", crateSlash("Voz/Violão")],
+    ["Faixa nova.mp3", "../Techno/a movido", '"../Techno/a movido.mp3" não foi aplicado: o nome não pode conter "/".'],
+    ["House", "..", '".." não foi aplicado: o nome não pode ser "." nem "..".'],
+  ]) {
+    await arrowToRow(row);
+    await renameFocused(typed);
+    await app.waitFor(async () => (await refusalAboveTree()) === reason, { what: `the refusal of ${typed}` });
+    if (typed === "Voz/Violão") await app.saveScreenshot("crate-keys-name-with-slash-refused", "Crates");
+  }
+  assert.deepEqual(await rowsOf(app), before, "no row took a refused name");
+  assert.deepEqual(await buttons(), ["Atualizar", "Aplicar"]);
+  assert.ok(fs.existsSync(path.join(music, "House", "Faixa nova.mp3")));
+  assert.ok(!fs.existsSync(path.join(music, "Techno", "House Movida")) && !fs.existsSync(path.join(music, "Voz")));
+});
+
+test("the refusal of an apply goes once the name it names is mended", async () => {
+  await openRoute(app, "Crates");
+  await waitForRowOf(app, "House");
+  await tabIntoTree();
+  await arrowToRow("Techno");
+  await renameFocused("Tec%%no");
+  await waitForRowOf(app, "Tec%%no");
+  await arrowToRow("House");
+  await renameFocused("Casa");
+  await waitForRowOf(app, "Casa");
+  await tabTo(app, "Aplicar (2)", { back: true });
+  await pressKeysSeen(app, "Return");
+  const refusal = `Nome inválido em '${path.join(music, "Tec%%no")}': o nome de uma pasta não pode conter "%%".`;
+  await app.waitFor(async () => (await applyRefusal()) === refusal, { what: "the refusal of the apply" });
+  await app.saveScreenshot("crate-keys-apply-refused", "Crates");
+
+  // Another edit leaves the refusal up: it does not mend the name it names.
+  await tabIntoTree();
+  await arrowToRow("Casa");
+  await renameFocused("Casa Nova");
+  await waitForRowOf(app, "Casa Nova");
+  assert.equal(await applyRefusal(), refusal);
+  await arrowToRow("Tec%%no");
+  await renameFocused("Tecno");
+  await waitForRowOf(app, "Tecno");
+  await app.waitFor(async () => (await applyRefusal()) === null, { what: "the refusal to go" });
+  await app.saveScreenshot("crate-keys-refusal-mended", "Crates");
+
+  await tabTo(app, "Aplicar (2)", { back: true });
+  await pressKeysSeen(app, "Return");
+  await app.waitForText("Aplicado: ");
+  await app.waitFor(async () => (await buttons()).join() === "Atualizar,Aplicar", { what: "the reloaded tree" });
+  assert.ok(fs.existsSync(path.join(music, "Tecno", "Emprestada.mp3")));
+  assert.ok(fs.existsSync(path.join(music, "Casa Nova", "Faixa nova.mp3")));
 });

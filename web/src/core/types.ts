@@ -133,6 +133,8 @@ export interface SkippedCrate {
 export interface CrateFileOperation {
   from: string;
   to: string;
+  /** The moved node's own name, which `to` ends in. */
+  name: string;
 }
 
 export interface CrateReferenceAddition {

@@ -173,14 +173,14 @@ describe("crate editor tree", () => {
     expect(document.querySelector(".banner-error")).toBeNull();
   });
 
-  it("renames a reference row's file into the crate that shows it", async () => {
+  it("renames a reference row's file in its own folder, not in the crate that shows it", async () => {
     const core = open({ apply_crate_changes: () => SUMMARY });
     await screen.findByText("Deep");
     await rename("t.mp3", "u", 0);
     expect(rows()).toEqual(["▾House", "x.mp3", "u.mp3 (referência)", "▾Deep", "y.mp3", "▾Techno", "t.mp3"]);
     await userEvent.click(button("Aplicar (1)"));
     expect(core.argsOf("apply_crate_changes")[0]).toMatchObject({
-      request: { operations: [{ from: `${MUSIC}/Techno/t.mp3`, to: `${MUSIC}/House/u.mp3` }], references: [] },
+      request: { operations: [{ from: `${MUSIC}/Techno/t.mp3`, to: `${MUSIC}/Techno/u.mp3`, name: "u.mp3" }], references: [] },
     });
   });
 
@@ -211,7 +211,7 @@ describe("crate editor apply", () => {
           music_library_path: MUSIC,
           serato_library_path: SERATO,
           sort_alphabetically: false,
-          operations: [{ from: `${MUSIC}/House/Deep`, to: `${MUSIC}/House/Fundo` }],
+          operations: [{ from: `${MUSIC}/House/Deep`, to: `${MUSIC}/House/Fundo`, name: "Fundo" }],
           references: [],
         },
       },
@@ -304,5 +304,52 @@ describe("crate editor apply", () => {
     expect(await screen.findByText("Unable to find any supported files in your media library directory.")).toBeTruthy();
     expect(rows()).toContain("▾Fundo");
     expect(within(document.querySelector(".actions") as HTMLElement).getByText("Aplicar (1)")).toBeTruthy();
+    // No edit mends a tree that cannot be read.
+    await rename("x.mp3", "z");
+    expect(screen.getByText("Unable to find any supported files in your media library directory.")).toBeTruthy();
+  });
+
+  it("takes a refusal down once the edit it names changes, and only then", async () => {
+    const named = `Nome inválido em '${MUSIC}/House/Fun%%do': o nome de uma pasta não pode conter "%%".`;
+    const whole = "Falha ao salvar as referências das playlists: disco cheio. 0 de 2 mudanças já tinham sido aplicadas antes deste erro.";
+    let refusal = named;
+    open({
+      apply_crate_changes: () => {
+        throw refusal;
+      },
+    });
+    await screen.findByText("Deep");
+    await rename("Deep", "Fun%%do");
+    await rename("Techno", "Tecno");
+    await userEvent.click(button("Aplicar (2)"));
+    expect(await screen.findByText(named)).toBeTruthy();
+    await rename("Tecno", "Tecno 2");
+    expect(screen.getByText(named)).toBeTruthy();
+    await rename("Fun%%do", "Fundo");
+    expect(document.querySelector(".banner-error")).toBeNull();
+
+    // Naming none of the edits, it speaks of the whole batch: any edit may mend it.
+    refusal = whole;
+    await userEvent.click(button("Aplicar (2)"));
+    expect(await screen.findByText(whole)).toBeTruthy();
+    await rename("x.mp3", "z");
+    expect(document.querySelector(".banner-error")).toBeNull();
+  });
+
+  it("refuses a name that is not one name, with its reason, whatever folders exist", async () => {
+    const core = open({ apply_crate_changes: () => SUMMARY });
+    await screen.findByText("Deep");
+    for (const [name, typed, reason] of [
+      ["Deep", "Techno/Deep", '"Techno/Deep" não foi aplicado: o nome não pode conter "/" (para mudar a crate de lugar, arraste-a).'],
+      ["Deep", "Voz/Violão", '"Voz/Violão" não foi aplicado: o nome não pode conter "/" (para mudar a crate de lugar, arraste-a).'],
+      ["x.mp3", "../Techno/x movido", '"../Techno/x movido" não foi aplicado: o nome não pode conter "/".'],
+      ["Deep", "..", '".." não foi aplicado: o nome não pode ser "." nem "..".'],
+    ]) {
+      await rename(name, `{Control>}a{/Control}${typed}`);
+      expect(document.querySelector(".results-section .banner-error")!.textContent).toBe(reason);
+    }
+    expect(rows()).toEqual(["▾House", "x.mp3", "t.mp3 (referência)", "▾Deep", "y.mp3", "▾Techno", "t.mp3"]);
+    expect(outOfUse(button("Aplicar"))).toBe(true);
+    expect(core.argsOf("apply_crate_changes")).toEqual([]);
   });
 });

@@ -27,7 +27,8 @@ import { buildCrateTree } from "./crateTree";
 import { CrateTree, type TreePlace } from "./CrateTree";
 import type { CrateTreeNode } from "./crateTree";
 import { closedCratePaths, openStateFor } from "./treePlace";
-import { collectMoveOperations } from "./moveOperations";
+import { collectMoveEdits, editsNamedIn } from "./moveOperations";
+import { oneNameRefusal } from "./oneName";
 import { referenceAdditions } from "./referenceAdditions";
 import { trackRename } from "./trackNames";
 import { moveNodes, pendingEditCount, renameNode, type TreeEdits } from "./treeEdits";
@@ -50,6 +51,10 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
   const [loading, setLoading] = useState(false);
   const [applying, setApplying] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // The nodes a refused apply's message speaks of (empty: the batch as a
+  // whole); an edit of one of them may mend it, and the message goes. None
+  // for a failed reload, which no edit mends.
+  const [errorAbout, setErrorAbout] = useState<string[] | null>(null);
   // Why the last rename was not taken, shown above the tree.
   const [renameRefused, setRenameRefused] = useState<string | null>(null);
   const [edits, setEdits] = useState<TreeEdits>(NO_EDITS);
@@ -69,7 +74,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
 
   // `applied`: the edits an apply just made, whose place the reload keeps.
   async function reload(from: SyncRequest, applied: TreeEdits | null) {
-    setError(null);
+    showError(null);
     setRenameRefused(null);
     if (!applied) setResult(null);
     setLoading(true);
@@ -82,7 +87,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
       setCounts({ tracks: plan.total_tracks_scanned, folders: plan.total_directories_scanned });
       setUnreadable(plan.unreadable_folders ?? []);
     } catch (reason) {
-      setError(errorText(reason));
+      showError(errorText(reason));
     } finally {
       setLoading(false);
     }
@@ -114,25 +119,43 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
     };
   }, []);
 
+  function showError(message: string | null, about: string[] | null = null) {
+    setError(message);
+    setErrorAbout(about);
+  }
+
+  function edited(ids: string[]) {
+    if (errorAbout !== null && (errorAbout.length === 0 || ids.some((id) => errorAbout.includes(id))))
+      showError(null);
+  }
+
   function rename(id: string, typed: string) {
     const node = locateNode(edits.tree, id)?.node;
     if (!node) return;
-    const outcome = node.isTrack ? trackRename(node.name, typed) : { name: typed };
+    const refusal = oneNameRefusal(node.name, typed, node.isTrack);
+    const outcome = refusal !== null ? { refused: refusal } : node.isTrack ? trackRename(node.name, typed) : { name: typed };
     if ("refused" in outcome) {
       setRenameRefused(outcome.refused);
       return;
     }
     setRenameRefused(null);
     setEdits((current) => renameNode(current, id, outcome.name));
+    edited([id]);
+  }
+
+  function move(ids: string[], target: string | null, index: number) {
+    setEdits((current) => moveNodes(current, ids, target, index));
+    edited(ids);
   }
 
   async function apply() {
     if (request === null) return;
     const music = request.music_library_path;
-    const operations = collectMoveOperations(edits.tree, edits.changed, music);
+    const moves = collectMoveEdits(edits.tree, edits.changed, music);
+    const operations = moves.map((move) => move.operation);
     const references = referenceAdditions(edits.tree, edits.pending, edits.changed, music);
     if (operations.length === 0 && references.length === 0) return;
-    setError(null);
+    showError(null);
     setResult(null);
     setProgress(null);
     setApplying(true);
@@ -147,7 +170,8 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
         slot,
       );
     } catch (reason) {
-      setError(errorText(reason));
+      const message = errorText(reason);
+      showError(message, editsNamedIn(message, moves));
     } finally {
       setProgress(null);
       setApplying(false);
@@ -211,9 +235,7 @@ export function CrateTreeEditor({ onOpenSync }: Props) {
                 place={treeLoad.place}
                 api={treeApi}
                 onRename={rename}
-                onMove={(ids, target, index) =>
-                  setEdits((current) => moveNodes(current, ids, target, index))
-                }
+                onMove={move}
               />
             </section>
           )}

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { CrateChange } from "../../core/types";
 import { change, idAt, MUSIC } from "../../test/crateTrees";
 import { buildCrateTree } from "./crateTree";
-import { collectMoveOperations } from "./moveOperations";
+import { collectMoveEdits, collectMoveOperations, editsNamedIn } from "./moveOperations";
 import { referenceAdditions } from "./referenceAdditions";
 import { moveNodes, renameNode, type TreeEdits } from "./treeEdits";
 
@@ -42,7 +42,12 @@ describe("collectMoveOperations", () => {
     ["a rename undone", [["rename", "Techno", "Tech"], ["rename", "Tech", "Techno"]], []],
     ["a crate dropped where it was", [["move", ["Techno"], null, 2]], []],
     ["a track without its extension", [["rename", "House/x.mp3", "x"]], [["House/x.mp3", "House/x"]]],
-    ["a renamed reference's file into the crate that shows it", [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"]], [["House/x.mp3", "Techno/z.mp3"]]],
+    ["a renamed reference's file in its own folder, not the crate that shows it", [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"]], [["House/x.mp3", "House/z.mp3"]]],
+    [
+      "a renamed reference's file before its own folder moves",
+      [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"], ["rename", "House", "Casa"]],
+      [["House/x.mp3", "House/z.mp3"], ["House", "Casa"]],
+    ],
     [
       "renames equally deep, in the order made",
       [["rename", "Disco", "Disco Music"], ["rename", "Techno", "Tech"]],
@@ -70,7 +75,11 @@ describe("collectMoveOperations", () => {
     ],
     ["a track renamed inside a crate shown at the top level", [["rename", "Kept/k.mp3", "k2.mp3"]], [["Gone/Kept/k.mp3", "Gone/Kept/k2.mp3"]]],
   ])("moves %s", (_, steps, expected) => {
-    expect(operations(edit(steps))).toEqual(expected);
+    const edits = edit(steps);
+    expect(operations(edits)).toEqual(expected);
+    // Each names the one name its destination ends in.
+    for (const { to, name } of collectMoveOperations(edits.tree, edits.changed, MUSIC))
+      expect(to.endsWith(`/${name}`) && !name.includes("/")).toBe(true);
   });
 
   it.each([
@@ -87,7 +96,7 @@ describe("collectMoveOperations", () => {
     (music, listed) => {
       const edits = edit([["rename", "House/x.mp3", "x2.mp3"]], [change(["House"], { tracks_after: [listed] })], music);
       expect(collectMoveOperations(edits.tree, edits.changed, music)).toEqual([
-        { from: `${music}/House/x.mp3`, to: `${music}/House/x2.mp3` },
+        { from: `${music}/House/x.mp3`, to: `${music}/House/x2.mp3`, name: "x2.mp3" },
       ]);
     },
   );
@@ -105,7 +114,8 @@ describe("referenceAdditions", () => {
     ["a crate moved below another", [["move", ["Techno/t.mp3"], "Disco", 0], ["move", ["Disco"], "House/Deep", 0]], [["Techno/t.mp3", "House%%Deep%%Disco.crate"]]],
     ["a crate inside a renamed crate", [["move", ["Techno/t.mp3"], "House/Deep", 0], ["rename", "House", "Casa"]], [["Techno/t.mp3", "Casa%%Deep.crate"]]],
     ["a track whose folder moves", [["move", ["House/x.mp3"], "Disco", 0], ["rename", "House", "Casa"]], [["Casa/x.mp3", "Disco.crate"]]],
-    ["a track whose reference row was renamed, where it goes", [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"]], [["Techno/z.mp3", "Techno.crate"]]],
+    ["a track whose reference row was renamed, in its own folder", [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"]], [["House/z.mp3", "Techno.crate"]]],
+    ["a track whose reference row was renamed, in its own folder moved", [["move", ["House/x.mp3"], "Techno", 1], ["rename", "Techno/x.mp3", "z.mp3"], ["move", ["House"], "Disco", 0]], [["Disco/House/z.mp3", "Techno.crate"]]],
     ["a crate moved onto the name of a crate renamed away", [["move", ["Techno/t.mp3"], "House/Deep", 0], ["rename", "Techno", "Techno Old"], ["move", ["House/Deep"], null, 0], ["rename", "Deep", "Techno"]], [["Techno Old/t.mp3", "Techno.crate"]]],
     ["a crate shown at the top level, under its own file name", [["move", ["Disco"], "Kept", 0], ["move", ["Techno/t.mp3"], "Kept", 0]], [["Techno/t.mp3", "Gone%%Kept.crate"]]],
   ])("names %s", (_, steps, expected) => {
@@ -122,5 +132,18 @@ describe("referenceAdditions", () => {
       ["Music/Casa/x.mp3", "Disco.crate"],
       ["/media/ana/Ext/Music/Casa/y.mp3", "Disco.crate"],
     ]);
+  });
+});
+
+describe("editsNamedIn", () => {
+  it("finds the edits a refusal names by their paths, none when it names the batch", () => {
+    const edits = edit([["rename", "Disco", "Disco Music"], ["rename", "Techno", "Casa"]]);
+    const moves = collectMoveEdits(edits.tree, edits.changed, MUSIC);
+    const [disco, techno] = moves.map((move) => move.id);
+    expect(editsNamedIn(`Não foi possível aplicar todas as mudanças: já existe algo em '${MUSIC}/Casa'.`, moves)).toEqual([techno]);
+    expect(editsNamedIn(`'${MUSIC}/Disco' não existe mais — recarregue a árvore antes de aplicar.`, moves)).toEqual([disco]);
+    // A place that only begins like one of them is another place.
+    expect(editsNamedIn(`já existe algo em '${MUSIC}/Casa Nova'.`, moves)).toEqual([]);
+    expect(editsNamedIn("Unable to find any supported files in your media library directory.", moves)).toEqual([]);
   });
 });

@@ -10,6 +10,12 @@ export function lastSegment(path: string): string {
   return last === "" ? path : last;
 }
 
+/** The path without its last segment. */
+export function folderOf(path: string): string {
+  const at = path.lastIndexOf(separatorOf(path));
+  return at <= 0 ? path.slice(0, at + 1) : path.slice(0, at);
+}
+
 export function joinPath(base: string, segments: string[]): string {
   const separator = separatorOf(base);
   const trimmed = base.endsWith(separator) ? base.slice(0, -separator.length) : base;

@@ -1,5 +1,5 @@
 import type { CrateReferenceAddition } from "../../core/types";
-import { segmentsBelow } from "./paths";
+import { folderOf, joinPath, segmentsBelow } from "./paths";
 import type { PendingReference } from "./treeEdits";
 import { absoluteTrackPath, listedBase, listedTrackPath, type ListedBase } from "./trackPaths";
 import { locateNode, placeAfter, type LocatedNode } from "./treeWalk";
@@ -37,8 +37,8 @@ function crateFileNameAfter(crate: LocatedNode, changed: string[], musicPath: st
   return segments ? `${segments.join("%%")}.crate` : crate.node.crateFileName!;
 }
 
-// The row whose place the file takes: a renamed row of it (a reference row
-// renamed moves the file too), else the track's own row.
+// The row whose name the file takes: a renamed row of it (a reference row
+// renamed renames the file too), else the track's own row.
 function findTrack(nodes: CrateTreeNode[], listed: string, changed: string[]): CrateTreeNode | null {
   const rows: CrateTreeNode[] = [];
   const walk = (list: CrateTreeNode[]) => {
@@ -62,6 +62,24 @@ function trackPathAfter(
   const located = track && locateNode(tree, track.id);
   if (!located) return listed;
   const before = absoluteTrackPath(listed, base);
-  const after = placeAfter(located, changed, musicPath);
+  const after = located.node.isReference
+    ? joinPath(folderAfter(tree, folderOf(before), changed, musicPath), [located.node.name])
+    : placeAfter(located, changed, musicPath);
   return after === before ? listed : listedTrackPath(after, listed, base);
+}
+
+// Where a folder is once the edits are applied: its crate's place, or where it
+// is when no crate shows it.
+function folderAfter(tree: CrateTreeNode[], folder: string, changed: string[], musicPath: string): string {
+  const walk = (nodes: CrateTreeNode[], ancestors: CrateTreeNode[]): LocatedNode | null => {
+    for (const node of nodes) {
+      if (node.isTrack) continue;
+      if (node.originalPath === folder) return { node, ancestors };
+      const found = walk(node.children ?? [], [...ancestors, node]);
+      if (found) return found;
+    }
+    return null;
+  };
+  const crate = walk(tree, []);
+  return crate ? placeAfter(crate, changed, musicPath) : folder;
 }

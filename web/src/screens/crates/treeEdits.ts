@@ -39,9 +39,8 @@ function insertBefore(
 }
 
 /**
- * Any row takes the name given; the core refuses what it cannot apply. A
- * renamed reference row names the track's file in the crate that shows it,
- * so the apply moves the file there under that name.
+ * Any row takes the name given, once it is one name. A renamed reference row
+ * renames the track's file in its own folder, wherever the reference is shown.
  */
 export function renameNode(edits: TreeEdits, id: string, name: string): TreeEdits {
   const found = locateNode(edits.tree, id);
