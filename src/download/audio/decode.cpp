@@ -27,12 +27,17 @@ constexpr int kIoBufferSize = 64 * 1024;
 struct SourceReader {
   const SourceFile* source = nullptr;
   std::uint64_t position = 0;
+  // The drive's answer to a read that failed: FFmpeg passes on only a code.
+  std::optional<AppError> failed;
 };
 
 int read_source(void* opaque, std::uint8_t* buf, int size) {
   auto* reader = static_cast<SourceReader*>(opaque);
   auto got = reader->source->read_at(reader->position, buf, static_cast<std::size_t>(size));
-  if (!got) return AVERROR(EIO);
+  if (!got) {
+    reader->failed = std::move(got).error();
+    return AVERROR(EIO);
+  }
   if (*got == 0) return AVERROR_EOF;
   reader->position += *got;
   return static_cast<int>(*got);
@@ -103,8 +108,20 @@ bool ends_decoding(int error) {
          error == AVERROR_BUG || error == AVERROR_BUG2 || error == AVERROR_EXTERNAL;
 }
 
-AppError probe_error(int error) {
+AppError read_error(const SourceReader& reader) {
+  return AppError("Erro ao ler o áudio baixado: " + reader.failed->message);
+}
+
+// A failure while the source could not be read is the drive's, whatever
+// FFmpeg made of it.
+AppError probe_error(const SourceReader& reader, int error) {
+  if (reader.failed) return read_error(reader);
   return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(error));
+}
+
+AppError reading_error(const SourceReader& reader, int error) {
+  if (reader.failed) return read_error(reader);
+  return AppError("Erro ao ler o áudio baixado: " + describe_ffmpeg_error(error));
 }
 
 AppError decoder_error(int error) {
@@ -218,24 +235,24 @@ Result<std::unique_ptr<OpenInput>> open_input(const SourceFile& source) {
   in->reader.source = &source;
 
   auto* io_buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-  if (!io_buffer) return probe_error(AVERROR(ENOMEM));
+  if (!io_buffer) return probe_error(in->reader, AVERROR(ENOMEM));
   in->io.reset(avio_alloc_context(io_buffer, kIoBufferSize, 0, &in->reader, read_source, nullptr,
                                   seek_in_source));
   if (!in->io) {
     av_free(io_buffer);
-    return probe_error(AVERROR(ENOMEM));
+    return probe_error(in->reader, AVERROR(ENOMEM));
   }
 
   AVFormatContext* raw_fmt = avformat_alloc_context();
-  if (!raw_fmt) return probe_error(AVERROR(ENOMEM));
+  if (!raw_fmt) return probe_error(in->reader, AVERROR(ENOMEM));
   raw_fmt->pb = in->io.get();
   raw_fmt->io_open = refuse_other_resources;
   // On failure avformat_open_input frees the context itself.
   int ret = avformat_open_input(&raw_fmt, probe_hint(source.path()).c_str(), nullptr, nullptr);
-  if (ret < 0) return probe_error(ret);
+  if (ret < 0) return probe_error(in->reader, ret);
   in->fmt.reset(raw_fmt);
   ret = avformat_find_stream_info(in->fmt.get(), nullptr);
-  if (ret < 0) return probe_error(ret);
+  if (ret < 0) return probe_error(in->reader, ret);
 
   in->stream_index = av_find_best_stream(in->fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (in->stream_index < 0) return no_usable_stream(in->fmt.get());
@@ -275,8 +292,10 @@ Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
   BlockFeed feed(sink, bounds);
   for (;;) {
     ret = av_read_frame(fmt, packet.get());
+    // FFmpeg may end a stream at a read that failed, as if it ended there.
+    if (ret == AVERROR_EOF && in->reader.failed) return read_error(in->reader);
     if (ret == AVERROR_EOF) break;
-    if (ret < 0) return AppError("Erro ao ler o áudio baixado: " + describe_ffmpeg_error(ret));
+    if (ret < 0) return reading_error(in->reader, ret);
     if (packet->stream_index != stream_index) {
       av_packet_unref(packet.get());
       continue;
@@ -316,8 +335,9 @@ Result<StreamFacts> inspect_stream(const SourceFile& source) {
   std::uint64_t frames = 0;
   for (;;) {
     const int ret = av_read_frame(in->fmt.get(), packet.get());
+    if (ret == AVERROR_EOF && in->reader.failed) return read_error(in->reader);
     if (ret == AVERROR_EOF) break;
-    if (ret < 0) return AppError("Erro ao ler o áudio baixado: " + describe_ffmpeg_error(ret));
+    if (ret < 0) return reading_error(in->reader, ret);
     if (packet->stream_index == in->stream_index) {
       facts.audio_bytes += static_cast<std::uint64_t>(packet->size);
       if (packet->duration > 0) ticks += packet->duration;

@@ -6,6 +6,7 @@
 #include "download/audio/decode.h"
 #include "download/finishing/length_limit.h"
 #include "download/finishing/mp3_structure.h"
+#include "download/finishing/temporary_file.h"
 #include "download/matching/quality.h"
 #include "fs/file_io.h"
 
@@ -112,9 +113,16 @@ Result<CheckedFile> check_soulseek_file(const std::filesystem::path& file,
   if (plain_mp3 && !readable_as_mp3(source)) return AppError(kNotPlainMp3);
 
   // The very bounds the encoding road applies, on the decoded audio.
-  ORVALE_TRY(audio::decode_pcm_blocks(source, [](const audio::PcmBlock&) { return ok(); },
-                                      {shortest_length(options.expected_length),
-                                       length_limit(options.expected_length, options.margin)}));
+  const FinishingControl& control =
+      options.control ? *options.control : FinishingControl::process();
+  // Gives up once the program closes, as the encoding does.
+  ORVALE_TRY(audio::decode_pcm_blocks(
+      source,
+      [&control](const audio::PcmBlock&) -> Result<void> {
+        if (control.stop_flag()) return AppError(kFinishingStopped);
+        return ok();
+      },
+      play_bounds(options.expected_length, options.announced_length, options.margin)));
 
   if (plain_mp3 && announced.bit_rate && *announced.bit_rate > 0) {
     const auto kbps = measured_kbps(facts);
