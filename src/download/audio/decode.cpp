@@ -263,11 +263,78 @@ Result<std::unique_ptr<OpenInput>> open_input(const SourceFile& source) {
   return in;
 }
 
+// What the packets of the chosen stream hold, counted as they are read.
+class PacketTally {
+ public:
+  explicit PacketTally(const AVStream* stream)
+      : time_base_(stream->time_base),
+        mpeg_audio_(stream->codecpar->codec_id == AV_CODEC_ID_MP1 ||
+                    stream->codecpar->codec_id == AV_CODEC_ID_MP2 ||
+                    stream->codecpar->codec_id == AV_CODEC_ID_MP3) {}
+
+  void count(const AVPacket& packet) {
+    bytes_ += static_cast<std::uint64_t>(packet.size);
+    if (packet.duration > 0) ticks_ += packet.duration;
+    if (!mpeg_audio_) return;
+    const auto header = read_mpeg_frame_header(std::string_view(
+        reinterpret_cast<const char*>(packet.data), static_cast<std::size_t>(packet.size)));
+    if (header && header->kbps > 0) {
+      kbps_sum_ += header->kbps;
+      ++frames_;
+    }
+  }
+
+  void fill(StreamFacts& facts) const {
+    facts.audio_bytes = bytes_;
+    facts.play_time =
+        std::chrono::milliseconds(av_rescale_q(ticks_, time_base_, AVRational{1, 1000}));
+    if (frames_ > 0) facts.frame_kbps = kbps_sum_ / static_cast<double>(frames_);
+  }
+
+ private:
+  AVRational time_base_;
+  bool mpeg_audio_;
+  std::uint64_t bytes_ = 0;
+  std::int64_t ticks_ = 0;
+  double kbps_sum_ = 0;
+  std::uint64_t frames_ = 0;
+};
+
+StreamFacts format_of(const OpenInput& in) {
+  StreamFacts facts;
+  facts.container = in.fmt->iformat->name;
+  facts.codec = avcodec_get_name(in.stream()->codecpar->codec_id);
+  return facts;
+}
+
+}  // namespace
+
+namespace {
+
+Result<void> decode_opened(const OpenInput& input, const PcmSink& sink, const PlayBounds& bounds,
+                           StreamFacts* facts);
+
 }  // namespace
 
 Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
                                const PlayBounds& bounds) {
   ORVALE_ASSIGN(const auto in, open_input(source));
+  return decode_opened(*in, sink, bounds, nullptr);
+}
+
+Result<void> decode_and_inspect(const SourceFile& source, const PcmSink& sink,
+                                const PlayBounds& bounds, const FormatGate& gate,
+                                StreamFacts& facts) {
+  ORVALE_ASSIGN(const auto in, open_input(source));
+  if (gate) ORVALE_TRY(gate(format_of(*in)));
+  return decode_opened(*in, sink, bounds, &facts);
+}
+
+namespace {
+
+Result<void> decode_opened(const OpenInput& input, const PcmSink& sink, const PlayBounds& bounds,
+                           StreamFacts* facts) {
+  const OpenInput* const in = &input;
   const auto& max_length = bounds.longest;
   AVFormatContext* const fmt = in->fmt.get();
   const int stream_index = in->stream_index;
@@ -290,6 +357,7 @@ Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
     return too_long(*max_length);
 
   BlockFeed feed(sink, bounds);
+  PacketTally tally(stream);
   for (;;) {
     ret = av_read_frame(fmt, packet.get());
     // FFmpeg may end a stream at a read that failed, as if it ended there.
@@ -300,6 +368,7 @@ Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
       av_packet_unref(packet.get());
       continue;
     }
+    if (facts) tally.count(*packet);
     ret = avcodec_send_packet(dec.get(), packet.get());
     av_packet_unref(packet.get());
     if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
@@ -309,8 +378,15 @@ Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
   ret = avcodec_send_packet(dec.get(), nullptr);
   if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
   ORVALE_TRY(feed.drain_decoder(dec.get(), frame.get()));
-  return feed.finish();
+  ORVALE_TRY(feed.finish());
+  if (facts) {
+    *facts = format_of(*in);
+    tally.fill(*facts);
+  }
+  return ok();
 }
+
+}  // namespace
 
 Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
                                std::optional<std::chrono::milliseconds> max_length) {
@@ -320,42 +396,19 @@ Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink&
 
 Result<StreamFacts> inspect_stream(const SourceFile& source) {
   ORVALE_ASSIGN(const auto in, open_input(source));
-  const AVStream* stream = in->stream();
-  StreamFacts facts;
-  facts.container = in->fmt->iformat->name;
-  facts.codec = avcodec_get_name(stream->codecpar->codec_id);
-  const bool mpeg_audio = stream->codecpar->codec_id == AV_CODEC_ID_MP1 ||
-                          stream->codecpar->codec_id == AV_CODEC_ID_MP2 ||
-                          stream->codecpar->codec_id == AV_CODEC_ID_MP3;
-
+  StreamFacts facts = format_of(*in);
   std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
   if (!packet) return AppError::from_errno(ENOMEM);
-  std::int64_t ticks = 0;
-  double kbps_sum = 0;
-  std::uint64_t frames = 0;
+  PacketTally tally(in->stream());
   for (;;) {
     const int ret = av_read_frame(in->fmt.get(), packet.get());
     if (ret == AVERROR_EOF && in->reader.failed) return read_error(in->reader);
     if (ret == AVERROR_EOF) break;
     if (ret < 0) return reading_error(in->reader, ret);
-    if (packet->stream_index == in->stream_index) {
-      facts.audio_bytes += static_cast<std::uint64_t>(packet->size);
-      if (packet->duration > 0) ticks += packet->duration;
-      const auto header =
-          mpeg_audio
-              ? read_mpeg_frame_header(std::string_view(reinterpret_cast<const char*>(packet->data),
-                                                        static_cast<std::size_t>(packet->size)))
-              : std::nullopt;
-      if (header && header->kbps > 0) {
-        kbps_sum += header->kbps;
-        ++frames;
-      }
-    }
+    if (packet->stream_index == in->stream_index) tally.count(*packet);
     av_packet_unref(packet.get());
   }
-  facts.play_time =
-      std::chrono::milliseconds(av_rescale_q(ticks, stream->time_base, AVRational{1, 1000}));
-  if (frames > 0) facts.frame_kbps = kbps_sum / static_cast<double>(frames);
+  tally.fill(facts);
   return facts;
 }
 

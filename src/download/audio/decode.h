@@ -55,6 +55,14 @@ struct StreamFacts {
   std::optional<double> frame_kbps;
 };
 Result<StreamFacts> inspect_stream(const SourceFile& source);
+// Told the container and codec once the source is opened, before any audio
+// is decoded: a failure ends the decoding with it.
+using FormatGate = std::function<Result<void>(const StreamFacts& format)>;
+// decode_pcm_blocks, telling what inspect_stream would from the same reading
+// into `facts`, once `gate` has let the format through.
+Result<void> decode_and_inspect(const SourceFile& source, const PcmSink& sink,
+                                const PlayBounds& bounds, const FormatGate& gate,
+                                StreamFacts& facts);
 
 // The whole stream in memory; for short sources only.
 Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path);

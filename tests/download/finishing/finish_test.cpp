@@ -397,7 +397,7 @@ TEST(Finishing, RefusesASourceThatPlaysFarLongerThanExpected) {
   // 30 s of constant frames where about 1 s is expected.
   orvale_test::write_tone(downloads / "long.flac", {"flac", "flac", 2, 44100, 30.0, 0, true});
   const dl::FinishingOptions options{
-      std::chrono::milliseconds(1000), {3, std::chrono::seconds(2)}, nullptr, {}, {}, {}};
+      std::chrono::milliseconds(1000), {3, std::chrono::seconds(2)}, nullptr, {}, {}, {}, {}};
   const std::string refused =
       "O áudio baixado dura mais do que o esperado para a faixa (limite de 0:03).";
   auto finalized = dl::finalize_downloaded_audio(downloads / "long.flac", music.path(), "Banda",
@@ -411,7 +411,7 @@ TEST(Finishing, RefusesASourceThatPlaysFarLongerThanExpected) {
   EXPECT_TRUE(names_in(music.path()).empty());
 
   // Ten times the expected length passes the three times, but not ten minutes past it.
-  const dl::FinishingOptions shipped{std::chrono::milliseconds(3000), {}, nullptr, {}, {}, {}};
+  const dl::FinishingOptions shipped{std::chrono::milliseconds(3000), {}, nullptr, {}, {}, {}, {}};
   EXPECT_TRUE(dl::finalize_downloaded_audio(downloads / "long.flac", music.path(), "Banda", "Faixa",
                                             shipped)
                   .ok());
@@ -448,7 +448,7 @@ TEST(Finishing, AStopEndsTheStepsInFlightAndRemovesTheirFiles) {
   orvale_test::write_tone(downloads / "a.flac", {"flac", "flac", 2, 44100, 40.0, 0.2});
   dl::FinishingControl control;
   control.keep_records_in(records.path());
-  const dl::FinishingOptions options{std::nullopt, {}, &control, {}, {}, {}};
+  const dl::FinishingOptions options{std::nullopt, {}, &control, {}, {}, {}, {}};
   std::optional<orvale_app_lib::Result<std::filesystem::path>> result;
   std::atomic<bool> ended{false};
   std::thread step([&] {
