@@ -394,24 +394,6 @@ Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink&
   return decode_pcm_blocks(source, sink, {std::nullopt, max_length});
 }
 
-Result<StreamFacts> inspect_stream(const SourceFile& source) {
-  ORVALE_ASSIGN(const auto in, open_input(source));
-  StreamFacts facts = format_of(*in);
-  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-  if (!packet) return AppError::from_errno(ENOMEM);
-  PacketTally tally(in->stream());
-  for (;;) {
-    const int ret = av_read_frame(in->fmt.get(), packet.get());
-    if (ret == AVERROR_EOF && in->reader.failed) return read_error(in->reader);
-    if (ret == AVERROR_EOF) break;
-    if (ret < 0) return reading_error(in->reader, ret);
-    if (packet->stream_index == in->stream_index) tally.count(*packet);
-    av_packet_unref(packet.get());
-  }
-  tally.fill(facts);
-  return facts;
-}
-
 Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {
   PcmAudio pcm;
   ORVALE_TRY(decode_pcm_blocks(path, [&pcm](const PcmBlock& block) -> Result<void> {
