@@ -1,5 +1,7 @@
 #include "download/leftovers.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,9 @@
 
 #include "download/finishing/file_name.h"
 #include "download/finishing/partial_file_record.h"
+#include "fs/folder_entries.h"
+#include "fs/look_up.h"
+#include "fs/unique_fd.h"
 
 namespace orvale_app_lib::download {
 
@@ -80,46 +85,59 @@ bool left_file_back(const struct stat& info, const RecordedPartialFile& record) 
 // folder is missing, cannot be read, or is on another drive than the file was.
 bool may_come_back(const RecordedPartialFile& record, std::time_t note_time) {
   if (std::time(nullptr) - note_time > kLongestWait) return false;
-  struct stat folder {};
-  if (::stat(record.file.parent_path().c_str(), &folder) != 0) return true;
-  return folder.st_dev != record.device;
+  const fs::LookUp folder = fs::look_up(record.file.parent_path());
+  if (folder.failed() || folder.absent()) return true;
+  return folder.status().st_dev != record.device;
+}
+
+bool is_the_recorded_file(const fs::LookUp& found, const RecordedPartialFile& record) {
+  if (!found.is(fs::Kind::file)) return false;
+  if (record.only_empty && found.status().st_size != 0) return false;
+  return same_file(found.status(), record) || left_file_back(found.status(), record);
+}
+
+// Each entry of a folder held open, by name; an error stops the round, which
+// the next start takes up again.
+template <typename Visit>
+void for_each_entry(const stdfs::path& folder, const Visit& visit) {
+  const fs::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return;
+  fs::FolderEntries entries(fd.get());
+  while (const struct dirent64* entry = entries.next()) visit(folder / entry->d_name);
 }
 
 void remove_recorded_files(const stdfs::path& records_folder) {
-  std::error_code ec;
-  for (stdfs::directory_iterator it(records_folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto record = read_partial_file_record(it->path());
-    if (!record || (!record->left && still_running(record->pid))) continue;
-    struct stat note {};
-    if (::lstat(it->path().c_str(), &note) != 0) continue;
+  for_each_entry(records_folder, [](const stdfs::path& note_path) {
+    const auto record = read_partial_file_record(note_path);
+    if (!record || (!record->left && still_running(record->pid))) return;
+    const fs::LookUp note = fs::look_up(note_path, fs::Links::keep);
+    if (!note.is(fs::Kind::file)) return;
     // A draft names nothing yet.
     if (record->file.empty()) {
-      ::unlink(it->path().c_str());
-      continue;
+      ::unlink(note_path.c_str());
+      return;
     }
-    struct stat info {};
-    if (::lstat(record->file.c_str(), &info) == 0) {
-      if (S_ISREG(info.st_mode) && (same_file(info, *record) || left_file_back(info, *record)))
-        ::unlink(record->file.c_str());
-    } else if (errno != ENOENT || may_come_back(*record, note.st_mtime)) {
-      continue;  // the note waits for the drive
-    }
-    ::unlink(it->path().c_str());
-  }
+    const fs::LookUp found = fs::look_up(record->file, fs::Links::keep);
+    if (found.failed()) return;  // the note waits for the drive
+    if (found.absent() && may_come_back(*record, note.status().st_mtime)) return;
+    // The note goes only with its file: one the drive would not let go is
+    // tried again at the next start.
+    if (is_the_recorded_file(found, *record) && ::unlink(record->file.c_str()) != 0 &&
+        errno != ENOENT)
+      return;
+    ::unlink(note_path.c_str());
+  });
 }
 
 void remove_temp_folders(const stdfs::path& temp_folder) {
-  std::error_code ec;
-  for (stdfs::directory_iterator it(temp_folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto pid = temp_folder_pid(it->path().filename().string());
-    if (!pid || still_running(*pid)) continue;
-    struct stat info {};
-    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid())
-      continue;
+  for_each_entry(temp_folder, [](const stdfs::path& path) {
+    const auto pid = temp_folder_pid(path.filename().string());
+    if (!pid || still_running(*pid)) return;
+    const fs::LookUp found = fs::look_up(path, fs::Links::keep);
+    if (!found.is(fs::Kind::folder) || found.status().st_uid != ::getuid()) return;
     std::error_code ignored;
-    stdfs::remove_all(it->path(), ignored);  // removes links, never what they point to
-  }
+    stdfs::remove_all(path, ignored);  // removes links, never what they point to
+  });
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "download/own_temp_folders.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "fs/look_up.h"
 #include "platform/helper_process.h"
 
 namespace orvale_app_lib::download {
@@ -10,9 +10,9 @@ namespace orvale_app_lib::download {
 namespace {
 
 void remove_folder(const std::filesystem::path& folder) {
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-    return;
+  // Only the program's own folder: a failed look-up leaves it for the sweep.
+  const fs::LookUp found = fs::look_up(folder, fs::Links::keep);
+  if (!found.is(fs::Kind::folder) || found.status().st_uid != ::getuid()) return;
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);  // removes links, never what they point to
 }

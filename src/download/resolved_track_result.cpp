@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "download/finishing/listed_spelling.h"
 #include "json/json_write.h"
+#include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::download {
 
@@ -39,9 +41,14 @@ ResolvedTrackResult unfinished_result(std::string title, std::string artist, Tra
 
 void name_the_kept_file(ResolvedTrackResult& row, const std::string& plain_name) {
   if (!row.file_path) return;
-  const std::string kept = std::filesystem::path(*row.file_path).filename().string();
+  const std::filesystem::path kept_path(*row.file_path);
+  const std::string kept = kept_path.filename().string();
   if (kept == plain_name) return;
-  row.status += " J\u00e1 havia um arquivo \"" + plain_name +
+  // The file that was there, as the folder spells it: on a drive that
+  // ignores letter case it may differ from the name this track was given.
+  const std::string there =
+      listed_spelling(kept_path.parent_path(), plain_name).value_or(plain_name);
+  row.status += " J\u00e1 havia um arquivo \"" + text::utf8_lossy(there) +
                 "\" na pasta; este foi salvo como \"" + kept + "\".";
 }
 

@@ -5,6 +5,7 @@
 #include "download/finishing/finish.h"
 #include "download/finishing/partial_file_record.h"
 #include "download/finishing/soulseek_check.h"
+#include "download/finishing/temporary_file.h"
 #include "download/matching/score_and_rank.h"
 #include "download/matching/search_queries.h"
 #include "download/slskd/completed_download.h"
@@ -52,12 +53,20 @@ Arrival finish_arrival(const slskd::CompletedDownload& done,
                        const std::filesystem::path& destination_folder, const std::string& artist,
                        const std::string& title, const FinishingOptions& options) {
   auto finishing = async_runtime::spawn_blocking([&]() -> Arrival {
+    FinishingControl& control = options.control ? *options.control : FinishingControl::process();
+    Arrival arrival;
+    // The check counts as finishing: the program's close waits for it to give
+    // up, and for the daemon's copy and its note to go, before it ends.
+    const auto running = control.begin();
     // The daemon's copy goes whatever happens here, a throw included; a note
     // names it meanwhile, in case the program is killed.
     const auto noted =
-        PartialFileRecord::make(FinishingControl::process().records_folder(), done.file);
+        running ? PartialFileRecord::make(control.records_folder(), done.file) : std::nullopt;
     const RemovedAtEnd located(done);
-    Arrival arrival;
+    if (!running) {
+      arrival.failed = as_clause(kFinishingStopped);
+      return arrival;
+    }
     auto checked = check_soulseek_file(done.file, {wanted.size, wanted.bit_rate}, options);
     if (!checked) {
       arrival.refused = as_clause(checked.error().message);
@@ -124,7 +133,10 @@ Fetched fetch_candidate(const matching::SearchCandidate& c,
                              : transfer_clause(why);
     return {std::nullopt, std::move(clause), why == slskd::TransferFailure::stopped};
   }
-  Arrival arrival = finish_arrival(*downloaded, c, destination_folder, artist, title, options);
+  // The file is held to the length its peer announced, as it was scored by it.
+  FinishingOptions held = options;
+  if (c.length) held.announced_length = std::chrono::seconds(*c.length);
+  Arrival arrival = finish_arrival(*downloaded, c, destination_folder, artist, title, held);
   slskd::remove_staging_folder(*staging);
   return {std::move(arrival), {}};
 }
@@ -163,10 +175,14 @@ SoulseekAttempt try_soulseek(const std::filesystem::path& destination_folder,
 
   // A peer whose file was refused, or whose transfer failed, is not asked
   // again; every request counts towards the files a track may fetch.
+  const FinishingControl& closing =
+      finishing.control ? *finishing.control : FinishingControl::process();
   std::set<std::string> refused_peers;
   std::size_t fetched = 0;
   for (const matching::ScoredCandidate& scored : ranked) {
     if (scored.score < kAcceptScore - kScoreRounding || fetched == kMaxFilesPerTrack) break;
+    // A closing program fetches nothing more.
+    if (closing.stop_flag()) break;
     const matching::SearchCandidate& c = scored.candidate;
     if (refused_peers.contains(c.username)) continue;
     ++fetched;

@@ -20,6 +20,17 @@ namespace {
 // No track plays for weeks: a larger figure is as good as none.
 constexpr std::uint64_t kLongestTrackMs = std::uint64_t{1} << 31;
 
+// A row of a video that was not the track, or not made into the MP3: it
+// still says why the track did not come from Soulseek, when it was found there.
+ResolvedTrackResult youtube_refusal(const spotify::SpotifyTrack& track, const std::string& artist,
+                                    const std::optional<std::string>& soulseek_why_not,
+                                    const std::string& youtube_words) {
+  const std::string status = soulseek_why_not ? "Não baixada: " + *soulseek_why_not +
+                                                    "; encontrada no YouTube, mas " + youtube_words
+                                              : "Encontrada no YouTube, mas " + youtube_words;
+  return unfinished_result(track.title, artist, TrackSource::youtube, status);
+}
+
 }  // namespace
 
 std::string youtube_search_expression(const std::string& artist, const std::string& title) {
@@ -47,10 +58,10 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
     const auto shortest = shortest_length(track_length);
     if (*metadata->duration > length_limit(track_length, finishing.margin) ||
         (shortest && *metadata->duration < *shortest))
-      return unfinished_result(track.title, artist, TrackSource::youtube,
-                               "Encontrada no YouTube, mas o vídeo dura " +
-                                   audio::clock_text(*metadata->duration) + ", e a faixa, " +
-                                   audio::clock_text(*track_length) + ": não é a faixa.");
+      return youtube_refusal(track, artist, soulseek_why_not,
+                             "o vídeo dura " + audio::clock_text(*metadata->duration) +
+                                 ", e a faixa, " + audio::clock_text(*track_length) +
+                                 ": não é a faixa.");
   }
 
   auto folder = make_youtube_temp_folder(kYoutubeFallbackPrefix);
@@ -66,17 +77,17 @@ std::optional<ResolvedTrackResult> try_youtube_fallback(
 
   const std::uint32_t kbps = plan_mp3_bitrate(metadata->abr);
   std::optional<std::string> warning;
-  // The audio may play no longer than the track, when its length is known.
-  finishing.expected_length = track_length ? track_length : metadata->duration;
+  // The audio plays as long as the video was said to, and as the track does.
+  finishing.expected_length = track_length;
+  finishing.announced_length = metadata->duration;
   finishing.warn = [&warning](const std::string& text) { warning = text; };
   auto converted =
       convert_on_blocking_pool(audio, destination_folder, artist, track.title, kbps, finishing);
   guard.remove();
   // The audio arrived: a failure from here on is the track's to report.
   if (!converted) {
-    return unfinished_result(
-        track.title, artist, TrackSource::youtube,
-        "Encontrada no YouTube, mas não foi possível gerar o MP3: " + converted.error().message);
+    return youtube_refusal(track, artist, soulseek_why_not,
+                           "não foi possível gerar o MP3: " + converted.error().message);
   }
 
   ResolvedTrackResult result;

@@ -20,8 +20,9 @@ std::string youtube_search_expression(const std::string& artist, const std::stri
 // at the bit rate the source deserves. Nothing when no audio of it arrives;
 // a row without a file, saying why, when the audio that arrived could not be
 // made into the MP3. The attempt's temporary folder is gone either way.
-// `soulseek_why_not` says why a file Soulseek did send is not the track; its
-// row then says so instead of "não encontrada no Soulseek".
+// `soulseek_why_not` says why a file Soulseek did send is not the track; every
+// row then says so, whatever YouTube answered, instead of "não encontrada no
+// Soulseek".
 std::optional<ResolvedTrackResult> try_youtube_fallback(
     const shell::AppHandle& app, const spotify::SpotifyTrack& track, const std::string& artist,
     const std::filesystem::path& destination_folder, const youtube::YtDlpLimits& limits = {},

@@ -53,7 +53,7 @@ Result<YoutubeDownloadResult> download_youtube_as_mp3(const shell::AppHandle& ap
   sink({DownloadPhase::converting, 0, 0});
   const std::uint32_t kbps = plan_mp3_bitrate(metadata.abr);
   FinishingOptions finishing;
-  finishing.expected_length = metadata.duration;
+  finishing.announced_length = metadata.duration;
   finishing.margin = margin;
   finishing.destination = std::make_shared<const fs::OpenFolder>(std::move(*held));
   auto converted = convert_on_blocking_pool(audio, destination_folder, metadata.artist,

@@ -7,6 +7,7 @@
 
 #include "fs/file_io.h"
 #include "fs/folder_entries.h"
+#include "fs/look_up.h"
 #include "fs/unique_fd.h"
 #include "text/utf8_lossy.h"
 
@@ -111,9 +112,30 @@ Result<std::vector<bool>> OpenFolder::lists(const std::vector<std::string>& name
   return found;
 }
 
+namespace {
+
+// Whether the drive the folder is on is still mounted where it was: the
+// nearest step of its path that is there lies on the same drive. A drive
+// unmounted leaves its path to the disk beneath (or to nothing).
+bool drive_still_at(const std::filesystem::path& path, dev_t drive) {
+  for (std::filesystem::path step = path;; step = step.parent_path()) {
+    const LookUp found = look_up(step);
+    if (found.failed()) return false;
+    if (!found.absent()) return found.is(Kind::folder) && found.status().st_dev == drive;
+    if (!step.has_relative_path()) return false;
+  }
+}
+
+}  // namespace
+
 Result<void> OpenFolder::still_on_its_drive(std::string_view folder_words,
                                             std::string_view work_words) const {
   if (still_at_its_path()) return {};
+  const LookUp held = look_up_fd(fd(), path_);
+  if (held.is(Kind::folder) && drive_still_at(path_, held.status().st_dev))
+    return AppError(std::string(folder_words) + " '" + text::utf8_lossy(path_.native()) +
+                    "' foi renomeada, movida ou apagada depois que " + std::string(work_words) +
+                    " começou.");
   return AppError(std::string(folder_words) + " '" + text::utf8_lossy(path_.native()) +
                   "' não está mais na unidade em que " + std::string(work_words) +
                   " começou; a unidade pode ter sido desconectada.");

@@ -47,7 +47,7 @@ TEST(RemoveLeftovers, RemovesTheTemporaryFileOfAKilledFinishing) {
     dl::FinishingControl control;
     control.keep_records_in(records.path());
     (void)dl::finalize_downloaded_audio(downloads / "a.flac", music.path(), "Banda", "Faixa",
-                                        {std::nullopt, {}, &control, {}, {}, {}});
+                                        {std::nullopt, {}, &control, {}, {}, {}, {}});
     ::_exit(0);
   }
   // Killed once the note is whole: a draft still being written names no file.

@@ -183,11 +183,11 @@ TEST_F(TrySoulseek, RefusesAFileThatPlaysFarLongerThanTheTrack) {
   EXPECT_EQ(r->status,
             "Encontrada no Soulseek, mas o arquivo recebido foi "
             "recusado: o áudio baixado dura "
-            "mais do que o esperado para a faixa (limite de 0:12).");
+            "mais do que o esperado para a faixa (limite de 0:07).");
   EXPECT_EQ(attempt.why_not,
             "arquivo do Soulseek recusado: o áudio baixado "
             "dura mais do que o esperado para a "
-            "faixa (limite de 0:12)");
+            "faixa (limite de 0:07)");
   EXPECT_TRUE(entries(destination.path()).empty());
   EXPECT_TRUE(entries(daemon.downloads()).empty());
   EXPECT_TRUE(staging_leftovers().empty());
@@ -216,7 +216,7 @@ TEST_F(TrySoulseek, JudgesEachFileByWhatItHolds) {
       {"Caso Envelope", no + "o arquivo .mp3 não contém MP3 (há mp3 em contêiner wav)", ""},
       {"Caso Eterno",
        no + "o áudio baixado dura mais do que o esperado para a faixa (limite "
-            "de 0:09)",
+            "de 0:06)",
        ""},
       {"Caso Metade", no + "chegaram só 40750 dos 122252 bytes anunciados", ""},
       {"Caso Excesso", no + "chegaram 122252 bytes, mais que os 121252 anunciados", ""},
@@ -516,4 +516,33 @@ TEST_F(TrySoulseek, TwoTracksWhoseFilesShareANameInOneFolderEachGetTheirOwn) {
   EXPECT_GE(spans[1].first, spans[0].second);
   for (const auto& left : entries(daemon.downloads()))
     EXPECT_TRUE(stdfs::is_directory(left)) << left;
+}
+
+// The program's close waits for a Soulseek file's finishing to give up, its
+// check included: the daemon's copy and its note are gone when it ends.
+TEST_F(TrySoulseek, AClosingProgramLeavesNoNoteOfTheFileBeingFinished) {
+  orvale_test::TempDir records;
+  dl::FinishingControl control;
+  control.keep_records_in(records.path());
+  dl::FinishingOptions options;
+  options.control = &control;
+  const auto t = track("Noite em Lisboa", {"Maré Alta"}, "Costa Azul", 214000);
+  std::optional<dl::ResolvedTrackResult> row;
+  std::thread finishing([&] {
+    row = dl::try_soulseek(destination.path(), "Maré Alta", state, t, kFast, options).row;
+  });
+  const auto noted = [&] {
+    for (const auto& e : stdfs::directory_iterator(records.path()))
+      if (!e.path().filename().string().starts_with(".")) return true;
+    return false;
+  };
+  while (!noted()) std::this_thread::sleep_for(1ms);
+
+  EXPECT_TRUE(control.stop_and_wait(std::chrono::minutes(2)));
+  EXPECT_TRUE(stdfs::is_empty(records.path()));
+  EXPECT_TRUE(entries(daemon.downloads()).empty());
+  finishing.join();
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->file_path, std::nullopt);
+  EXPECT_TRUE(entries(destination.path()).empty());
 }

@@ -31,9 +31,9 @@ let standin;
 let releaseHost;
 let app;
 
-// What the stand-in yt-dlp answers for one link or search; anything else
-// finds nothing, as a YouTube search without results does.
-function teachYtDlp(query, metadata) {
+// What the stand-in yt-dlp answers for one link or search, its audio playing
+// `seconds`; anything else finds nothing, as a YouTube search without results does.
+function teachYtDlp(query, metadata, seconds = 2) {
   const dir = path.join(scenario, "by-query", query.replaceAll("/", "%2F"));
   fs.mkdirSync(dir, { recursive: true });
   fs.writeFileSync(path.join(dir, "metadata.stdout"), JSON.stringify(metadata) + "\n");
@@ -41,7 +41,7 @@ function teachYtDlp(query, metadata) {
     path.join(dir, "download.stdout"),
     ["[download]   0.0% of 1.00MiB", "[download]  50.0% of 1.00MiB", "[download] 100% of 1.00MiB"].join("\n") + "\n",
   );
-  execFileSync(path.join(root, "build", "window_m4a_fixture"), [path.join(dir, "download.audio"), "2"]);
+  execFileSync(path.join(root, "build", "window_m4a_fixture"), [path.join(dir, "download.audio"), String(seconds)]);
 }
 
 // The window is small: brings the end of an element into sight for a screenshot.
@@ -59,12 +59,12 @@ const resultRows = () =>
 before(async () => {
   fs.rmSync(configDir(), { recursive: true, force: true });
   for (const dir of [downloads, scenario, temp]) fs.mkdirSync(dir, { recursive: true });
-  teachYtDlp("ytsearch1:Vila Neon, Coro Sul Sem Fim", {
-    title: "Sem Fim (Clipe Oficial)",
-    uploader: "Vila Neon TV",
-    abr: 129.6,
-    acodec: "mp4a.40.2",
-  });
+  // As long as the track (5:05): audio far shorter is not the track.
+  teachYtDlp(
+    "ytsearch1:Vila Neon, Coro Sul Sem Fim",
+    { title: "Sem Fim (Clipe Oficial)", uploader: "Vila Neon TV", abr: 129.6, acodec: "mp4a.40.2" },
+    305,
+  );
   teachYtDlp(youtubeLink, { title: "Faixa de Teste", uploader: "Canal Orvale", abr: 129.9, acodec: "mp4a.40.2" });
   installFakeBrowser();
   configureFileChooser();

@@ -27,12 +27,17 @@ constexpr int kIoBufferSize = 64 * 1024;
 struct SourceReader {
   const SourceFile* source = nullptr;
   std::uint64_t position = 0;
+  // The drive's answer to a read that failed: FFmpeg passes on only a code.
+  std::optional<AppError> failed;
 };
 
 int read_source(void* opaque, std::uint8_t* buf, int size) {
   auto* reader = static_cast<SourceReader*>(opaque);
   auto got = reader->source->read_at(reader->position, buf, static_cast<std::size_t>(size));
-  if (!got) return AVERROR(EIO);
+  if (!got) {
+    reader->failed = std::move(got).error();
+    return AVERROR(EIO);
+  }
   if (*got == 0) return AVERROR_EOF;
   reader->position += *got;
   return static_cast<int>(*got);
@@ -103,8 +108,20 @@ bool ends_decoding(int error) {
          error == AVERROR_BUG || error == AVERROR_BUG2 || error == AVERROR_EXTERNAL;
 }
 
-AppError probe_error(int error) {
+AppError read_error(const SourceReader& reader) {
+  return AppError("Erro ao ler o áudio baixado: " + reader.failed->message);
+}
+
+// A failure while the source could not be read is the drive's, whatever
+// FFmpeg made of it.
+AppError probe_error(const SourceReader& reader, int error) {
+  if (reader.failed) return read_error(reader);
   return AppError("Formato de áudio não reconhecido: " + describe_ffmpeg_error(error));
+}
+
+AppError reading_error(const SourceReader& reader, int error) {
+  if (reader.failed) return read_error(reader);
+  return AppError("Erro ao ler o áudio baixado: " + describe_ffmpeg_error(error));
 }
 
 AppError decoder_error(int error) {
@@ -218,24 +235,24 @@ Result<std::unique_ptr<OpenInput>> open_input(const SourceFile& source) {
   in->reader.source = &source;
 
   auto* io_buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-  if (!io_buffer) return probe_error(AVERROR(ENOMEM));
+  if (!io_buffer) return probe_error(in->reader, AVERROR(ENOMEM));
   in->io.reset(avio_alloc_context(io_buffer, kIoBufferSize, 0, &in->reader, read_source, nullptr,
                                   seek_in_source));
   if (!in->io) {
     av_free(io_buffer);
-    return probe_error(AVERROR(ENOMEM));
+    return probe_error(in->reader, AVERROR(ENOMEM));
   }
 
   AVFormatContext* raw_fmt = avformat_alloc_context();
-  if (!raw_fmt) return probe_error(AVERROR(ENOMEM));
+  if (!raw_fmt) return probe_error(in->reader, AVERROR(ENOMEM));
   raw_fmt->pb = in->io.get();
   raw_fmt->io_open = refuse_other_resources;
   // On failure avformat_open_input frees the context itself.
   int ret = avformat_open_input(&raw_fmt, probe_hint(source.path()).c_str(), nullptr, nullptr);
-  if (ret < 0) return probe_error(ret);
+  if (ret < 0) return probe_error(in->reader, ret);
   in->fmt.reset(raw_fmt);
   ret = avformat_find_stream_info(in->fmt.get(), nullptr);
-  if (ret < 0) return probe_error(ret);
+  if (ret < 0) return probe_error(in->reader, ret);
 
   in->stream_index = av_find_best_stream(in->fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (in->stream_index < 0) return no_usable_stream(in->fmt.get());
@@ -246,11 +263,78 @@ Result<std::unique_ptr<OpenInput>> open_input(const SourceFile& source) {
   return in;
 }
 
+// What the packets of the chosen stream hold, counted as they are read.
+class PacketTally {
+ public:
+  explicit PacketTally(const AVStream* stream)
+      : time_base_(stream->time_base),
+        mpeg_audio_(stream->codecpar->codec_id == AV_CODEC_ID_MP1 ||
+                    stream->codecpar->codec_id == AV_CODEC_ID_MP2 ||
+                    stream->codecpar->codec_id == AV_CODEC_ID_MP3) {}
+
+  void count(const AVPacket& packet) {
+    bytes_ += static_cast<std::uint64_t>(packet.size);
+    if (packet.duration > 0) ticks_ += packet.duration;
+    if (!mpeg_audio_) return;
+    const auto header = read_mpeg_frame_header(std::string_view(
+        reinterpret_cast<const char*>(packet.data), static_cast<std::size_t>(packet.size)));
+    if (header && header->kbps > 0) {
+      kbps_sum_ += header->kbps;
+      ++frames_;
+    }
+  }
+
+  void fill(StreamFacts& facts) const {
+    facts.audio_bytes = bytes_;
+    facts.play_time =
+        std::chrono::milliseconds(av_rescale_q(ticks_, time_base_, AVRational{1, 1000}));
+    if (frames_ > 0) facts.frame_kbps = kbps_sum_ / static_cast<double>(frames_);
+  }
+
+ private:
+  AVRational time_base_;
+  bool mpeg_audio_;
+  std::uint64_t bytes_ = 0;
+  std::int64_t ticks_ = 0;
+  double kbps_sum_ = 0;
+  std::uint64_t frames_ = 0;
+};
+
+StreamFacts format_of(const OpenInput& in) {
+  StreamFacts facts;
+  facts.container = in.fmt->iformat->name;
+  facts.codec = avcodec_get_name(in.stream()->codecpar->codec_id);
+  return facts;
+}
+
+}  // namespace
+
+namespace {
+
+Result<void> decode_opened(const OpenInput& input, const PcmSink& sink, const PlayBounds& bounds,
+                           StreamFacts* facts);
+
 }  // namespace
 
 Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
                                const PlayBounds& bounds) {
   ORVALE_ASSIGN(const auto in, open_input(source));
+  return decode_opened(*in, sink, bounds, nullptr);
+}
+
+Result<void> decode_and_inspect(const SourceFile& source, const PcmSink& sink,
+                                const PlayBounds& bounds, const FormatGate& gate,
+                                StreamFacts& facts) {
+  ORVALE_ASSIGN(const auto in, open_input(source));
+  if (gate) ORVALE_TRY(gate(format_of(*in)));
+  return decode_opened(*in, sink, bounds, &facts);
+}
+
+namespace {
+
+Result<void> decode_opened(const OpenInput& input, const PcmSink& sink, const PlayBounds& bounds,
+                           StreamFacts* facts) {
+  const OpenInput* const in = &input;
   const auto& max_length = bounds.longest;
   AVFormatContext* const fmt = in->fmt.get();
   const int stream_index = in->stream_index;
@@ -273,14 +357,18 @@ Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
     return too_long(*max_length);
 
   BlockFeed feed(sink, bounds);
+  PacketTally tally(stream);
   for (;;) {
     ret = av_read_frame(fmt, packet.get());
+    // FFmpeg may end a stream at a read that failed, as if it ended there.
+    if (ret == AVERROR_EOF && in->reader.failed) return read_error(in->reader);
     if (ret == AVERROR_EOF) break;
-    if (ret < 0) return AppError("Erro ao ler o áudio baixado: " + describe_ffmpeg_error(ret));
+    if (ret < 0) return reading_error(in->reader, ret);
     if (packet->stream_index != stream_index) {
       av_packet_unref(packet.get());
       continue;
     }
+    if (facts) tally.count(*packet);
     ret = avcodec_send_packet(dec.get(), packet.get());
     av_packet_unref(packet.get());
     if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
@@ -290,53 +378,20 @@ Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
   ret = avcodec_send_packet(dec.get(), nullptr);
   if (ret < 0 && ends_decoding(ret)) return decode_error(ret);
   ORVALE_TRY(feed.drain_decoder(dec.get(), frame.get()));
-  return feed.finish();
+  ORVALE_TRY(feed.finish());
+  if (facts) {
+    *facts = format_of(*in);
+    tally.fill(*facts);
+  }
+  return ok();
 }
+
+}  // namespace
 
 Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
                                std::optional<std::chrono::milliseconds> max_length) {
   ORVALE_ASSIGN(const SourceFile source, SourceFile::open(path));
   return decode_pcm_blocks(source, sink, {std::nullopt, max_length});
-}
-
-Result<StreamFacts> inspect_stream(const SourceFile& source) {
-  ORVALE_ASSIGN(const auto in, open_input(source));
-  const AVStream* stream = in->stream();
-  StreamFacts facts;
-  facts.container = in->fmt->iformat->name;
-  facts.codec = avcodec_get_name(stream->codecpar->codec_id);
-  const bool mpeg_audio = stream->codecpar->codec_id == AV_CODEC_ID_MP1 ||
-                          stream->codecpar->codec_id == AV_CODEC_ID_MP2 ||
-                          stream->codecpar->codec_id == AV_CODEC_ID_MP3;
-
-  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-  if (!packet) return AppError::from_errno(ENOMEM);
-  std::int64_t ticks = 0;
-  double kbps_sum = 0;
-  std::uint64_t frames = 0;
-  for (;;) {
-    const int ret = av_read_frame(in->fmt.get(), packet.get());
-    if (ret == AVERROR_EOF) break;
-    if (ret < 0) return AppError("Erro ao ler o áudio baixado: " + describe_ffmpeg_error(ret));
-    if (packet->stream_index == in->stream_index) {
-      facts.audio_bytes += static_cast<std::uint64_t>(packet->size);
-      if (packet->duration > 0) ticks += packet->duration;
-      const auto header =
-          mpeg_audio
-              ? read_mpeg_frame_header(std::string_view(reinterpret_cast<const char*>(packet->data),
-                                                        static_cast<std::size_t>(packet->size)))
-              : std::nullopt;
-      if (header && header->kbps > 0) {
-        kbps_sum += header->kbps;
-        ++frames;
-      }
-    }
-    av_packet_unref(packet.get());
-  }
-  facts.play_time =
-      std::chrono::milliseconds(av_rescale_q(ticks, stream->time_base, AVRational{1, 1000}));
-  if (frames > 0) facts.frame_kbps = kbps_sum / static_cast<double>(frames);
-  return facts;
 }
 
 Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path) {

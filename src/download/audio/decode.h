@@ -43,9 +43,9 @@ Result<void> decode_pcm_blocks(const SourceFile& source, const PcmSink& sink,
 Result<void> decode_pcm_blocks(const std::filesystem::path& path, const PcmSink& sink,
                                std::optional<std::chrono::milliseconds> max_length = {});
 
-// What a file's default audio stream is, read packet by packet without
-// decoding: the format and codec as FFmpeg names them, and how many bytes of
-// audio play for how long.
+// What a file's default audio stream is, read from its packets: the format
+// and codec as FFmpeg names them, and how many bytes of audio play for how
+// long.
 struct StreamFacts {
   std::string container;  // the demuxer's name: "mp3", "wav", "flac", "ogg", "mov,mp4,…"
   std::string codec;      // "mp3", "mp2", "flac", "aac", "alac", "pcm_s16le", …
@@ -54,7 +54,14 @@ struct StreamFacts {
   // MPEG audio only: the mean of its frames' header bit rates, in kbps.
   std::optional<double> frame_kbps;
 };
-Result<StreamFacts> inspect_stream(const SourceFile& source);
+// Told the container and codec once the source is opened, before any audio
+// is decoded: a failure ends the decoding with it.
+using FormatGate = std::function<Result<void>(const StreamFacts& format)>;
+// decode_pcm_blocks, telling the stream's facts from the same reading into
+// `facts`, once `gate` has let the format through.
+Result<void> decode_and_inspect(const SourceFile& source, const PcmSink& sink,
+                                const PlayBounds& bounds, const FormatGate& gate,
+                                StreamFacts& facts);
 
 // The whole stream in memory; for short sources only.
 Result<PcmAudio> decode_to_pcm(const std::filesystem::path& path);

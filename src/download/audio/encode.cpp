@@ -14,35 +14,36 @@ namespace {
 // many frames (about 1.7 hours of 44.1 kHz audio) goes in several calls.
 constexpr std::size_t kMaxFramesPerCall = std::size_t{1} << 28;
 
+// LAME's return codes in the program's words: its own texts are English.
 std::string setting_cause(int code) {
   switch (code) {
     case -1:
-      return "error";
+      return "erro";
     case -10:
-      return "alloc failure";
+      return "falta de memória";
     case -11:
-      return "bad bitrate";
+      return "bitrate não suportado";
     case -12:
-      return "bad sample frequency";
+      return "taxa de amostragem não suportada";
     case -13:
-      return "internal error";
+      return "erro interno";
     default:
-      return "error code=" + std::to_string(code);
+      return "código de erro " + std::to_string(code);
   }
 }
 
 std::string encoding_cause(int code) {
   switch (code) {
     case -1:
-      return "output buffer is insufficient for encoder output";
+      return "espaço de saída insuficiente";
     case -2:
-      return "alloc failure";
+      return "falta de memória";
     case -3:
-      return "attempt to use uninitialized encoder";
+      return "codificador não iniciado";
     case -4:
-      return "psycho acoustic problems";
+      return "falha no modelo psicoacústico";
     default:
-      return "error code=" + std::to_string(code);
+      return "código de erro " + std::to_string(code);
   }
 }
 

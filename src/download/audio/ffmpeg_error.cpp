@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "error/cause_text.h"
-
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -11,15 +9,17 @@ extern "C" {
 namespace orvale_app_lib::download::audio {
 
 std::string describe_ffmpeg_error(int error) {
-  // A system error inside FFmpeg reads as the same error elsewhere.
-  if (auto cause = cause_of_errno(AVUNERROR(error))) return cause_text(*cause);
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(error, text, sizeof text);
-  if (error == AVERROR_INVALIDDATA) return std::string("malformed stream: ") + text;
+  if (error == AVERROR_INVALIDDATA || error == AVERROR(EINVAL))
+    return "dados inválidos ou corrompidos no áudio";
   if (error == AVERROR_PATCHWELCOME || error == AVERROR(ENOSYS) ||
       error == AVERROR_DECODER_NOT_FOUND || error == AVERROR_DEMUXER_NOT_FOUND)
-    return std::string("unsupported feature: ") + text;
-  return text;
+    return "recurso de áudio não suportado";
+  if (error == AVERROR(ENOMEM)) return "memória insuficiente";
+  if (error == AVERROR_EOF) return "o arquivo acaba antes do fim do áudio";
+  if (error == AVERROR(EPERM))
+    return "o arquivo pede a leitura de outros arquivos ou endereços, o que não é permitido";
+  if (error == AVERROR_BUG || error == AVERROR_BUG2) return "erro interno do decodificador";
+  return "erro do decodificador (código " + std::to_string(error) + ")";
 }
 
 }  // namespace orvale_app_lib::download::audio

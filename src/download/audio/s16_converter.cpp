@@ -16,6 +16,7 @@ namespace orvale_app_lib::download::audio {
 namespace {
 
 constexpr int kMaxChannels = 255;  // PcmAudio keeps the count in 8 bits
+constexpr int kMp3Channels = 2;
 
 AppError conversion_error(int error) {
   return AppError("Erro ao decodificar o áudio: " + describe_ffmpeg_error(error));
@@ -41,8 +42,21 @@ Result<void> S16Converter::prepare_for(const AVFrame* frame, std::vector<std::in
     return conversion_error(AVERROR_PATCHWELCOME);
   // FFmpeg 5.1 takes the layouts as non-const but only reads them.
   auto* in_layout = const_cast<AVChannelLayout*>(&frame->ch_layout);
+  // Mixing down needs to know which channel is which: a layout that does not
+  // say is taken as the usual one for that many channels.
+  AVChannelLayout named_in{};
+  if (channels > kMp3Channels && frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    av_channel_layout_default(&named_in, channels);
+    in_layout = &named_in;
+  }
   AVChannelLayout out_layout{};
-  if (out_channels_ == 0) {
+  if (out_channels_ == 0 && channels > kMp3Channels) {
+    // An MP3 holds two channels at most: surround is mixed down to stereo.
+    out_rate_ = frame->sample_rate;
+    out_channels_ = kMp3Channels;
+    out_mask_ = AV_CH_LAYOUT_STEREO;
+    av_channel_layout_from_mask(&out_layout, out_mask_);
+  } else if (out_channels_ == 0) {
     out_rate_ = frame->sample_rate;
     out_channels_ = channels;
     out_mask_ = mask_of(frame->ch_layout);
@@ -56,6 +70,7 @@ Result<void> S16Converter::prepare_for(const AVFrame* frame, std::vector<std::in
                                 static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
                                 nullptr);
   av_channel_layout_uninit(&out_layout);
+  av_channel_layout_uninit(&named_in);
   if (ret >= 0) ret = swr_init(swr_);
   if (ret < 0) {
     swr_free(&swr_);

@@ -13,8 +13,9 @@ struct SwrContext;
 namespace orvale_app_lib::download::audio {
 
 // Turns decoded frames into interleaved signed 16-bit samples. The first
-// frame fixes the output's rate and channel layout; a later frame that
-// differs is converted to them, so the output stays one stream.
+// frame fixes the output's rate and channel layout (more than two channels
+// are mixed down to stereo, all an MP3 can hold); a later frame that differs
+// is converted to them, so the output stays one stream.
 class S16Converter {
  public:
   S16Converter() = default;

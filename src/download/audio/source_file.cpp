@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "fs/look_up.h"
+
 namespace orvale_app_lib::download::audio {
 
 Result<SourceFile> SourceFile::open(const std::filesystem::path& path) {
@@ -16,9 +18,10 @@ Result<SourceFile> SourceFile::open(const std::filesystem::path& path) {
   fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0 && errno == ELOOP) return AppError("o arquivo recebido é um link simbólico");
   if (fd.get() < 0) return AppError::from_errno(errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return AppError::from_errno(errno);
-  if (!S_ISREG(st.st_mode)) return AppError("o arquivo recebido não é um arquivo comum");
+  const fs::LookUp opened = fs::look_up_fd(fd.get(), path);
+  if (opened.failed()) return AppError::from_errno(opened.error());
+  if (!opened.is(fs::Kind::file)) return AppError("o arquivo recebido não é um arquivo comum");
+  const struct stat& st = opened.status();
   return SourceFile(path, std::move(fd), static_cast<std::uint64_t>(st.st_size), st.st_mtim);
 }
 
@@ -41,8 +44,9 @@ Result<std::size_t> SourceFile::read_at(std::uint64_t offset, void* buffer,
 }
 
 Result<void> SourceFile::unchanged() const {
-  struct stat st {};
-  if (::fstat(fd_.get(), &st) != 0) return AppError::from_errno(errno);
+  const fs::LookUp now = fs::look_up_fd(fd_.get(), path_);
+  if (now.failed()) return AppError::from_errno(now.error());
+  const struct stat& st = now.status();
   if (static_cast<std::uint64_t>(st.st_size) != size_ || st.st_mtim.tv_sec != modified_.tv_sec ||
       st.st_mtim.tv_nsec != modified_.tv_nsec)
     return AppError(kSourceChanged);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "fs/look_up.h"
+
 namespace orvale_app_lib::download {
 
 namespace {
@@ -128,12 +130,12 @@ void DescriptorStream::seek(long offset, Position p) {
 }
 
 long DescriptorStream::length() {
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) {
-    failed(errno);
+  const fs::LookUp now = fs::look_up_fd(fd_, {});
+  if (now.failed()) {
+    failed(now.error());
     return 0;
   }
-  return static_cast<long>(info.st_size);
+  return static_cast<long>(now.status().st_size);
 }
 
 void DescriptorStream::truncate(long length) {

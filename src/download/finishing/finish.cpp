@@ -82,13 +82,13 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
   const auto next_free = [&](std::uint64_t from) {
     return first_free_candidate(folder->fd(), folder->path(), file_name, from);
   };
-  CandidateName candidate = next_free(1);
+  ORVALE_ASSIGN(CandidateName candidate, next_free(1));
   std::optional<TemporaryFile> temporary;
   for (;;) {
     ORVALE_ASSIGN(temporary,
                   TemporaryFile::claim(*folder, temporary_path_for(candidate.name).string()));
     if (temporary) break;
-    candidate = next_free(candidate.number + 1);
+    ORVALE_ASSIGN(candidate, next_free(candidate.number + 1));
   }
   temporary->note_in(control.records_folder());
   ORVALE_TRY(fill(*temporary, control.stop_flag()));
@@ -100,7 +100,8 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
   for (;;) {
     ORVALE_TRY(destination_still_on_its_drive(*folder));
     const std::error_code renamed =
-        rename_no_replace(folder->fd(), temporary->name(), candidate.name);
+        rename_no_replace(folder->fd(), temporary->name(), candidate.name,
+                          {control.records_folder(), folder->path()});
     const Whereabouts where = renamed && renamed != std::errc::file_exists
                                   ? whereabouts_after(*folder, *temporary, candidate.name)
                                   : Whereabouts::unknown;
@@ -116,15 +117,16 @@ Result<std::filesystem::path> place_tagged_mp3(const std::filesystem::path& fold
       temporary->placed();
       return AppError(unplaced_message(renamed, temporary->path()));
     }
-    candidate = next_free(candidate.number + 1);
+    ORVALE_ASSIGN(candidate, next_free(candidate.number + 1));
   }
 }
 
 FillTemporary encoded(const audio::SourceFile& source, std::uint32_t bitrate_kbps,
                       const FinishingOptions& options) {
-  const auto max_length = length_limit(options.expected_length, options.margin);
-  return [&source, bitrate_kbps, max_length](TemporaryFile& file, const std::atomic<bool>& stop) {
-    return encode_into(file, source, bitrate_kbps, max_length, stop);
+  const audio::PlayBounds bounds =
+      play_bounds(options.expected_length, options.announced_length, options.margin);
+  return [&source, bitrate_kbps, bounds](TemporaryFile& file, const std::atomic<bool>& stop) {
+    return encode_into(file, source, bitrate_kbps, bounds, stop);
   };
 }
 

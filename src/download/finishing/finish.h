@@ -16,8 +16,8 @@
 namespace orvale_app_lib::download {
 
 struct FinishingOptions {
-  // How long the source should play, as its announcer said; nothing when
-  // unknown. A source that plays far longer is refused (see LengthMargin).
+  // How long the track plays; nothing when unknown. A source that plays far
+  // longer or shorter is refused (see play_bounds).
   std::optional<std::chrono::milliseconds> expected_length;
   LengthMargin margin;
   // The program's own when null.
@@ -31,6 +31,9 @@ struct FinishingOptions {
   // tagged and renamed through it, and only while its path still leads to
   // it. Opened by each step at the destination path when null.
   std::shared_ptr<const fs::OpenFolder> destination;
+  // How long the source itself was said to play (a peer's length, a video's
+  // duration); nothing when not said. The audio is held to it.
+  std::optional<std::chrono::milliseconds> announced_length;
 };
 
 // How a finishing step words a destination whose drive has gone.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <optional>
 
+#include "download/audio/decode.h"
+
 namespace orvale_app_lib::download {
 
 // How much longer than expected a source may play before it is refused: a
@@ -23,5 +25,14 @@ std::chrono::milliseconds length_limit(std::optional<std::chrono::milliseconds> 
 // when the length is unknown.
 std::optional<std::chrono::milliseconds> shortest_length(
     std::optional<std::chrono::milliseconds> expected);
+
+// How long a source's decoded audio may play: within the matching's
+// tolerance of what its announcer said it lasts (a peer's length, a video's
+// duration), since a file that plays otherwise is not the one that was
+// chosen; and within the track's bounds, the only ones when nothing (or
+// nothing positive) was announced.
+audio::PlayBounds play_bounds(std::optional<std::chrono::milliseconds> track,
+                              std::optional<std::chrono::milliseconds> announced,
+                              const LengthMargin& margin);
 
 }  // namespace orvale_app_lib::download

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fs/file_io.h"
+#include "fs/look_up.h"
 
 namespace orvale_app_lib::download {
 
@@ -44,14 +45,15 @@ bool write_note(const std::filesystem::path& note, const std::string& text) {
 
 std::optional<PartialFileRecord> PartialFileRecord::make(const std::filesystem::path& folder,
                                                          const std::filesystem::path& file) {
-  struct stat info {};
-  if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
-  return make(folder, file, info);
+  const fs::LookUp found = fs::look_up(file, fs::Links::keep);
+  if (!found.is(fs::Kind::file)) return std::nullopt;
+  return make(folder, file, found.status());
 }
 
 std::optional<PartialFileRecord> PartialFileRecord::make(const std::filesystem::path& folder,
                                                          const std::filesystem::path& file,
-                                                         const struct stat& info) {
+                                                         const struct stat& info,
+                                                         Contents contents) {
   if (folder.empty() || !S_ISREG(info.st_mode)) return std::nullopt;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -60,7 +62,8 @@ std::optional<PartialFileRecord> PartialFileRecord::make(const std::filesystem::
   const auto note = folder / name;
   const std::filesystem::path where = std::filesystem::absolute(file, ec);
   if (ec) return std::nullopt;
-  const std::string identity = std::to_string(info.st_dev) + " " + std::to_string(info.st_ino);
+  std::string identity = std::to_string(info.st_dev) + " " + std::to_string(info.st_ino);
+  if (contents == Contents::empty) identity += " 0";
   // The path goes last and whole: it may hold any byte but NUL.
   const std::string path_line = "\n" + where.native();
   if (!write_note(note, identity + path_line)) return std::nullopt;
@@ -100,19 +103,26 @@ std::optional<RecordedPartialFile> read_partial_file_record(const std::filesyste
   if (!text) return std::nullopt;
   const std::size_t line_end = text->find('\n');
   if (line_end == std::string::npos || line_end + 1 >= text->size()) return std::nullopt;
-  // "<device> <inode>", and for a file left behind "<made> <left>" after them.
+  // "<device> <inode>", then "0" for a file removed only while empty, and for
+  // a file left behind "<made> <left>" after them.
   std::vector<std::string_view> numbers;
   for (std::string_view line = std::string_view(*text).substr(0, line_end); !line.empty();) {
     const std::size_t blank = line.find(' ');
     numbers.push_back(line.substr(0, blank));
     line = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
   }
-  if ((numbers.size() != 2 && numbers.size() != 4) || !parse_number(numbers[0], out.device) ||
+  if (numbers.size() < 2 || numbers.size() > 5 || !parse_number(numbers[0], out.device) ||
       !parse_number(numbers[1], out.inode))
     return std::nullopt;
-  if (numbers.size() == 4) {
+  std::size_t next = 2;
+  if (numbers.size() % 2 == 1) {
+    if (numbers[next] != "0") return std::nullopt;
+    out.only_empty = true;
+    ++next;
+  }
+  if (next < numbers.size()) {
     std::pair<std::time_t, std::time_t> left;
-    if (!parse_number(numbers[2], left.first) || !parse_number(numbers[3], left.second))
+    if (!parse_number(numbers[next], left.first) || !parse_number(numbers[next + 1], left.second))
       return std::nullopt;
     out.left = left;
   }

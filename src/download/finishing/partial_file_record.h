@@ -20,10 +20,14 @@ class PartialFileRecord {
   // Nothing when the note cannot be written: the step goes on without it.
   static std::optional<PartialFileRecord> make(const std::filesystem::path& folder,
                                                const std::filesystem::path& file);
+  // What a later run may remove under the note: the file whatever it holds,
+  // or only while it is still empty (a placeholder under a final name).
+  enum class Contents { any, empty };
   // The same for the file whose metadata is `info` (from its descriptor).
   static std::optional<PartialFileRecord> make(const std::filesystem::path& folder,
                                                const std::filesystem::path& file,
-                                               const struct stat& info);
+                                               const struct stat& info,
+                                               Contents contents = Contents::any);
   PartialFileRecord(PartialFileRecord&& other) noexcept
       : note_(std::move(other.note_)), text_(std::move(other.text_)), made_(other.made_) {
     other.note_.clear();
@@ -55,6 +59,8 @@ struct RecordedPartialFile {
   dev_t device = 0;
   ino_t inode = 0;
   std::filesystem::path file;
+  // Removed only while it holds nothing.
+  bool only_empty = false;
   // For a file its step left behind: when the note was made and when the
   // step let it go. Its drive may have come back under other numbers.
   std::optional<std::pair<std::time_t, std::time_t>> left;

@@ -6,6 +6,7 @@
 #include "download/audio/decode.h"
 #include "download/finishing/length_limit.h"
 #include "download/finishing/mp3_structure.h"
+#include "download/finishing/temporary_file.h"
 #include "download/matching/quality.h"
 #include "fs/file_io.h"
 
@@ -103,18 +104,30 @@ Result<CheckedFile> check_soulseek_file(const std::filesystem::path& file,
                     std::to_string(announced.size) + " anunciados");
 
   const std::string ext = lower_case_extension(file);
-  ORVALE_ASSIGN(const audio::StreamFacts facts, audio::inspect_stream(source));
-  if (!content_is(ext, facts))
-    return AppError("o arquivo ." + ext + " não contém " + ascii_upper(ext) + " (há " +
-                    describe_content(facts) + ")");
   const bool plain_mp3 = ext == "mp3";
-  // Judged by the library that will tag it, as the tagging will judge it.
-  if (plain_mp3 && !readable_as_mp3(source)) return AppError(kNotPlainMp3);
-
-  // The very bounds the encoding road applies, on the decoded audio.
-  ORVALE_TRY(audio::decode_pcm_blocks(source, [](const audio::PcmBlock&) { return ok(); },
-                                      {shortest_length(options.expected_length),
-                                       length_limit(options.expected_length, options.margin)}));
+  // The format is judged before any audio is decoded.
+  const audio::FormatGate holds_what_its_name_says =
+      [&](const audio::StreamFacts& format) -> Result<void> {
+    if (!content_is(ext, format))
+      return AppError("o arquivo ." + ext + " não contém " + ascii_upper(ext) + " (há " +
+                      describe_content(format) + ")");
+    // Judged by the library that will tag it, as the tagging will judge it.
+    if (plain_mp3 && !readable_as_mp3(source)) return AppError(kNotPlainMp3);
+    return ok();
+  };
+  const FinishingControl& control =
+      options.control ? *options.control : FinishingControl::process();
+  // The very bounds the encoding road applies, on the decoded audio, read
+  // once; it gives up once the program closes, as the encoding does.
+  audio::StreamFacts facts;
+  ORVALE_TRY(audio::decode_and_inspect(
+      source,
+      [&control](const audio::PcmBlock&) -> Result<void> {
+        if (control.stop_flag()) return AppError(kFinishingStopped);
+        return ok();
+      },
+      play_bounds(options.expected_length, options.announced_length, options.margin),
+      holds_what_its_name_says, facts));
 
   if (plain_mp3 && announced.bit_rate && *announced.bit_rate > 0) {
     const auto kbps = measured_kbps(facts);

@@ -16,7 +16,7 @@ constexpr std::size_t kWriteChunk = 256 * 1024;
 }  // namespace
 
 Result<void> encode_into(TemporaryFile& file, const audio::SourceFile& source,
-                         std::uint32_t bitrate_kbps, std::chrono::milliseconds max_length,
+                         std::uint32_t bitrate_kbps, const audio::PlayBounds& bounds,
                          const std::atomic<bool>& stop) {
   std::unique_ptr<audio::Mp3Encoder> encoder;
   std::vector<unsigned char> pending;
@@ -35,7 +35,7 @@ Result<void> encode_into(TemporaryFile& file, const audio::SourceFile& source,
     ORVALE_TRY(encoder->encode(block.samples, block.frames, pending));
     return pending.size() >= kWriteChunk ? write_pending() : ok();
   };
-  ORVALE_TRY(audio::decode_pcm_blocks(source, encode_block, {std::nullopt, max_length}));
+  ORVALE_TRY(audio::decode_pcm_blocks(source, encode_block, bounds));
   // A decoding that succeeds has handed over at least one block.
   ORVALE_TRY(encoder->flush(pending));
   return write_pending();

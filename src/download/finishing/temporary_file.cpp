@@ -9,6 +9,7 @@
 
 #include "download/finishing/file_name.h"
 #include "fs/file_io.h"
+#include "fs/look_up.h"
 #include "fs/refused_name.h"
 #include "text/utf8_lossy.h"
 
@@ -44,12 +45,22 @@ Result<std::optional<TemporaryFile>> TemporaryFile::claim(const fs::OpenFolder& 
   if (name.find('\0') != std::string::npos) return AppError::from_errno(EINVAL);
   // Exclusive and without following links: an entry of that name, even a
   // dangling link, is left as it is and the caller takes another name.
-  const int fd =
-      ::openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const auto create = [&] {
+    return ::openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
+  };
+  int fd = create();
+  int error = fd < 0 ? errno : 0;
+  // The name is at fault only when the drive refuses it again while it takes
+  // a plain name: one failed call on the way (a look-up the drive could not
+  // answer) says nothing of the name.
+  if (fd < 0 && fs::may_refuse_name(error) && fs::takes_plain_name(folder)) {
+    fd = create();
+    if (fd < 0 && errno == error) return refused_name(error, name);
+    error = fd < 0 ? errno : 0;
+  }
   if (fd >= 0) return std::optional<TemporaryFile>(TemporaryFile(folder, name, fd));
-  const int error = errno;
   if (error == EEXIST) return std::optional<TemporaryFile>();
-  if (fs::may_refuse_name(error) && fs::takes_plain_name(folder)) return refused_name(error, name);
   return AppError::from_errno(error);
 }
 
@@ -82,26 +93,26 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
 TemporaryFile::~TemporaryFile() { close_and_discard(); }
 
 void TemporaryFile::note_in(const std::filesystem::path& records_folder) {
-  struct stat info {};
-  if (::fstat(fd_, &info) == 0) record_ = PartialFileRecord::make(records_folder, path_, info);
+  const fs::LookUp opened = fs::look_up_fd(fd_, path_);
+  if (opened.is(fs::Kind::file))
+    record_ = PartialFileRecord::make(records_folder, path_, opened.status());
 }
 
 bool TemporaryFile::is_named(const std::string& name) const {
-  struct stat opened {
-  }, named{};
-  return ::fstat(fd_, &opened) == 0 &&
-         ::fstatat(folder_->fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         same_file(opened, named);
+  const fs::LookUp opened = fs::look_up_fd(fd_, path_);
+  const fs::LookUp named = fs::look_up_at(folder_->fd(), name, fs::Links::keep);
+  return opened.is(fs::Kind::file) && named.is(fs::Kind::file) &&
+         same_file(opened.status(), named.status());
 }
 
 bool TemporaryFile::remove_if_still_named() const {
-  struct stat opened {
-  }, named{};
-  if (::fstatat(folder_->fd(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT;
-  if (::fstat(fd_, &opened) != 0) return false;
+  const fs::LookUp named = fs::look_up_at(folder_->fd(), name_, fs::Links::keep);
+  if (named.failed()) return false;
+  if (named.absent()) return true;
+  const fs::LookUp opened = fs::look_up_fd(fd_, path_);
+  if (opened.failed()) return false;
   // Once let go, another step may have claimed a new file under the name.
-  if (!same_file(opened, named)) return true;
+  if (!same_file(opened.status(), named.status())) return true;
   return ::unlinkat(folder_->fd(), name_.c_str(), 0) == 0 || errno == ENOENT;
 }
 

@@ -7,6 +7,7 @@
 #include "download/youtube/command_lines.h"
 #include "download/youtube/error_line.h"
 #include "download/youtube/progress_line.h"
+#include "fs/look_up.h"
 #include "platform/helper_process.h"
 #include "text/utf8_lossy.h"
 
@@ -68,8 +69,12 @@ Result<void> download_best_audio(const shell::AppHandle& app, const std::string&
       stop_asked = true;
     }
   }
-  std::error_code ec;
-  if (exit_code == 0 && std::filesystem::exists(output, ec)) return {};
+  if (exit_code == 0) {
+    const fs::LookUp written = fs::look_up(output);
+    if (written.is(fs::Kind::file)) return {};
+    // Its answer that it wrote the file cannot be checked: say why.
+    if (written.failed()) return AppError(kDownloadFailed + written.cause().message);
+  }
   return AppError(kDownloadFailed + (last_error_line.empty() ? kUnknownReason : last_error_line));
 }
 

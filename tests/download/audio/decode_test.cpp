@@ -104,9 +104,7 @@ TEST(DecodeToPcm, FailuresCarryTheirOwnMessage) {
     std::string message;
   } cases[] = {
       {"missing.flac", "O arquivo ou a pasta não existe"},
-      {"notes.bin",
-       "Formato de áudio não reconhecido: malformed stream: Invalid data found when "
-       "processing input"},
+      {"notes.bin", "Formato de áudio não reconhecido: dados inválidos ou corrompidos no áudio"},
       {"video.mkv", "Nenhuma faixa de áudio encontrada no arquivo baixado."},
       {"unknown-codec.wav", "Parâmetros de áudio ausentes no arquivo baixado."},
       {"empty.wav", "O áudio baixado não contém nenhuma amostra decodificável."},

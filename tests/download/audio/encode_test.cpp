@@ -140,9 +140,9 @@ TEST(EncodeMp3, RefusedSettingsGiveLamesCause) {
     std::uint32_t rate;
     const char* message;
   } cases[] = {
-      {6, 44100, "Configuração de canais inválida: error"},
-      {0, 44100, "Configuração de canais inválida: error"},
-      {2, 0, "Taxa de amostragem inválida: error"},
+      {6, 44100, "Configuração de canais inválida: erro"},
+      {0, 44100, "Configuração de canais inválida: erro"},
+      {2, 0, "Taxa de amostragem inválida: erro"},
   };
   for (const Case& c : cases) {
     auto pcm = tone(c.channels, 8000, 0.1);

@@ -42,8 +42,9 @@ SpotifyTrack track(std::string title, std::vector<std::string> artists, std::str
 
 // On the stand-in Soulseek as FLAC.
 const SpotifyTrack kOnSoulseek = track("Noite em Lisboa", {"Maré Alta"}, "Costa Azul", 214000);
-// Soulseek has only a karaoke version, scoring too low; YouTube has it.
-const SpotifyTrack kOnYoutube = track("Sem Fim", {"Vila Neon", "Coro Sul"}, "Horizonte", 305000);
+// Soulseek has only a karaoke version, scoring too low; YouTube has it, as
+// long as the stand-in's audio plays.
+const SpotifyTrack kOnYoutube = track("Sem Fim", {"Vila Neon", "Coro Sul"}, "Horizonte", 1000);
 // Its Soulseek transfer errors, and YouTube finds nothing.
 const SpotifyTrack kOnNeither =
     track("Batida do Porto", {"Maré Alta", "DJ Farol"}, "Costa Azul", 198500);
@@ -319,7 +320,9 @@ TEST_F(BatchDownload, ATrackThatArrivedButCouldNotBeWrittenSaysSo) {
   // "not found" only for the track that neither had.
   const std::pair<dl::TrackSource, std::string> expected[] = {
       {dl::TrackSource::soulseek, "Encontrada no Soulseek, mas não foi possível gerar o MP3: "},
-      {dl::TrackSource::youtube, "Encontrada no YouTube, mas não foi possível gerar o MP3: "},
+      {dl::TrackSource::youtube,
+       "Não baixada: o download no Soulseek falhou; encontrada no YouTube, mas não foi possível "
+       "gerar o MP3: "},
       {dl::TrackSource::not_found, "Não encontrada no Soulseek nem no YouTube."},
   };
   for (std::size_t i = 0; i < 3; ++i) {

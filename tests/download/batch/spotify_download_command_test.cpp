@@ -18,7 +18,7 @@ namespace {
 // Two tracks as the page holds them: one YouTube has, one nobody has.
 const Json kTracks = Json::parse(R"([
   {"id": "0StandInTrack000000005", "title": "Sem Fim", "artists": ["Vila Neon", "Coro Sul"],
-   "album": "Horizonte", "duration_ms": 305000, "track_number": null, "year": null,
+   "album": "Horizonte", "duration_ms": 1000, "track_number": null, "year": null,
    "isrc": null, "cover_url": null},
   {"id": "x", "title": "Ninguém Tem", "artists": [], "album": "", "duration_ms": 1,
    "track_number": 2, "year": 1999, "isrc": "ZZ", "cover_url": null, "popularity": 3}

@@ -129,7 +129,7 @@ TEST_F(YoutubeFallback, AVideoFarFromTheTracksLengthIsNotTaken) {
        "Encontrada no YouTube, mas o vídeo dura 3:00:00, e a faixa, 3:00: não é a faixa."},
       {"Um Trecho", "40", 120000,
        "Encontrada no YouTube, mas o vídeo dura 0:40, e a faixa, 2:00: não é a faixa."},
-      {"Quase Igual", "182", 180000, ""},
+      {"Quase Igual", "13", 12000, ""},
   };
   std::size_t runs = 0;
   for (const auto& c : cases) {
@@ -137,7 +137,8 @@ TEST_F(YoutubeFallback, AVideoFarFromTheTracksLengthIsNotTaken) {
     auto t = track(c.title, {"Ninguém"});
     t.duration_ms = c.track_ms;
     ytdlp_.teach("ytsearch1:Ninguém " + std::string(c.title),
-                 std::string(R"({"title": "x", "duration": )") + c.duration + "}");
+                 std::string(R"({"title": "x", "duration": )") + c.duration + "}",
+                 YtDlpStandin::Audio::aac, 12.0);
     const auto r = dl::try_youtube_fallback(app_, t, "Ninguém", destination_.path());
     ASSERT_TRUE(r.has_value());
     if (c.status.empty()) {
@@ -150,6 +151,77 @@ TEST_F(YoutubeFallback, AVideoFarFromTheTracksLengthIsNotTaken) {
       runs += 1;
     }
     EXPECT_EQ(ytdlp_.calls().size(), runs);
+  }
+}
+
+// The audio that arrived is held to the duration the video announced, and
+// to the track's bounds when it announced none: a video whose audio plays far
+// from either is not the one that was looked at.
+TEST_F(YoutubeFallback, TheAudioIsHeldToTheAnnouncedDurationElseToTheTracks) {
+  const std::string shorter =
+      "Encontrada no YouTube, mas não foi possível gerar o MP3: O áudio baixado dura menos do que "
+      "o esperado para a faixa (mínimo de 0:09).";
+  const std::string longer =
+      "Encontrada no YouTube, mas não foi possível gerar o MP3: O áudio baixado dura mais do que "
+      "o esperado para a faixa (limite de 0:15).";
+  const struct {
+    const char* title;
+    const char* metadata;
+    double audio_seconds;
+    std::string status;  // empty: taken
+  } cases[] = {
+      {"Sem Duracao", R"({"title": "x"})", 12, ""},
+      {"Sem Duracao Curta", R"({"title": "x"})", 6, shorter},
+      {"Duracao Nula", R"({"title": "x", "duration": null})", 6, shorter},
+      {"Duracao Zero", R"({"title": "x", "duration": 0})", 6, shorter},
+      {"Mente Curta", R"({"title": "x", "duration": 12})", 6, shorter},
+      {"Mente Longa", R"({"title": "x", "duration": 12})", 20, longer},
+      {"Diz a Verdade", R"({"title": "x", "duration": 13})", 12, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto t = track(c.title, {"Ninguém"});
+    t.duration_ms = 12000;
+    ytdlp_.teach("ytsearch1:Ninguém " + std::string(c.title), c.metadata, YtDlpStandin::Audio::aac,
+                 c.audio_seconds);
+    const auto r = dl::try_youtube_fallback(app_, t, "Ninguém", destination_.path());
+    ASSERT_TRUE(r.has_value());
+    if (c.status.empty()) {
+      EXPECT_TRUE(r->file_path.has_value()) << r->status;
+      continue;
+    }
+    EXPECT_EQ(r->status, c.status);
+    EXPECT_EQ(r->file_path, std::nullopt);
+  }
+}
+
+// Why the track did not come from Soulseek stays in its row, whatever YouTube
+// answered after.
+TEST_F(YoutubeFallback, ARefusedVideoKeepsTheSoulseekCause) {
+  const std::string soulseek = "arquivo do Soulseek recusado: o arquivo chegou vazio";
+  const struct {
+    const char* title;
+    const char* metadata;
+    YtDlpStandin::Audio audio;
+    std::string status;
+  } cases[] = {
+      {"Curto Demais", R"({"title": "x", "duration": 3})", YtDlpStandin::Audio::aac,
+       "Não baixada: " + soulseek +
+           "; encontrada no YouTube, mas o vídeo dura 0:03, e a faixa, 2:00: não é a faixa."},
+      {"Nao e Audio", R"({"title": "x", "duration": 120})", YtDlpStandin::Audio::not_audio,
+       "Não baixada: " + soulseek +
+           "; encontrada no YouTube, mas não foi possível gerar o MP3: Formato de áudio não "
+           "reconhecido: dados inválidos ou corrompidos no áudio"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto t = track(c.title, {"Ninguém"});
+    t.duration_ms = 120000;
+    ytdlp_.teach("ytsearch1:Ninguém " + std::string(c.title), c.metadata, c.audio);
+    const auto r = dl::try_youtube_fallback(app_, t, "Ninguém", destination_.path(), {}, soulseek);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->status, c.status);
+    EXPECT_EQ(r->file_path, std::nullopt);
   }
 }
 

@@ -16,12 +16,13 @@ YtDlpStandin::YtDlpStandin(FakeAppHandle& app) {
   ::setenv("ORVALE_YTDLP_SCENARIO", scenario_.path().c_str(), 1);
 }
 
-void YtDlpStandin::teach(const std::string& search, const std::string& metadata, Audio audio) {
+void YtDlpStandin::teach(const std::string& search, const std::string& metadata, Audio audio,
+                         double seconds) {
   const fs::path own = scenario_ / "by-query" / search;
   write_text(own / "metadata.stdout", metadata + "\n");
   switch (audio) {
     case Audio::aac:
-      write_tone(own / "download.audio", {"ipod", "aac"});
+      write_tone(own / "download.audio", {"ipod", "aac", 2, 44100, seconds});
       break;
     case Audio::not_audio:
       write_text(own / "download.audio", "not audio at all");

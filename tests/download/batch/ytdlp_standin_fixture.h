@@ -18,8 +18,10 @@ class YtDlpStandin {
   // How a taught search's download run goes.
   // `endless`: the same progress line for ever, never advancing.
   enum class Audio { aac, not_audio, fails, endless };
-  // The first result of `search`: a video with this metadata JSON.
-  void teach(const std::string& search, const std::string& metadata, Audio audio = Audio::aac);
+  // The first result of `search`: a video with this metadata JSON, whose
+  // audio (when it is AAC) plays for `seconds`.
+  void teach(const std::string& search, const std::string& metadata, Audio audio = Audio::aac,
+             double seconds = 1.0);
 
   // The arguments of every run so far, in the order the runs began.
   std::vector<std::vector<std::string>> calls() const;

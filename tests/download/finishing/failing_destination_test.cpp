@@ -1,12 +1,14 @@
 // Finishing onto a destination drive that fails: a write that fails or lies,
 // a rename that is done and then answers an error, a file that cannot be
 // removed, a name the drive will not hold, a drive unmounted mid-way.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
 #include <cerrno>
+#include <functional>
 #include <set>
 
 #include "download/finishing/finish.h"
@@ -14,6 +16,7 @@
 #include "download/finishing/tags.h"
 #include "download/leftovers.h"
 #include "download/media_fixture.h"
+#include "fs/open_folder.h"
 #include "support/fault_drive.h"
 #include "support/mp3_fixture.h"
 #include "support/test_support.h"
@@ -123,6 +126,87 @@ TEST(FailingDestination, ATemporaryFileThatCouldNotBeRemovedIsRemovedLater) {
   dl::remove_leftovers(records.path(), temp.path());
   EXPECT_TRUE(names_in(drive.backing()).empty());
   EXPECT_TRUE(names_in(records.path()).empty());
+}
+
+// A placeholder the drive would not remove after a failed rename is noted
+// like a temporary file: each sweep tries it again, keeping the note until
+// the placeholder is gone, and never removes what has been written there.
+TEST(FailingDestination, APlaceholderThatCouldNotBeRemovedIsRemovedLater) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  for (const bool written_meanwhile : {false, true}) {
+    SCOPED_TRACE(written_meanwhile ? "written meanwhile" : "still empty");
+    FaultDrive drive;
+    TempDir records, temp;
+    orvale_test::write_text(drive.backing() / "a.part.mp3", "whole");
+    drive.fail({{At::rename, "a.part.mp3", EIO}, {At::unlink, "a.mp3", EIO}});
+    EXPECT_EQ(dl::rename_onto_placeholder(AT_FDCWD, drive.root() / "a.part.mp3",
+                                          drive.root() / "a.mp3", {records.path(), {}}),
+              std::errc::io_error);
+    ASSERT_EQ(names_in(drive.backing()), (std::set<std::string>{"a.mp3", "a.part.mp3"}));
+    ASSERT_EQ(names_in(records.path()).size(), 1u);
+
+    // The drive still refuses: the note waits with the placeholder.
+    dl::remove_leftovers(records.path(), temp.path());
+    EXPECT_EQ(names_in(drive.backing()), (std::set<std::string>{"a.mp3", "a.part.mp3"}));
+    EXPECT_EQ(names_in(records.path()).size(), 1u);
+
+    drive.fail({});
+    if (written_meanwhile) orvale_test::write_text(drive.backing() / "a.mp3", "the user's");
+    dl::remove_leftovers(records.path(), temp.path());
+    EXPECT_EQ(names_in(drive.backing()), written_meanwhile
+                                             ? (std::set<std::string>{"a.mp3", "a.part.mp3"})
+                                             : std::set<std::string>{"a.part.mp3"});
+    EXPECT_TRUE(names_in(records.path()).empty());
+  }
+}
+
+// One look-up of the temporary name that the drive could not answer is not
+// a name it refuses: the track is saved under it.
+TEST(FailingDestination, OneFailedLookUpOfTheTemporaryNameIsNoRefusedName) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  FaultDrive drive;
+  TempDir downloads;
+  orvale_test::write_tone(downloads / "a.wav", {"wav", "pcm_s16le", 2, 44100, 0.2});
+  drive.fail({{At::look_up, "*.part.mp3", EACCES, 1}});
+  const auto done = dl::convert_to_mp3(downloads / "a.wav", drive.root(), "Banda", "Faixa", 192);
+  drive.fail({});
+  ASSERT_TRUE(done.ok()) << done.error().message;
+  EXPECT_EQ(names_in(drive.backing()), std::set<std::string>{"Banda - Faixa.mp3"});
+}
+
+// A destination renamed or removed on a drive that is still there is told
+// as such, not as a drive that went away.
+TEST(FailingDestination, ADestinationGoneFromItsPathOnADriveStillThereIsToldSo) {
+  const struct {
+    const char* what;
+    std::function<void(const stdfs::path&)> lose;
+  } cases[] = {
+      {"renamed", [](const stdfs::path& d) { stdfs::rename(d, d.parent_path() / "Outra"); }},
+      {"removed", [](const stdfs::path& d) { stdfs::remove(d); }},
+      {"replaced",
+       [](const stdfs::path& d) {
+         stdfs::rename(d, d.parent_path() / "Velha");
+         stdfs::create_directory(d);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir downloads, top;
+    orvale_test::write_tone(downloads / "a.wav", {"wav", "pcm_s16le", 2, 44100, 0.2});
+    const stdfs::path destination = top / "Downloads";
+    stdfs::create_directory(destination);
+    auto held = orvale_app_lib::fs::OpenFolder::open(destination);
+    ASSERT_TRUE(held.ok());
+    dl::FinishingOptions options;
+    options.destination = std::make_shared<const orvale_app_lib::fs::OpenFolder>(std::move(*held));
+    c.lose(destination);
+    const auto done =
+        dl::convert_to_mp3(downloads / "a.wav", destination, "Banda", "Faixa", 192, options);
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error().message, "A pasta de destino '" + destination.string() +
+                                        "' foi renomeada, movida ou apagada depois que o "
+                                        "download começou.");
+  }
 }
 
 // fusefat refuses a name it cannot hold as it refuses a folder it may not

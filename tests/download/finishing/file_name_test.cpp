@@ -77,7 +77,7 @@ TEST(BuildFileName, LeavesRoomForTheTemporaryName) {
     EXPECT_EQ(name.substr(0, 8), "Banda - ");
     orvale_test::write_text(dl::temporary_path_for(final_path), "written");
     for (int n = 0; n < 12; ++n) {
-      const auto next = dl::unique_destination_path(dir.path(), name);
+      const auto next = *dl::unique_destination_path(dir.path(), name);
       const auto temporary = dl::temporary_path_for(next);
       ASSERT_LE(temporary.filename().string().size(), 255u) << temporary;
       orvale_test::write_text(next, "taken");
@@ -139,7 +139,7 @@ TEST(BuildFileName, ShortensArtistAndTitleBothWhenTooLong) {
     EXPECT_EQ(name.substr(dash, c.kept_title.size()), c.kept_title);
     // Written, and again under numbers: each keeps its title's start.
     for (int n = 1; n <= 3; ++n) {
-      const auto next = dl::unique_destination_path(dir.path(), name);
+      const auto next = *dl::unique_destination_path(dir.path(), name);
       ASSERT_LE(dl::temporary_path_for(next).filename().string().size(), 255u);
       const std::string numbered = next.filename().string();
       EXPECT_NE(numbered.find(c.kept_title), std::string::npos) << numbered;
@@ -150,17 +150,17 @@ TEST(BuildFileName, ShortensArtistAndTitleBothWhenTooLong) {
 
 TEST(UniqueDestinationPath, TakesTheFirstFreeNumber) {
   TempDir dir;
-  EXPECT_EQ(dl::unique_destination_path(dir.path(), "Banda - Faixa.mp3"),
+  EXPECT_EQ(*dl::unique_destination_path(dir.path(), "Banda - Faixa.mp3"),
             dir / "Banda - Faixa.mp3");
   orvale_test::write_text(dir / "Banda - Faixa.mp3", "");
   orvale_test::write_text(dir / "Banda - Faixa (2).mp3", "");
-  EXPECT_EQ(dl::unique_destination_path(dir.path(), "Banda - Faixa.mp3"),
+  EXPECT_EQ(*dl::unique_destination_path(dir.path(), "Banda - Faixa.mp3"),
             dir / "Banda - Faixa (3).mp3");
   // A folder under the name takes it too; a dangling link leaves it free.
   std::filesystem::create_directory(dir / "Pasta.mp3");
-  EXPECT_EQ(dl::unique_destination_path(dir.path(), "Pasta.mp3"), dir / "Pasta (2).mp3");
+  EXPECT_EQ(*dl::unique_destination_path(dir.path(), "Pasta.mp3"), dir / "Pasta (2).mp3");
   std::filesystem::create_symlink(dir / "nowhere", dir / "Link.mp3");
-  EXPECT_EQ(dl::unique_destination_path(dir.path(), "Link.mp3"), dir / "Link.mp3");
+  EXPECT_EQ(*dl::unique_destination_path(dir.path(), "Link.mp3"), dir / "Link.mp3");
 }
 
 TEST(TemporaryPath, IsTheFinalStemWithPartMp3) {

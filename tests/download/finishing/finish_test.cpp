@@ -95,13 +95,34 @@ INSTANTIATE_TEST_SUITE_P(
                     SourceCase{"01 Faixa", {"flac", "flac", 2, 44100, 1.0}, kFrameMs},
                     SourceCase{"mono.flac", {"flac", "flac", 1, 44100, 1.5}, kFrameMs}));
 
-TEST(FinalizeDownloadedAudio, SixChannelsFailAndLeaveNothing) {
-  TempDir downloads, music;
-  orvale_test::write_tone(downloads / "surround.wav", {"wav", "pcm_s16le", 6, 44100, 0.5});
-  auto done = dl::finalize_downloaded_audio(downloads / "surround.wav", music.path(), "Banda", "X");
-  ASSERT_FALSE(done.ok());
-  EXPECT_EQ(done.error().message, "Configuração de canais inválida: error");
-  EXPECT_TRUE(names_in(music.path()).empty());
+// An MP3 holds two channels: surround is mixed down to stereo, every
+// channel heard in it, for the whole length.
+TEST(ConvertToMp3, MixesSurroundDownToStereo) {
+  const struct {
+    const char* file;
+    Tone tone;
+  } cases[] = {
+      {"surround.wav", {"wav", "pcm_s16le", 6, 44100, 1.0}},
+      {"surround.opus", {"ogg", "libopus", 6, 48000, 1.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir downloads, music;
+    orvale_test::write_tone(downloads / c.file, c.tone);
+    auto done = dl::convert_to_mp3(downloads / c.file, music.path(), "Banda", "X", 320);
+    ASSERT_TRUE(done.ok()) << done.error().message;
+    const Mp3 mp3 = read_mp3(*done);
+    EXPECT_EQ(mp3.channels, 2);
+    EXPECT_NEAR(mp3.length_ms, 1000, 3 * kFrameMs);
+    auto pcm = dl::audio::decode_to_pcm(*done);
+    ASSERT_TRUE(pcm.ok()) << pcm.error().message;
+    EXPECT_EQ(pcm->channels, 2);
+    EXPECT_EQ(pcm->sample_rate, static_cast<std::uint32_t>(c.tone.sample_rate));
+    // Not silence: the front channels, at least, are in the mix.
+    long long energy = 0;
+    for (std::int16_t v : pcm->samples) energy += std::abs(static_cast<int>(v));
+    EXPECT_GT(energy / static_cast<long long>(pcm->samples.size()), 1000);
+  }
 }
 
 TEST(FinalizeDownloadedAudio, CopiesAnMp3AndKeepsItsOtherTags) {
@@ -376,7 +397,7 @@ TEST(Finishing, RefusesASourceThatPlaysFarLongerThanExpected) {
   // 30 s of constant frames where about 1 s is expected.
   orvale_test::write_tone(downloads / "long.flac", {"flac", "flac", 2, 44100, 30.0, 0, true});
   const dl::FinishingOptions options{
-      std::chrono::milliseconds(1000), {3, std::chrono::seconds(2)}, nullptr, {}, {}, {}};
+      std::chrono::milliseconds(1000), {3, std::chrono::seconds(2)}, nullptr, {}, {}, {}, {}};
   const std::string refused =
       "O áudio baixado dura mais do que o esperado para a faixa (limite de 0:03).";
   auto finalized = dl::finalize_downloaded_audio(downloads / "long.flac", music.path(), "Banda",
@@ -390,7 +411,7 @@ TEST(Finishing, RefusesASourceThatPlaysFarLongerThanExpected) {
   EXPECT_TRUE(names_in(music.path()).empty());
 
   // Ten times the expected length passes the three times, but not ten minutes past it.
-  const dl::FinishingOptions shipped{std::chrono::milliseconds(3000), {}, nullptr, {}, {}, {}};
+  const dl::FinishingOptions shipped{std::chrono::milliseconds(3000), {}, nullptr, {}, {}, {}, {}};
   EXPECT_TRUE(dl::finalize_downloaded_audio(downloads / "long.flac", music.path(), "Banda", "Faixa",
                                             shipped)
                   .ok());
@@ -427,7 +448,7 @@ TEST(Finishing, AStopEndsTheStepsInFlightAndRemovesTheirFiles) {
   orvale_test::write_tone(downloads / "a.flac", {"flac", "flac", 2, 44100, 40.0, 0.2});
   dl::FinishingControl control;
   control.keep_records_in(records.path());
-  const dl::FinishingOptions options{std::nullopt, {}, &control, {}, {}, {}};
+  const dl::FinishingOptions options{std::nullopt, {}, &control, {}, {}, {}, {}};
   std::optional<orvale_app_lib::Result<std::filesystem::path>> result;
   std::atomic<bool> ended{false};
   std::thread step([&] {

@@ -213,3 +213,44 @@ TEST_F(SoulseekCheck, RefusesAudioMuchShorterThanTheTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file is held to the length its peer announced, within the matching's
+// tolerance, as well as to the track's: one that plays far from what was
+// announced is not the file that was chosen.
+TEST_F(SoulseekCheck, HoldsTheAudioToTheLengthThePeerAnnounced) {
+  const std::string longer =
+      "O áudio baixado dura mais do que o esperado para a faixa (limite de 0:08).";
+  const std::string shorter =
+      "O áudio baixado dura menos do que o esperado para a faixa (mínimo de 0:07).";
+  const struct {
+    const char* what;
+    double file_seconds;
+    std::optional<std::chrono::milliseconds> announced;
+    std::string error;  // empty: taken
+  } cases[] = {
+      {"as announced", 5.0, 5s, ""},
+      {"nothing announced, three times the track", 15.0, std::nullopt, ""},
+      {"announced as the track, three times as long", 15.0, 5s, longer},
+      {"a zero length announced is none", 15.0, 0s, ""},
+      {"announced twice the track, playing so", 10.0, 10s, ""},
+      {"announced twice the track, playing half of it", 5.0, 10s, shorter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto source = downloads / "Faixa.flac";
+    orvale_test::write_tone(source, {"flac", "flac", 2, 44100, c.file_seconds, 0, true});
+    auto options = expecting(5s);
+    options.announced_length = c.announced;
+    auto checked = dl::check_soulseek_file(source, {}, options);
+    if (c.error.empty()) {
+      EXPECT_TRUE(checked.ok()) << checked.error().message;
+    } else {
+      ASSERT_FALSE(checked.ok());
+      EXPECT_EQ(checked.error().message, c.error);
+    }
+  }
+}
+
+}  // namespace

@@ -173,7 +173,7 @@ TEST_F(YoutubeCommands, AStreamFarLongerThanAnnouncedIsRefused) {
       app_, kLink, destination().string(), [](const auto&) {}, {3, std::chrono::seconds(2)});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message,
-            "O áudio baixado dura mais do que o esperado para a faixa (limite de 0:03).");
+            "O áudio baixado dura mais do que o esperado para a faixa (limite de 0:04).");
   EXPECT_TRUE(fs::is_empty(destination()));
 }
 
