@@ -257,7 +257,9 @@ TEST_F(BatchDownload, TheYoutubeRowSaysWhySoulseeksTransferBroughtNoFile) {
   orvale_test::SlskdStandin daemon;
   auto state = std::make_shared<sl::SlskdState>();
   state->replace(sl::SlskdSession{nullptr, daemon.local_connection()});
-  ytdlp_.teach("ytsearch1:Maré Alta, DJ Farol Batida do Porto", kSemFimVideo);
+  // Audio as long as the track: the batch holds YouTube's to the track's length.
+  ytdlp_.teach("ytsearch1:Maré Alta, DJ Farol Batida do Porto", kSemFimVideo,
+               orvale_test::YtDlpStandin::Audio::aac, 198.5);
 
   const auto results =
       dl::download_spotify_tracks(app_, state, {kOnNeither}, destination_.path().string(),
