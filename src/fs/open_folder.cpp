@@ -7,6 +7,7 @@
 
 #include "fs/file_io.h"
 #include "fs/folder_entries.h"
+#include "fs/look_up.h"
 #include "fs/unique_fd.h"
 #include "text/utf8_lossy.h"
 
@@ -60,8 +61,7 @@ Result<std::optional<struct stat>> OpenFolder::status(const std::filesystem::pat
 }
 
 Result<std::string> OpenFolder::read(const std::filesystem::path& relative) const {
-  const UniqueFd file(::openat(fd(), relative.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return AppError::from_errno(errno);
+  ORVALE_ASSIGN(const UniqueFd file, open_to_read(fd(), relative));
   return read_all(file.get());
 }
 
@@ -86,11 +86,13 @@ Result<void> OpenFolder::remove(const std::filesystem::path& relative) const {
   return {};
 }
 
-bool OpenFolder::still_at_its_path() const {
-  struct stat held {
-  }, named{};
-  return ::fstat(fd(), &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+Result<bool> OpenFolder::still_at_its_path() const {
+  const LookUp held = look_up_fd(fd(), path_);
+  if (held.failed()) return held.cause();
+  const LookUp named = look_up(path_);
+  if (named.failed()) return named.cause();
+  return !named.absent() && held.status().st_dev == named.status().st_dev &&
+         held.status().st_ino == named.status().st_ino;
 }
 
 }  // namespace orvale_app_lib::fs
@@ -113,7 +115,13 @@ Result<std::vector<bool>> OpenFolder::lists(const std::vector<std::string>& name
 
 Result<void> OpenFolder::still_on_its_drive(std::string_view folder_words,
                                             std::string_view work_words) const {
-  if (still_at_its_path()) return {};
+  const auto same = still_at_its_path();
+  if (!same) {
+    return AppError(std::string(folder_words) + " '" + text::utf8_lossy(path_.native()) +
+                    "' não pôde ser lida na unidade em que " + std::string(work_words) +
+                    " começou: " + same.error().message + ".");
+  }
+  if (*same) return {};
   return AppError(std::string(folder_words) + " '" + text::utf8_lossy(path_.native()) +
                   "' não está mais na unidade em que " + std::string(work_words) +
                   " começou; a unidade pode ter sido desconectada.");

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "error/cause_text.h"
+#include "fs/look_up.h"
 #include "media_library/media_library.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
@@ -25,7 +26,7 @@ std::vector<std::string> existing_tracks(const std::filesystem::path& subcrates,
 }
 
 // The crate's tracks move into the change.
-CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
+Result<CrateChange> plan_change(serato::itch_library::PlannedCrate& crate,
                         const serato::manifest::Manifest& manifest,
                         const serato::crate_references::CrateReferences& references,
                         const serato::crate_file::CratePaths& paths,
@@ -60,10 +61,11 @@ CrateChange plan_change(serato::itch_library::PlannedCrate& crate,
         !change.added_tracks.empty() || !change.removed_tracks.empty() || change.order_changed;
     change.kind = differs ? CrateChangeKind::updated : CrateChangeKind::unchanged;
   } else {
-    std::error_code ec;
-    change.kind = std::filesystem::is_regular_file(subcrates / crate.file_name, ec)
-                      ? CrateChangeKind::adopted_existing
-                      : CrateChangeKind::new_crate;
+    // A crate file the look-up could not see may be the user's: not "new".
+    const fs::LookUp found = fs::look_up(subcrates / crate.file_name);
+    if (found.failed()) return found.or_error().error();
+    change.kind =
+        found.is(fs::Kind::file) ? CrateChangeKind::adopted_existing : CrateChangeKind::new_crate;
   }
   return change;
 }
@@ -153,6 +155,11 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read) {
   // and backups are no music.
   media_library::MediaLibrary tree =
       media_library::scan(music, options.sort_alphabetically, options.serato_library_path);
+  // Not told from music, the Serato folder would be synced as music.
+  if (tree.leave_out_error) {
+    return AppError("Não foi possível ler a pasta do Serato '" + options.serato_library_path +
+                    "': " + errno_text(tree.leave_out_error) + ".");
+  }
   if (left) show_finished(tree, options.music_library_path, options.sort_alphabetically, *left);
   if (tree.read_error) {
     return AppError("Não foi possível ler a pasta das músicas: " + errno_text(tree.read_error));
@@ -195,7 +202,8 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read) {
       plan.changes.push_back(kept_change(crate.file_name, crate.segments, subcrates));
       continue;
     }
-    plan.changes.push_back(plan_change(crate, manifest, references, paths, subcrates));
+    ORVALE_ASSIGN(CrateChange change, plan_change(crate, manifest, references, paths, subcrates));
+    plan.changes.push_back(std::move(change));
   }
   for (const auto& [file_name, entry] : manifest.managed_crates) {
     if (planned_names.contains(file_name)) continue;

@@ -1,8 +1,8 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cctype>
 
+#include "fs/look_up.h"
 #include "serato/crate_reader.h"
 #include "sync/engine.h"
 
@@ -10,9 +10,15 @@ namespace orvale_app_lib::sync::engine {
 
 namespace {
 
-bool is_folder(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(path, ec);
+// Whether the path names a folder; a look-up that failed says nothing of it
+// and is the error, in the words of the folder it was for.
+Result<bool> is_folder(const std::string& path, std::string_view folder_words) {
+  const fs::LookUp found = fs::look_up(path);
+  if (found.failed()) {
+    return AppError("Não foi possível ler " + std::string(folder_words) + " '" + path +
+                    "': " + found.cause().message + ".");
+  }
+  return found.is(fs::Kind::folder);
 }
 
 bool is_subcrates_name(const std::filesystem::path& name) {
@@ -41,10 +47,10 @@ bool is_subcrates_folder(const std::string& path) {
 }  // namespace
 
 Result<void> validate_paths(const SyncOptions& options) {
-  if (!is_folder(options.music_library_path))
-    return AppError("Unable to detect your media library. It doesn't exist.");
-  if (!is_folder(options.serato_library_path))
-    return AppError("Unable to detect your Serato library. It doesn't exist.");
+  ORVALE_ASSIGN(const bool music, is_folder(options.music_library_path, "a pasta das músicas"));
+  if (!music) return AppError("Unable to detect your media library. It doesn't exist.");
+  ORVALE_ASSIGN(const bool serato, is_folder(options.serato_library_path, "a pasta do Serato"));
+  if (!serato) return AppError("Unable to detect your Serato library. It doesn't exist.");
   if (is_subcrates_folder(options.serato_library_path))
     return AppError(
         "A pasta escolhida é a Subcrates, de dentro da biblioteca do Serato: escolha a pasta "
@@ -60,8 +66,7 @@ std::optional<serato::crate_file::SeratoCrate> read_existing_crate(
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   serato::io::UniqueFd owned(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (!fs::look_up_fd(fd, path).is(fs::Kind::file)) return std::nullopt;
   serato::io::CrateReader reader(std::move(owned));
   auto crate = serato::crate_file::SeratoCrate::read_from(reader);
   if (!crate) return std::nullopt;
