@@ -22,7 +22,11 @@ TEST(RenameNoReplace, AFailedLookAtTheNewNameIsTheErrorNeverAFreeName) {
     SCOPED_TRACE(refused);
     orvale_test::write_text(drive.backing() / "a.mp3", "moved");
     orvale_test::write_text(drive.backing() / "b.mp3", "kept");
-    drive.fail({{At::rename, "a.mp3", refused, 1}, {At::look_up, "b.mp3", EIO}});
+    // The kernel finds no "b.mp3" for the flagged rename, which then reaches
+    // the drive and is refused; the look that follows fails.
+    drive.fail({{At::rename, "a.mp3", refused, 1},
+                {At::look_up, "b.mp3", ENOENT, 1},
+                {At::look_up, "b.mp3", EIO, 1}});
     const std::error_code renamed =
         orvale_app_lib::platform::rename_no_replace(drive.root() / "a.mp3", drive.root() / "b.mp3");
     EXPECT_EQ(renamed, std::error_code(EIO, std::generic_category()));

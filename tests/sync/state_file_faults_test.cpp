@@ -185,9 +185,13 @@ TEST(StateFileFaults, ANamedPipeInAStateFilesPlaceIsRefusedNotWaitedOn) {
         orvale_test::FakeAppHandle app;
         return run_command(command, edit ? lib.edit() : lib.sync(), app);
       });
-      // Only a guard: a reader waiting on the pipe is let go, and the test fails.
+      // Only a guard: a reader waiting on the pipe is let go, the pipe taken
+      // away so that no later open waits, and the test fails.
       if (answered.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        const int writer = ::open(backing.c_str(), O_WRONLY | O_NONBLOCK);
+        // The pipe the command waits on is the drive's own, opened through it.
+        const fs::path shown = lib.serato / "Orvale" / file;
+        const int writer = ::open(shown.c_str(), O_WRONLY | O_NONBLOCK);
+        fs::remove(backing);
         if (writer >= 0) ::close(writer);
         ADD_FAILURE() << "the command waited on the pipe";
       }
@@ -196,7 +200,7 @@ TEST(StateFileFaults, ANamedPipeInAStateFilesPlaceIsRefusedNotWaitedOn) {
       EXPECT_EQ(answer.error().message,
                 "Não foi possível ler '" + (lib.serato / "Orvale" / file).string() +
                     "': Não é um arquivo comum, e sim um pipe, um soquete ou um dispositivo");
-      EXPECT_TRUE(fs::exists(fs::symlink_status(backing))) << "the pipe was replaced";
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(backing))) << "the pipe was replaced";
     }
   }
 }

@@ -47,7 +47,7 @@ TEST(SystemFolder, ARootOnlyLostAndFoundIsNotNamedUnreadable) {
 TEST(SystemFolder, AFailedLookUpOfTheSeratoFolderFailsTheRunAndSyncsNoneOfIt) {
   ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
   int failed_runs = 0;
-  for (int after = 0; after < 6; ++after) {
+  for (int after = 0; after < 12; ++after) {
     SCOPED_TRACE("failing the look-up after " + std::to_string(after));
     FaultDrive drive;
     orvale_test::write_text(drive.backing() / "Music/House/x.mp3", "");

@@ -68,14 +68,25 @@ TEST(ValidatePaths, AHeldFolderWhosePathCannotBeLookedUpIsNotSaidGone) {
   fs::create_directories(drive.backing() / "Music");
   auto held = orvale_app_lib::fs::OpenFolder::open(drive.root() / "Music");
   ASSERT_TRUE(held.ok());
-  drive.fail({{At::look_up, "Music", EIO}});
-  const auto same = held->still_at_its_path();
-  ASSERT_FALSE(same.ok()) << "a failed look-up answered " << *same;
-  const auto there = held->still_on_its_drive("A pasta das músicas", "a sincronização");
-  ASSERT_FALSE(there.ok());
-  EXPECT_EQ(there.error().message, "A pasta das músicas '" + (drive.root() / "Music").string() +
-                                       "' não pôde ser lida na unidade em que a sincronização "
-                                       "começou: " + errno_text(EIO) + ".");
+  // Whichever of its look-ups fails, the folder is never said to be elsewhere.
+  int failures = 0;
+  for (int after = 0; after < 4; ++after) {
+    SCOPED_TRACE("failing the look-up after " + std::to_string(after));
+    drive.fail({{At::look_up, "Music", EIO, 1, after}});
+    const auto same = held->still_at_its_path();
+    if (same.ok()) {
+      EXPECT_TRUE(*same) << "a failed look-up read as another folder";
+      continue;
+    }
+    ++failures;
+    drive.fail({{At::look_up, "Music", EIO, 1, after}});
+    const auto there = held->still_on_its_drive("A pasta das músicas", "a sincronização");
+    ASSERT_FALSE(there.ok());
+    EXPECT_EQ(there.error().message, "A pasta das músicas '" + (drive.root() / "Music").string() +
+                                         "' não pôde ser lida na unidade em que a sincronização "
+                                         "começou: " + errno_text(EIO) + ".");
+  }
+  EXPECT_GT(failures, 0) << "no look-up failed";
   drive.fail({});
   EXPECT_TRUE(held->still_on_its_drive("A pasta das músicas", "a sincronização").ok());
   // Another folder at the path is not this one.
