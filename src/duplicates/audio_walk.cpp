@@ -60,7 +60,8 @@ class Walk {
       if (seen.failed() || seen.absent()) {
         // A folder, or what may be one, that could not be looked at: listed,
         // so gone since is not known to be gone.
-        if (!fs::is_drive_system_folder(name)) count_unreadable(seen.failed() ? seen.error() : ENOENT);
+        if (!fs::is_drive_system_folder(name))
+          count_unreadable(seen.failed() ? seen.error() : ENOENT);
         continue;
       }
       if (seen.is(fs::Kind::folder)) {

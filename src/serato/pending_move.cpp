@@ -24,8 +24,7 @@ namespace jr = json_read;
 // with `from`: a drive that ignores letter case finds both spellings of one
 // folder, and FUSE drives number each spelling apart, so only the listing
 // tells which one the folder has. A listing that failed tells nothing: the error.
-Result<bool> listed_as_spelled(const std::filesystem::path& from,
-                               const std::filesystem::path& to) {
+Result<bool> listed_as_spelled(const std::filesystem::path& from, const std::filesystem::path& to) {
   auto at_from = from.begin();
   std::filesystem::path folder;
   auto part = to.begin();
@@ -131,8 +130,7 @@ Result<std::optional<LeftStep>> left_step(const std::filesystem::path& serato_di
   ORVALE_ASSIGN(auto pending, load_pending_move(serato_dir));
   if (!pending || pending->step.empty() || !is_middle_name(*pending, music_dir))
     return std::optional<LeftStep>();
-  ORVALE_ASSIGN(const fs::LookUp own,
-                fs::look_up(pending->step, fs::Links::keep).or_error());
+  ORVALE_ASSIGN(const fs::LookUp own, fs::look_up(pending->step, fs::Links::keep).or_error());
   if (own.absent()) return std::optional<LeftStep>();
   LeftStep left{pending->step, pending->to, own.is(fs::Kind::folder), std::move(pending->after)};
   ORVALE_ASSIGN(const fs::LookUp followed, fs::look_up(pending->step).or_error());

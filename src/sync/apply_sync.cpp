@@ -185,7 +185,8 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
   ORVALE_TRY(validate_paths(options));
   // A music folder whose drive went since the scan plans crates emptied or
   // removed for folders that are still on that drive.
-  if (read.music_folder) ORVALE_TRY(read.music_folder->still_on_its_drive(kMusicFolderName, kSyncWork));
+  if (read.music_folder)
+    ORVALE_TRY(read.music_folder->still_on_its_drive(kMusicFolderName, kSyncWork));
   StateFiles& state = read.state;
   const std::filesystem::path serato_dir = options.serato_library_path;
   ORVALE_ASSIGN(fs::OpenFolder serato_folder, fs::OpenFolder::open(serato_dir));

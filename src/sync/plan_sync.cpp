@@ -27,10 +27,10 @@ std::vector<std::string> existing_tracks(const std::filesystem::path& subcrates,
 
 // The crate's tracks move into the change.
 Result<CrateChange> plan_change(serato::itch_library::PlannedCrate& crate,
-                        const serato::manifest::Manifest& manifest,
-                        const serato::crate_references::CrateReferences& references,
-                        const serato::crate_file::CratePaths& paths,
-                        const std::filesystem::path& subcrates) {
+                                const serato::manifest::Manifest& manifest,
+                                const serato::crate_references::CrateReferences& references,
+                                const serato::crate_file::CratePaths& paths,
+                                const std::filesystem::path& subcrates) {
   const auto listed = references.references.find(crate.file_name);
   PlannedTracks planned = diff_planned_crate(
       std::move(crate.tracks),

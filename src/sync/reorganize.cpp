@@ -118,8 +118,8 @@ Result<void> apply_reorganization(const std::string& music_folder, const std::st
                                   const std::vector<CrateReferenceAddition>& additions) {
   const fs::LookUp music = fs::look_up(music_folder);
   if (music.failed()) {
-    return AppError("Não foi possível acessar a pasta de músicas configurada: " +
-                    music.cause().message + ".");
+    return AppError(
+        "Não foi possível acessar a pasta de músicas configurada: " + music.cause().message + ".");
   }
   if (!music.is(fs::Kind::folder))
     return AppError("Não foi possível acessar a pasta de músicas configurada.");

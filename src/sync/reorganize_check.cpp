@@ -202,8 +202,7 @@ Result<void> check_batch(const fs::path& root, const fs::path& serato, std::vect
     const auto old_base = relative_segments(below_root(walked[k].origin, root));
     std::vector<fs::path> below{fs::path()};
     const auto tree = media_library::scan(walked[k].origin, false, serato);
-    if (tree.leave_out_error)
-      return orvale_app_lib::fs::unreadable(serato, tree.leave_out_error);
+    if (tree.leave_out_error) return orvale_app_lib::fs::unreadable(serato, tree.leave_out_error);
     kept_folders(tree, walked[k].origin, {}, moved_origins, below);
     for (const fs::path& relative : below) {
       auto segments = base;

@@ -122,8 +122,8 @@ TEST(ConfigFile, AFailedLookUpIsAnErrorAndTheFileIsKept) {
     const auto loaded = cfg::load(drive.root());
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error().message, "Não foi possível ler '" +
-                                          (drive.root() / "config.json").string() + "': " +
-                                          orvale_app_lib::errno_text(err) + ".");
+                                          (drive.root() / "config.json").string() +
+                                          "': " + orvale_app_lib::errno_text(err) + ".");
   }
   drive.fail({});
   EXPECT_EQ(read_text(drive.backing() / "config.json"), saved);

@@ -1,10 +1,9 @@
 #include "fs/look_up.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -63,7 +62,8 @@ TEST(LookUp, AnswersWhatEachNameIsFollowedOrNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fsys::path path = things.dir / c.name;
-    for (const auto& [links, kind] : {std::pair{Links::follow, c.followed}, {Links::keep, c.kept}}) {
+    for (const auto& [links, kind] :
+         {std::pair{Links::follow, c.followed}, {Links::keep, c.kept}}) {
       const ofs::LookUp by_path = ofs::look_up(path, links);
       const ofs::LookUp in_folder = ofs::look_up_at(folder.get(), c.name, links);
       for (const ofs::LookUp& found : {by_path, in_folder}) {
@@ -101,8 +101,8 @@ TEST(LookUp, AFailedLookUpIsTheErrorWithItsCauseNeverAbsence) {
         const auto said = found.or_error();
         ASSERT_FALSE(said.ok());
         EXPECT_EQ(said.error().message, "Não foi possível ler '" +
-                                            (drive.root() / "Music" / name).string() + "': " +
-                                            orvale_app_lib::errno_text(err) + ".");
+                                            (drive.root() / "Music" / name).string() +
+                                            "': " + orvale_app_lib::errno_text(err) + ".");
       }
     }
   }

@@ -36,8 +36,8 @@ TEST(PlanFaults, ACrateFileThatCannotBeLookedAtIsNotPlannedAsNew) {
     const auto answer = run_command(command, request, app);
     ASSERT_FALSE(answer.ok()) << "answered " << answer->dump();
     EXPECT_EQ(answer.error().message, "Não foi possível ler '" +
-                                          (serato / "Subcrates/House.crate").string() + "': " +
-                                          orvale_app_lib::errno_text(EIO) + ".");
+                                          (serato / "Subcrates/House.crate").string() +
+                                          "': " + orvale_app_lib::errno_text(EIO) + ".");
   }
   drive.fail({});
   EXPECT_EQ(orvale_test::read_text(drive.backing() / "_Serato_/Subcrates/House.crate"), "");

@@ -224,7 +224,8 @@ TEST(ReorganizeOnAFailingDrive, AFailedLookAtTheMiddleStepIsNotNothingPending) {
   ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
   EditedLibrary lib;
   const fs::path step = lib.music / "House/.a.7-1.orvale-tmp";
-  fs::rename(lib.drive.backing() / "Music/House/A", lib.drive.backing() / "Music/House/.a.7-1.orvale-tmp");
+  fs::rename(lib.drive.backing() / "Music/House/A",
+             lib.drive.backing() / "Music/House/.a.7-1.orvale-tmp");
   crate_references::PendingMove pending;
   pending.from = (lib.music / "House/A").string();
   pending.to = (lib.music / "House/a").string();

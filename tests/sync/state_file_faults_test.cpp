@@ -1,10 +1,9 @@
 // The sync's two state files on a drive that fails to show them, or that
 // answers their writes as done without doing them: the user's record is never
 // taken for an empty one, nor replaced by what the drive did not keep.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -38,12 +38,12 @@ TEST(ValidatePaths, NoSuchFolderOnlyForAPathNamingNoneAndAFailedLookUpWithItsCau
   };
   std::vector<Case> cases;
   for (int err : {EIO, EACCES, ENOTCONN}) {
-    cases.push_back({"Music", err,
-                     "Não foi possível ler a pasta das músicas '" + music + "': " +
-                         errno_text(err) + "."});
-    cases.push_back({"_Serato_", err,
-                     "Não foi possível ler a pasta do Serato '" + serato + "': " +
-                         errno_text(err) + "."});
+    cases.push_back(
+        {"Music", err,
+         "Não foi possível ler a pasta das músicas '" + music + "': " + errno_text(err) + "."});
+    cases.push_back(
+        {"_Serato_", err,
+         "Não foi possível ler a pasta do Serato '" + serato + "': " + errno_text(err) + "."});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fails) + " " + std::to_string(c.err));
@@ -84,7 +84,8 @@ TEST(ValidatePaths, AHeldFolderWhosePathCannotBeLookedUpIsNotSaidGone) {
     ASSERT_FALSE(there.ok());
     EXPECT_EQ(there.error().message, "A pasta das músicas '" + (drive.root() / "Music").string() +
                                          "' não pôde ser lida na unidade em que a sincronização "
-                                         "começou: " + errno_text(EIO) + ".");
+                                         "começou: " +
+                                         errno_text(EIO) + ".");
   }
   EXPECT_GT(failures, 0) << "no look-up failed";
   drive.fail({});

@@ -2,7 +2,6 @@
 #include <signal.h>
 
 #include <cerrno>
-
 #include <fstream>
 #include <sstream>
 #include <string>

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <stdio.h>
+
 #include <cerrno>
 
 #include "fs/look_up.h"

@@ -129,8 +129,8 @@ void open_resource(GTask* task, gpointer, gpointer data, GCancellable*) {
       return g_task_return_new_error(task, G_IO_ERROR, g_io_error_from_errno(opened.error()),
                                      "cannot read: %s", ask->path.c_str());
     }
-    return g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_REGULAR_FILE,
-                                   "not a file: %s", ask->path.c_str());
+    return g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_REGULAR_FILE, "not a file: %s",
+                                   ask->path.c_str());
   }
   const struct stat& st = opened.status();
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
