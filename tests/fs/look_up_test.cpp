@@ -74,6 +74,10 @@ TEST(LookUp, AnswersWhatEachNameIsFollowedOrNot) {
       }
     }
   }
+  // An empty path names nothing, as the system says; held open, an empty
+  // name is the folder itself.
+  EXPECT_TRUE(ofs::look_up("").absent());
+  EXPECT_TRUE(ofs::look_up_at(folder.get(), "").is(Kind::folder));
   // The broken link's answer is the link's own.
   EXPECT_TRUE(S_ISLNK(ofs::look_up(things.dir / "dangling").status().st_mode));
 

@@ -56,7 +56,7 @@ TEST(ValidatePaths, NoSuchFolderOnlyForAPathNamingNoneAndAFailedLookUpWithItsCau
   EXPECT_TRUE(engine::validate_paths({music, serato, false}).ok());
   const std::string missing = (drive.root() / "missing").string();
   const std::string file = (drive.root() / "file").string();
-  for (const std::string& none : {missing, file}) {
+  for (const std::string& none : {missing, file, std::string()}) {
     EXPECT_EQ(engine::validate_paths({none, serato, false}).error().message, kNoMusic);
     EXPECT_EQ(engine::validate_paths({music, none, false}).error().message, kNoSerato);
   }
