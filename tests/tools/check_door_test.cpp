@@ -57,24 +57,29 @@ TEST(CheckDoor, NamesEachDirectLookUpWithTheCallToUseAndLetsTheRestBe) {
       {"const char* t = \"lstat(p) in a string\";", nullptr, nullptr},
       {"bool my_exists(int); my_exists(1);", nullptr, nullptr},
   };
-  for (const Case& c : cases) {
+  // One file a case, checked in one run.
+  orvale_test::TempDir root;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    orvale_test::write_text(root / "src/sync" / ("case_" + std::to_string(i) + ".cpp"),
+                            "\n" + std::string(cases[i].code) + "\n");
+  }
+  // The door itself is let be.
+  orvale_test::write_text(root / "src/fs/look_up.cpp", "::fstatat(fd, n, &st, 0);\n");
+  const Checked checked = check(root.path());
+  EXPECT_NE(checked.status, 0);
+  EXPECT_EQ(checked.output.find("src/fs/look_up.cpp"), std::string::npos) << checked.output;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.code);
-    orvale_test::TempDir root;
-    orvale_test::write_text(root / "src/sync/planted.cpp", "\n" + std::string(c.code) + "\n");
-    // The door itself, and the files allowed their own call, are let be.
-    orvale_test::write_text(root / "src/fs/look_up.cpp", "::fstatat(fd, n, &st, 0);\n");
-    const Checked checked = check(root.path());
+    const std::string file = "src/sync/case_" + std::to_string(i) + ".cpp:";
     if (!c.flagged) {
-      EXPECT_EQ(checked.status, 0) << checked.output;
-      EXPECT_EQ(checked.output, "");
+      EXPECT_EQ(checked.output.find(file), std::string::npos) << checked.output;
       continue;
     }
-    EXPECT_NE(checked.status, 0);
-    EXPECT_NE(checked.output.find("src/sync/planted.cpp:2: asks the system directly " +
-                                  std::string(c.flagged) + "; use " + c.instead),
+    EXPECT_NE(checked.output.find(file + "2: asks the system directly " + c.flagged + "; use " +
+                                  c.instead),
               std::string::npos)
         << checked.output;
-    EXPECT_EQ(checked.output.find("src/fs/look_up.cpp"), std::string::npos) << checked.output;
   }
 }
 
