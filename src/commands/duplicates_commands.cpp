@@ -6,6 +6,7 @@
 #include "commands/command.h"
 #include "duplicates/duplicate_scan.h"
 #include "duplicates/trash_deletion.h"
+#include "fs/look_up.h"
 #include "json/json_write.h"
 
 namespace orvale_app_lib::commands {
@@ -84,10 +85,8 @@ OrderedJson delete_outcomes_to_json(const std::vector<duplicates::DeleteOutcome>
 
 Result<duplicates::DuplicatesScanResult> scan_duplicates(const shell::AppHandle& app,
                                                          const std::string& folder_path) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(folder_path, ec)) {
-    return AppError("Pasta não encontrada: " + folder_path);
-  }
+  ORVALE_ASSIGN(const fs::LookUp folder, fs::look_up(folder_path).or_error());
+  if (!folder.is(fs::Kind::folder)) return AppError("Pasta não encontrada: " + folder_path);
   const duplicates::ScanProgress progress = [&app](duplicates::ScanPhase phase, std::size_t current,
                                                    std::size_t total,
                                                    std::optional<std::string> file_name) {

@@ -1,8 +1,7 @@
 #include "config/config_file.h"
 
-#include <sys/stat.h>
-
 #include "fs/file_io.h"
+#include "fs/look_up.h"
 #include "json/json_read.h"
 #include "json/strict_document.h"
 
@@ -10,8 +9,10 @@ namespace orvale_app_lib::config {
 
 Result<AppConfig> load(const std::filesystem::path& config_dir) {
   const auto path = config_dir / "config.json";
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return AppConfig{};
+  // Only a file that is not there reads as the defaults: one that is there
+  // but cannot be read must not be saved over with them.
+  ORVALE_ASSIGN(const fs::LookUp found, fs::look_up(path).or_error());
+  if (found.absent()) return AppConfig{};
   ORVALE_ASSIGN(std::string text, fs::read_utf8_file(path));
   try {
     return app_config_from_document(json_read::StrictDocument::parse(text));

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "fs/drive_system_folder.h"
 #include "fs/file_io.h"
 #include "fs/folder_entries.h"
+#include "fs/look_up.h"
 #include "fs/read_error.h"
 #include "fs/unique_fd.h"
 #include "text/utf8_lossy.h"
@@ -54,19 +54,22 @@ class Walk {
         add_if_audio(std::move(child), name);
         continue;
       }
-      struct stat st;
-      if (::stat(child.c_str(), &st) != 0) {
-        // A folder, or what may be one, that could not be looked at.
-        const int err = errno;
-        if (!fs::is_drive_system_folder(name)) count_unreadable(err);
+      const fs::LookUp seen = fs::look_up_at(dir.get(), entry->d_name);
+      // A link that leads nowhere is neither audio nor a folder.
+      if (seen.is(fs::Kind::broken_link)) continue;
+      if (seen.failed() || seen.absent()) {
+        // A folder, or what may be one, that could not be looked at: listed,
+        // so gone since is not known to be gone.
+        if (!fs::is_drive_system_folder(name))
+          count_unreadable(seen.failed() ? seen.error() : ENOENT);
         continue;
       }
-      if (S_ISDIR(st.st_mode)) {
+      if (seen.is(fs::Kind::folder)) {
         // The trash of the drive holds the copies this finder sent there.
         if (fs::is_drive_system_folder(name)) continue;
-        const FolderId child_id{st.st_dev, st.st_ino};
+        const FolderId child_id{seen.status().st_dev, seen.status().st_ino};
         if (!on_way_down(child_id)) folder(child, child_id);
-      } else if (S_ISREG(st.st_mode)) {
+      } else if (seen.is(fs::Kind::file)) {
         add_if_audio(std::move(child), name);
       }
     }
@@ -131,11 +134,11 @@ bool is_audio_file(std::string_view path) {
 
 std::size_t collect_audio_files_into(const std::string& folder, std::vector<std::string>& files,
                                      const ScanProgress& progress) {
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0) return fs::means_gone(errno) ? 0 : 1;
-  if (!S_ISDIR(st.st_mode)) return 0;
+  const fs::LookUp found = fs::look_up(folder);
+  if (found.failed()) return 1;
+  if (!found.is(fs::Kind::folder)) return 0;
   Walk walk(files, progress);
-  walk.folder(folder, {st.st_dev, st.st_ino});
+  walk.folder(folder, {found.status().st_dev, found.status().st_ino});
   return walk.unreadable_folders();
 }
 

@@ -13,6 +13,7 @@
 #include "duplicates/normal_form.h"
 #include "duplicates/tag_reader.h"
 #include "duplicates/unicode_text.h"
+#include "fs/look_up.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::duplicates {
@@ -27,9 +28,12 @@ struct FileFacts {
   std::optional<FileId> id;
 };
 
+// Nothing known when the look-up fails: the track is still listed, with no
+// size and as a file of its own.
 FileFacts facts_of(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return {};
+  const fs::LookUp found = fs::look_up(path);
+  if (!found.is(fs::Kind::file)) return {};
+  const struct stat& st = found.status();
   return {static_cast<std::uint64_t>(st.st_size), FileId{st.st_dev, st.st_ino}};
 }
 

@@ -1,26 +1,34 @@
 #include "fs/file_io.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 
+#include "fs/look_up.h"
+
 namespace orvale_app_lib::fs {
 
+Result<UniqueFd> open_to_read(int folder_fd, const std::filesystem::path& path) {
+  UniqueFd fd(::openat(folder_fd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return AppError::from_errno(errno);
+  const LookUp opened = look_up_fd(fd.get(), path);
+  if (opened.failed()) return opened.cause();
+  if (opened.is(Kind::folder)) return AppError::from_errno(EISDIR);
+  if (!opened.is(Kind::file))
+    return AppError("Não é um arquivo comum, e sim um pipe, um soquete ou um dispositivo");
+  // Reads of the file itself may wait, as for any file.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return AppError::from_errno(errno);
+  return fd;
+}
+
 Result<std::string> read_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return AppError::from_errno(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return AppError::from_errno(EISDIR);
-  }
-  auto bytes = read_all(fd);
-  ::close(fd);
-  return bytes;
+  ORVALE_ASSIGN(const UniqueFd fd, open_to_read(AT_FDCWD, path));
+  return read_all(fd.get());
 }
 
 Result<std::string> read_all(int fd) {

@@ -5,8 +5,15 @@
 #include <string_view>
 
 #include "error/result.h"
+#include "fs/unique_fd.h"
 
 namespace orvale_app_lib::fs {
+
+// Opens a regular file for reading without waiting: a named pipe with no
+// writer, or a device, in a file's place is refused by what it is instead of
+// hanging the read. A folder answers EISDIR's text. Relative to the folder
+// held open, or to the working folder (AT_FDCWD).
+Result<UniqueFd> open_to_read(int folder_fd, const std::filesystem::path& path);
 
 // Whole-file reads and writes with the system's own error texts.
 Result<std::string> read_file(const std::filesystem::path& path);

@@ -31,8 +31,9 @@ LookUp answer(int folder_fd, const std::filesystem::path& relative,
   if (::fstatat(folder_fd, relative.c_str(), &st, flags) == 0)
     return LookUp::of(path, 0, kind_of(st.st_mode), st);
   const int err = errno;
-  if (links == Links::follow && (err == ENOENT || err == ELOOP)) {
-    // The name may be a link that leads nowhere: there, but broken.
+  if (links == Links::follow && (err == ENOENT || err == ENOTDIR || err == ELOOP)) {
+    // The name may be a link that leads nowhere (its target gone, through a
+    // file, or round in a loop): there, but broken.
     struct stat own {};
     if (::fstatat(folder_fd, relative.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISLNK(own.st_mode)) return LookUp::of(path, 0, Kind::broken_link, own);

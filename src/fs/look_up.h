@@ -54,9 +54,9 @@ class LookUp {
 enum class Links { follow, keep };
 
 // The path as the system resolves it; a link followed to nothing is a
-// broken link, not absent.
+// broken link, not absent. An empty path is absent.
 LookUp look_up(const std::filesystem::path& path, Links links = Links::follow);
-// A name relative to a folder held open.
+// A name relative to a folder held open; an empty name is the folder itself.
 LookUp look_up_at(int folder_fd, const std::filesystem::path& relative,
                   Links links = Links::follow);
 // What the open descriptor is.

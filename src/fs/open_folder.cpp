@@ -61,8 +61,7 @@ Result<std::optional<struct stat>> OpenFolder::status(const std::filesystem::pat
 }
 
 Result<std::string> OpenFolder::read(const std::filesystem::path& relative) const {
-  const UniqueFd file(::openat(fd(), relative.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return AppError::from_errno(errno);
+  ORVALE_ASSIGN(const UniqueFd file, open_to_read(fd(), relative));
   return read_all(file.get());
 }
 
@@ -87,11 +86,13 @@ Result<void> OpenFolder::remove(const std::filesystem::path& relative) const {
   return {};
 }
 
-bool OpenFolder::still_at_its_path() const {
-  struct stat held {
-  }, named{};
-  return ::fstat(fd(), &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+Result<bool> OpenFolder::still_at_its_path() const {
+  const LookUp held = look_up_fd(fd(), path_);
+  if (held.failed()) return held.cause();
+  const LookUp named = look_up(path_);
+  if (named.failed()) return named.cause();
+  return !named.absent() && held.status().st_dev == named.status().st_dev &&
+         held.status().st_ino == named.status().st_ino;
 }
 
 }  // namespace orvale_app_lib::fs
@@ -130,7 +131,13 @@ bool drive_still_at(const std::filesystem::path& path, dev_t drive) {
 
 Result<void> OpenFolder::still_on_its_drive(std::string_view folder_words,
                                             std::string_view work_words) const {
-  if (still_at_its_path()) return {};
+  const auto same = still_at_its_path();
+  if (!same) {
+    return AppError(std::string(folder_words) + " '" + text::utf8_lossy(path_.native()) +
+                    "' não pôde ser lida na unidade em que " + std::string(work_words) +
+                    " começou: " + same.error().message + ".");
+  }
+  if (*same) return {};
   const LookUp held = look_up_fd(fd(), path_);
   if (held.is(Kind::folder) && drive_still_at(path_, held.status().st_dev))
     return AppError(std::string(folder_words) + " '" + text::utf8_lossy(path_.native()) +

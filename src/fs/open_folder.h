@@ -40,13 +40,16 @@ class OpenFolder {
   // that failed, the system's cache of names may still say otherwise.
   Result<std::vector<bool>> lists(const std::vector<std::string>& names) const;
 
-  // Whether the path it was opened at still leads to this very folder.
-  bool still_at_its_path() const;
+  // Whether the path it was opened at still leads to this very folder; a
+  // look-up of either that failed is the error, which tells neither.
+  Result<bool> still_at_its_path() const;
   // Nothing while it is; else, when its drive is still where it was, the
   // error of a folder renamed, moved or removed: "{folder_words} '{path}' foi
   // renomeada, movida ou apagada depois que {work_words} começou."; else the
   // error of a folder whose drive was pulled or unmounted: "{folder_words}
-  // '{path}' não está mais na unidade em que {work_words} começou; …".
+  // '{path}' não está mais na unidade em que {work_words} começou; …"; or of
+  // one that could not be looked up: "{folder_words} '{path}' não pôde ser
+  // lida na unidade em que {work_words} começou: <causa>.".
   Result<void> still_on_its_drive(std::string_view folder_words, std::string_view work_words) const;
 
   int fd() const { return fd_.get(); }

@@ -18,6 +18,9 @@ struct MediaLibrary {
   // The error of a folder that is there but could not be listed whole; its
   // tracks and children are then unknown and left empty. 0 when it was read.
   int read_error = 0;
+  // The root's alone: the look-up of the folder to leave out failed, so the
+  // walk could not tell it from music and walked nothing.
+  int leave_out_error = 0;
 
   // This folder's tracks plus those of every folder below it.
   std::size_t total_number_of_tracks() const;

@@ -1,13 +1,14 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <utility>
 
 #include "fs/drive_system_folder.h"
 #include "fs/file_io.h"
 #include "fs/folder_entries.h"
+#include "fs/look_up.h"
 #include "fs/read_error.h"
 #include "fs/unique_fd.h"
 #include "media_library/media_library.h"
@@ -50,17 +51,6 @@ std::string join(const std::string& folder, std::string_view name) {
   return text;
 }
 
-// Whether an entry whose look-up failed is a link that leads nowhere (or
-// round in a loop), which is neither a track nor a folder; any other entry
-// that was listed is there, whatever its look-up answered.
-bool is_dangling_link(int folder, const dirent64& found, int err) {
-  if (!fs::means_gone(err)) return false;
-  if (found.d_type == DT_LNK) return true;
-  if (found.d_type != DT_UNKNOWN) return false;
-  struct stat st;
-  return ::fstatat(folder, found.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-}
-
 // Regular files and folders of the folder open at `folder`, links followed,
 // in listing order. A listing cut short by an error, any error, is no
 // listing at all: what it did not list is not known to be gone.
@@ -76,10 +66,12 @@ Listing list_folder(int folder, const std::string& path, char* buffer) {
     Entry entry;
     if (type != DT_REG) {
       // Looked up from the open folder: the kernel need not walk the whole path again.
-      struct stat st;
-      if (::fstatat(folder, found->d_name, &st, 0) != 0) {
-        const int err = errno;
-        if (is_dangling_link(folder, *found, err)) continue;
+      const fs::LookUp seen = fs::look_up_at(folder, found->d_name);
+      // A link that leads nowhere (or round in a loop) is neither a track nor a folder.
+      if (seen.is(fs::Kind::broken_link)) continue;
+      if (seen.failed() || seen.absent()) {
+        // Listed, so there: gone since is not known to be gone for good.
+        const int err = seen.failed() ? seen.error() : ENOENT;
         // A folder listed as one keeps its place; an entry of unknown kind
         // may be a track or a folder, so the listing is not whole.
         if (type != DT_DIR) {
@@ -90,13 +82,13 @@ Listing list_folder(int folder, const std::string& path, char* buffer) {
         entry.is_folder = true;
         entry.read_error = err;
         entry.name = text::utf8_lossy(name);
-      } else if (S_ISDIR(st.st_mode)) {
+      } else if (seen.is(fs::Kind::folder)) {
         if (fs::is_drive_system_folder(name)) continue;
         entry.is_folder = true;
-        entry.id = {st.st_dev, st.st_ino};
+        entry.id = {seen.status().st_dev, seen.status().st_ino};
         // An entry's own name is its path's last component.
         entry.name = text::utf8_lossy(name);
-      } else if (!S_ISREG(st.st_mode) || !is_track_name(name)) {
+      } else if (!seen.is(fs::Kind::file) || !is_track_name(name)) {
         continue;
       }
     }
@@ -109,17 +101,27 @@ Listing list_folder(int folder, const std::string& path, char* buffer) {
   return listing;
 }
 
-// The folder's identity, links followed; nothing when it cannot be read.
-std::optional<FolderId> folder_id(const std::filesystem::path& folder) {
-  struct stat st;
-  if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  return FolderId{st.st_dev, st.st_ino};
+// The identity of the folder to leave out, links followed; nothing when no
+// folder has the path. A look-up that failed leaves out nothing known: its
+// errno, for the scan to fail.
+struct LeaveOut {
+  std::optional<FolderId> id;
+  int error = 0;
+};
+LeaveOut leave_out_of(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};
+  const fs::LookUp found = fs::look_up(folder);
+  if (found.failed()) return {std::nullopt, found.error()};
+  if (!found.is(fs::Kind::folder)) return {};
+  return {FolderId{found.status().st_dev, found.status().st_ino}, 0};
 }
 
+// The open folder's identity; nothing when it cannot be read, which only
+// leaves a link back to it to be met one level later.
 std::optional<FolderId> folder_id(int folder) {
-  struct stat st;
-  if (::fstat(folder, &st) != 0) return {};
-  return FolderId{st.st_dev, st.st_ino};
+  const fs::LookUp found = fs::look_up_fd(folder, {});
+  if (found.failed()) return {};
+  return FolderId{found.status().st_dev, found.status().st_ino};
 }
 
 class Walk {
@@ -229,7 +231,12 @@ void collect_all(MediaLibrary& node, const std::filesystem::path& folder, bool s
     if (!fs::means_gone(err)) node.read_error = err;
     return;
   }
-  Walk(sort_alphabetically, folder_id(leave_out))
+  const LeaveOut left_out = leave_out_of(leave_out);
+  if (left_out.error) {
+    node.leave_out_error = left_out.error;
+    return;
+  }
+  Walk(sort_alphabetically, left_out.id)
       .fill(node, opened.get(), folder.native(), folder_id(opened.get()));
 }
 
@@ -251,7 +258,12 @@ MediaLibrary scan(const fs::OpenFolder& music_folder, bool sort_alphabetically,
     root.read_error = errno;
     return root;
   }
-  Walk(sort_alphabetically, folder_id(leave_out))
+  const LeaveOut left_out = leave_out_of(leave_out);
+  if (left_out.error) {
+    root.leave_out_error = left_out.error;
+    return root;
+  }
+  Walk(sort_alphabetically, left_out.id)
       .fill(root, opened.get(), music_folder.path().native(), folder_id(opened.get()));
   return root;
 }

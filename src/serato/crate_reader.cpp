@@ -1,12 +1,12 @@
 #include "serato/crate_reader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
 
+#include "fs/file_io.h"
 #include "serato/utf16be.h"
 #include "text/utf8_lossy.h"
 
@@ -31,12 +31,9 @@ std::uint64_t fold_be(std::string_view bytes) {
 }  // namespace
 
 Result<CrateReader> CrateReader::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return AppError::from_errno(errno);
-  UniqueFd owned(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return AppError::from_errno(EISDIR);
-  return CrateReader(std::move(owned));
+  // A named pipe in a crate's place is refused, not waited on.
+  ORVALE_ASSIGN(UniqueFd fd, fs::open_to_read(AT_FDCWD, path));
+  return CrateReader(std::move(fd));
 }
 
 CrateReader::CrateReader(UniqueFd fd) : fd_(std::move(fd)), buffer_(kBufferSize) {}

@@ -1,6 +1,5 @@
 #include "serato/pending_move.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,8 +7,8 @@
 
 #include "error/cause_text.h"
 #include "fs/drive_flush.h"
+#include "fs/look_up.h"
 #include "fs/other_spelling.h"
-#include "fs/read_error.h"
 #include "fs/temporary_file.h"
 #include "json/json_read.h"
 #include "platform/rename.h"
@@ -24,15 +23,16 @@ namespace jr = json_read;
 // Whether `to` is spelled as the drive lists it, below the folders it shares
 // with `from`: a drive that ignores letter case finds both spellings of one
 // folder, and FUSE drives number each spelling apart, so only the listing
-// tells which one the folder has.
-bool listed_as_spelled(const std::filesystem::path& from, const std::filesystem::path& to) {
+// tells which one the folder has. A listing that failed tells nothing: the error.
+Result<bool> listed_as_spelled(const std::filesystem::path& from, const std::filesystem::path& to) {
   auto at_from = from.begin();
   std::filesystem::path folder;
   auto part = to.begin();
   for (; part != to.end() && at_from != from.end() && *part == *at_from; ++part, ++at_from)
     folder /= *part;
   for (; part != to.end(); ++part) {
-    if (!fs::folder_lists(folder, part->native())) return false;
+    ORVALE_ASSIGN(const bool listed, fs::folder_lists(folder, part->native()));
+    if (!listed) return false;
     folder /= *part;
   }
   return true;
@@ -41,11 +41,8 @@ bool listed_as_spelled(const std::filesystem::path& from, const std::filesystem:
 // Whether anything has the name; a look that failed tells nothing, so it is
 // the error.
 Result<bool> something_at(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) return true;
-  const int error = errno;
-  if (fs::means_gone(error)) return false;
-  return AppError("Não foi possível ler '" + path + "': " + errno_text(error) + ".");
+  ORVALE_ASSIGN(const fs::LookUp found, fs::look_up(path, fs::Links::keep).or_error());
+  return !found.absent();
 }
 
 // A middle name this program gives: hidden, in the folder of both names,
@@ -113,8 +110,8 @@ Result<bool> move_made(const PendingMove& move) {
 }
 
 std::string where_left(const std::filesystem::path& step) {
-  struct stat st {};
-  const bool folder = ::lstat(step.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  // Only the word changes: a look-up that failed says "O arquivo".
+  const bool folder = fs::look_up(step, fs::Links::keep).is(fs::Kind::folder);
   return std::string(folder ? " A pasta" : " O arquivo") + " ficou em '" + step.string() + "'.";
 }
 
@@ -133,13 +130,15 @@ Result<std::optional<LeftStep>> left_step(const std::filesystem::path& serato_di
   ORVALE_ASSIGN(auto pending, load_pending_move(serato_dir));
   if (!pending || pending->step.empty() || !is_middle_name(*pending, music_dir))
     return std::optional<LeftStep>();
-  struct stat st {};
-  if (::lstat(pending->step.c_str(), &st) != 0) return std::optional<LeftStep>();
-  LeftStep left{pending->step, pending->to, S_ISDIR(st.st_mode), std::move(pending->after)};
-  if (::stat(pending->step.c_str(), &st) == 0) left.folder = S_ISDIR(st.st_mode);
+  ORVALE_ASSIGN(const fs::LookUp own, fs::look_up(pending->step, fs::Links::keep).or_error());
+  if (own.absent()) return std::optional<LeftStep>();
+  LeftStep left{pending->step, pending->to, own.is(fs::Kind::folder), std::move(pending->after)};
+  ORVALE_ASSIGN(const fs::LookUp followed, fs::look_up(pending->step).or_error());
+  if (followed.is(fs::Kind::folder)) left.folder = true;
   // Finishing puts it back under its old name when the new one is taken;
   // its references are then the record's own.
-  if (::lstat(pending->to.c_str(), &st) == 0 || errno != ENOENT) {
+  ORVALE_ASSIGN(const fs::LookUp at_to, fs::look_up(pending->to, fs::Links::keep).or_error());
+  if (!at_to.absent()) {
     left.goes_to = pending->from;
     left.references.reset();
   }
@@ -151,8 +150,8 @@ Result<void> finish_pending_step(const std::filesystem::path& serato_dir,
   ORVALE_ASSIGN(const auto pending, load_pending_move(serato_dir));
   if (!pending || pending->step.empty() || !is_middle_name(*pending, music_dir)) return {};
   const std::filesystem::path step(pending->step);
-  struct stat st {};
-  if (::lstat(step.c_str(), &st) != 0) return {};
+  ORVALE_ASSIGN(const fs::LookUp left, fs::look_up(step, fs::Links::keep).or_error());
+  if (left.absent()) return {};
   // The names moved are flushed with what the command writes.
   const std::error_code on = platform::rename_no_replace(step, pending->to);
   if (!on) return fs::rearranged(step.parent_path());
@@ -166,8 +165,9 @@ Result<void> finish_pending_step(const std::filesystem::path& serato_dir,
 }
 
 Result<void> settle_pending_move(const std::filesystem::path& serato_dir) {
-  struct stat st {};
-  if (::lstat(pending_move_path(serato_dir).c_str(), &st) != 0) return {};
+  ORVALE_ASSIGN(const fs::LookUp record,
+                fs::look_up(pending_move_path(serato_dir), fs::Links::keep).or_error());
+  if (record.absent()) return {};
   ORVALE_ASSIGN(const auto references, load(serato_dir));
   return save(serato_dir, references);
 }

@@ -7,6 +7,7 @@
 #include "error/cause_text.h"
 #include "fs/drive_flush.h"
 #include "fs/file_io.h"
+#include "fs/look_up.h"
 #include "fs/temporary_file.h"
 #include "json/json_read.h"
 #include "text/utf8_lossy.h"
@@ -61,8 +62,10 @@ Result<void> save_in(const fs::OpenFolder& folder, const std::filesystem::path& 
 }  // namespace
 
 Stamp stamp_of(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
+  const fs::LookUp found = fs::look_up(path);
+  if (found.failed()) return Stamp{.error = found.error()};
+  if (found.absent()) return {};
+  const struct stat& st = found.status();
   return {true,
           static_cast<std::uint64_t>(st.st_dev),
           static_cast<std::uint64_t>(st.st_ino),
@@ -79,12 +82,10 @@ Result<std::optional<json_read::StrictDocument>> read_json(const std::filesystem
   // Only "no such file" is an absent record: a stat that failed otherwise
   // says nothing of the file, and taking it as absent would save an empty
   // record over the user's.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    const int err = errno;
-    if (err == ENOENT || err == ENOTDIR) return std::optional<json_read::StrictDocument>();
-    return AppError("Não foi possível ler " + quoted(path) + ": " + errno_text(err));
-  }
+  const fs::LookUp found = fs::look_up(path);
+  if (found.failed())
+    return AppError("Não foi possível ler " + quoted(path) + ": " + errno_text(found.error()));
+  if (found.absent()) return std::optional<json_read::StrictDocument>();
   const auto bytes = fs::read_file(path);
   if (!bytes)
     return AppError("Não foi possível ler " + quoted(path) + ": " + bytes.error().message);

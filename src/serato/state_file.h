@@ -16,12 +16,19 @@ namespace orvale_app_lib::serato::state_file {
 
 // What a state file was on disk when it was read: a later look that finds the
 // same file, size and times finds the same record.
+// A look that failed knows nothing: its stamp equals none, so the record is
+// read again.
 struct Stamp {
   bool exists = false;
   std::uint64_t device = 0, inode = 0, size = 0;
   std::int64_t modified_ns = 0, changed_ns = 0;
+  int error = 0;
 
-  bool operator==(const Stamp&) const = default;
+  bool operator==(const Stamp& other) const {
+    return error == 0 && other.error == 0 && exists == other.exists && device == other.device &&
+           inode == other.inode && size == other.size && modified_ns == other.modified_ns &&
+           changed_ns == other.changed_ns;
+  }
 };
 Stamp stamp_of(const std::filesystem::path& path);
 

@@ -7,6 +7,7 @@
 #include "duplicates/unicode_text.h"
 #include "fs/drive_flush.h"
 #include "fs/file_io.h"
+#include "fs/look_up.h"
 #include "fs/temporary_file.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
@@ -132,17 +133,17 @@ struct Run {
     ORVALE_TRY(still_on_its_drive());
     const std::string& name = change.file_name;
     // One look at the target: most crates of a first sync have nothing to back up.
-    struct stat found {};
-    bool existed = true;
-    if (::fstatat(subcrates.fd(), name.c_str(), &found, 0) != 0) {
-      const int error = errno;
-      if (refuses_name(error)) {
-        skip(change, refused_name_reason(error, name));
+    const fs::LookUp found = fs::look_up_at(subcrates.fd(), name);
+    if (found.failed()) {
+      if (refuses_name(found.error())) {
+        skip(change, refused_name_reason(found.error(), name));
         return {};
       }
-      if (error != ENOENT) return AppError::from_errno(error);
-      existed = false;
-    } else if (!S_ISREG(found.st_mode)) {
+      return found.cause();
+    }
+    const bool existed = !found.absent();
+    // A link that leads nowhere is no crate file either.
+    if (existed && !found.is(fs::Kind::file)) {
       skip(change, kNotACrateFile);
       return {};
     }

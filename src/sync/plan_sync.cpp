@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "error/cause_text.h"
+#include "fs/look_up.h"
 #include "media_library/media_library.h"
 #include "serato/crate_references.h"
 #include "serato/manifest.h"
@@ -161,6 +162,11 @@ Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read) {
   // and backups are no music.
   media_library::MediaLibrary tree =
       media_library::scan(music, options.sort_alphabetically, options.serato_library_path);
+  // Not told from music, the Serato folder would be synced as music.
+  if (tree.leave_out_error) {
+    return AppError("Não foi possível ler a pasta do Serato '" + options.serato_library_path +
+                    "': " + errno_text(tree.leave_out_error) + ".");
+  }
   if (left) show_finished(tree, options.music_library_path, options.sort_alphabetically, *left);
   if (tree.read_error) {
     return AppError("Não foi possível ler a pasta das músicas: " + errno_text(tree.read_error));

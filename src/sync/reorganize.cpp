@@ -1,10 +1,9 @@
 #include "sync/reorganize.h"
 
-#include <sys/stat.h>
-
 #include <set>
 #include <utility>
 
+#include "fs/look_up.h"
 #include "fs/other_spelling.h"
 #include "fs/temporary_file.h"
 #include "platform/rename.h"
@@ -18,14 +17,11 @@ namespace {
 
 namespace crate_references = serato::crate_references;
 
-bool something_at(const std::filesystem::path& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool is_folder(const std::filesystem::path& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Whether anything has the name, links kept as they are: a link to nothing
+// takes the name too. A look-up that failed is the error.
+Result<bool> something_at(const std::filesystem::path& path) {
+  ORVALE_ASSIGN(const fs::LookUp found, fs::look_up(path, fs::Links::keep).or_error());
+  return !found.absent();
 }
 
 // Whether a rename that answered an error was made all the same, as a drive
@@ -76,8 +72,9 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
                        const Move& move, const serato::crate_file::CratePaths& paths,
                        crate_references::CrateReferences& references, std::size_t done,
                        std::size_t total) {
-  const bool respelled = fs::is_other_spelling_of(move.from, move.to);
-  if (something_at(move.to) && !respelled) return already_taken(path_text(move.to), done, total);
+  ORVALE_ASSIGN(const bool respelled, fs::is_other_spelling_of(move.from, move.to));
+  ORVALE_ASSIGN(const bool taken, something_at(move.to));
+  if (taken && !respelled) return already_taken(path_text(move.to), done, total);
   auto after = followed(references, root, move, move.folder, paths);
   // A rename only of letter case may pass through a hidden name: recorded
   // too, so that a kill half-way cannot leave the folder hidden for good.
@@ -95,7 +92,9 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
   if (!made.ok() || !*made) {
     // Left under the middle name, the pending move lets the next run finish it;
     // so it does when the disk could not tell whether the move was made.
-    const bool halfway = respelled && something_at(step);
+    const auto left_at_step = respelled ? something_at(step) : Result<bool>(false);
+    // A step that cannot be seen may hold it: said as where it may be left.
+    const bool halfway = respelled && (!left_at_step.ok() || *left_at_step);
     // Otherwise the pending move reads as not made; dropping it is only tidier.
     if (recorded && !halfway && made.ok()) (void)crate_references::drop_pending_move(serato);
     if (ec == std::errc::file_exists) return already_taken(path_text(move.to), done, total);
@@ -117,7 +116,12 @@ Result<void> make_move(const std::filesystem::path& root, const std::string& ser
 Result<void> apply_reorganization(const std::string& music_folder, const std::string& serato_folder,
                                   const std::vector<CrateFileOperation>& operations,
                                   const std::vector<CrateReferenceAddition>& additions) {
-  if (!is_folder(music_folder))
+  const fs::LookUp music = fs::look_up(music_folder);
+  if (music.failed()) {
+    return AppError(
+        "Não foi possível acessar a pasta de músicas configurada: " + music.cause().message + ".");
+  }
+  if (!music.is(fs::Kind::folder))
     return AppError("Não foi possível acessar a pasta de músicas configurada.");
   // A move an earlier run left half-made or half-recorded is settled by what
   // the disk shows.

@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "fs/look_up.h"
 #include "fs/other_spelling.h"
 #include "media_library/media_library.h"
 #include "serato/itch_library.h"
@@ -43,9 +44,10 @@ class NameWalk {
     return lookups_.look(*was, follow);
   }
   // Whether `to` names `from` itself, spelled in other letter case.
-  bool respells(const fs::path& from, const fs::path& to) const {
+  Result<bool> respells(const fs::path& from, const fs::path& to) const {
     const auto was = origin(from), would_be = origin(to);
-    return was && would_be && orvale_app_lib::fs::is_other_spelling_of(*was, *would_be);
+    if (!was || !would_be) return false;
+    return orvale_app_lib::fs::is_other_spelling_of(*was, *would_be);
   }
   void make(const Move& move) { made_.push_back(move); }
 
@@ -138,8 +140,10 @@ Result<std::vector<WalkedMove>> walk_names(const std::vector<Move>& moves, std::
     const bool folder = S_ISDIR(source->st_mode);
     ORVALE_TRY(check_new_name(move, folder));
     ORVALE_ASSIGN(const auto at_destination, walk.look(move.to, false));
-    if (at_destination && !walk.respells(move.from, move.to))
-      return already_taken(path_text(move.to), 0, total);
+    if (at_destination) {
+      ORVALE_ASSIGN(const bool respelled, walk.respells(move.from, move.to));
+      if (!respelled) return already_taken(path_text(move.to), 0, total);
+    }
     ORVALE_ASSIGN(const auto parent, walk.look(move.to.parent_path()));
     if (!parent || !S_ISDIR(parent->st_mode)) {
       return AppError("A pasta de destino de '" + move.requested->to +
@@ -188,13 +192,13 @@ Result<void> check_batch(const fs::path& root, const fs::path& serato, std::vect
   // A crate file stays free for a moved folder only when the folder it was
   // made from leaves its place in this batch.
   ORVALE_ASSIGN(const auto manifest, serato::manifest::load(serato));
-  const auto vacated = [&](const std::string& crate) {
+  const auto vacated = [&](const std::string& crate) -> Result<bool> {
     const auto entry = manifest.managed_crates.find(crate);
     if (entry == manifest.managed_crates.end()) return false;
     fs::path folder = root;
     for (const auto& segment : entry->second.source_path) folder /= segment;
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) return false;
+    ORVALE_ASSIGN(const auto found, orvale_app_lib::fs::look_up(folder).or_error());
+    if (found.absent()) return false;
     for (const auto& origin : moved_origins)
       if (is_within(folder, origin)) return true;
     return false;
@@ -210,6 +214,7 @@ Result<void> check_batch(const fs::path& root, const fs::path& serato, std::vect
     const auto old_base = relative_segments(below_root(walked[k].origin, root));
     std::vector<fs::path> below{fs::path()};
     const auto tree = media_library::scan(walked[k].origin, false, serato);
+    if (tree.leave_out_error) return orvale_app_lib::fs::unreadable(serato, tree.leave_out_error);
     kept_folders(tree, walked[k].origin, {}, moved_origins, below);
     for (const fs::path& relative : below) {
       auto segments = base;
@@ -224,11 +229,19 @@ Result<void> check_batch(const fs::path& root, const fs::path& serato, std::vect
       auto old_segments = old_base;
       for (auto& segment : relative_segments(relative)) old_segments.push_back(std::move(segment));
       const std::string old_crate = serato::itch_library::crate_file_name(old_segments);
-      const bool own = vacated(old_crate) && orvale_app_lib::fs::is_other_spelling_of(
-                                                 subcrates / old_crate, subcrates / crate);
-      struct stat st;
-      if (::lstat((subcrates / crate).c_str(), &st) == 0 && !vacated(crate) && !own)
-        return already_taken(path_text(subcrates / crate), 0, total);
+      ORVALE_ASSIGN(const auto taken,
+                    orvale_app_lib::fs::look_up(subcrates / crate, orvale_app_lib::fs::Links::keep)
+                        .or_error());
+      if (taken.absent()) continue;
+      ORVALE_ASSIGN(const bool freed, vacated(crate));
+      if (freed) continue;
+      ORVALE_ASSIGN(const bool old_vacated, vacated(old_crate));
+      if (old_vacated) {
+        ORVALE_ASSIGN(const bool own, orvale_app_lib::fs::is_other_spelling_of(
+                                          subcrates / old_crate, subcrates / crate));
+        if (own) continue;
+      }
+      return already_taken(path_text(subcrates / crate), 0, total);
     }
   }
   return {};

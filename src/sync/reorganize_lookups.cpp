@@ -1,7 +1,4 @@
-#include <cerrno>
-
-#include "error/cause_text.h"
-#include "fs/read_error.h"
+#include "fs/look_up.h"
 #include "sync/reorganize_batch.h"
 
 namespace orvale_app_lib::sync::reorganize {
@@ -10,16 +7,14 @@ Result<std::optional<struct stat>> Lookups::look(const std::filesystem::path& pa
   auto [at, fresh] = seen_.try_emplace({path, follow});
   Answer& answer = at->second;
   if (fresh) {
-    struct stat st {};
-    if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) == 0)
-      answer.found = st;
-    else if (!fs::means_gone(errno))
-      answer.error = errno;
+    const fs::LookUp found = fs::look_up(path, follow ? fs::Links::follow : fs::Links::keep);
+    // A link followed to nothing leads to nothing to move or to move into.
+    if (found.failed())
+      answer.error = found.error();
+    else if (!found.absent() && !found.is(fs::Kind::broken_link))
+      answer.found = found.status();
   }
-  if (answer.error != 0) {
-    return AppError("Não foi possível ler '" + path_text(path) + "': " + errno_text(answer.error) +
-                    ".");
-  }
+  if (answer.error != 0) return fs::unreadable(path_text(path), answer.error);
   return answer.found;
 }
 

@@ -6,6 +6,7 @@
 
 #include "fs/drive_flush.h"
 #include "fs/file_io.h"
+#include "fs/look_up.h"
 #include "fs/refused_name.h"
 #include "fs/temporary_file.h"
 #include "serato/crate_reader.h"
@@ -22,11 +23,6 @@ using serato::crate_file::SeratoCrate;
 // Met on a crate's own create or rename, these are the name's fault only when
 // the folder takes a file of a plain name.
 using fs::may_refuse_name;
-
-bool is_there(const fs::OpenFolder& folder, const std::filesystem::path& name) {
-  struct stat st {};
-  return ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
 
 struct Temporary {
   std::filesystem::path name;
@@ -79,8 +75,13 @@ Result<CrateWrite> write_crate_in(const fs::OpenFolder& folder, const std::strin
     const int error = errno;
     // The folder took the temporary file: what it will not take is this name,
     // unless the temporary file itself is gone.
-    if (!may_refuse_name(error) || (error == ENOENT && !is_there(folder, temporary.name)))
-      return AppError::from_errno(error);
+    if (!may_refuse_name(error)) return AppError::from_errno(error);
+    if (error == ENOENT) {
+      const fs::LookUp left = fs::look_up_at(folder.fd(), temporary.name, fs::Links::keep);
+      // Whether the temporary file is gone cannot be told: that is the error.
+      if (left.failed()) return left.cause();
+      if (left.absent()) return AppError::from_errno(error);
+    }
     (void)folder.remove(temporary.name);
     return CrateWrite{error};
   }

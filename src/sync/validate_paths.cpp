@@ -1,14 +1,21 @@
 #include <cctype>
 
+#include "fs/look_up.h"
 #include "sync/engine.h"
 
 namespace orvale_app_lib::sync::engine {
 
 namespace {
 
-bool is_folder(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(path, ec);
+// Whether the path names a folder; a look-up that failed says nothing of it
+// and is the error, in the words of the folder it was for.
+Result<bool> is_folder(const std::string& path, std::string_view folder_words) {
+  const fs::LookUp found = fs::look_up(path);
+  if (found.failed()) {
+    return AppError("Não foi possível ler " + std::string(folder_words) + " '" + path +
+                    "': " + found.cause().message + ".");
+  }
+  return found.is(fs::Kind::folder);
 }
 
 bool is_subcrates_name(const std::filesystem::path& name) {
@@ -37,10 +44,10 @@ bool is_subcrates_folder(const std::string& path) {
 }  // namespace
 
 Result<void> validate_paths(const SyncOptions& options) {
-  if (!is_folder(options.music_library_path))
-    return AppError("Unable to detect your media library. It doesn't exist.");
-  if (!is_folder(options.serato_library_path))
-    return AppError("Unable to detect your Serato library. It doesn't exist.");
+  ORVALE_ASSIGN(const bool music, is_folder(options.music_library_path, "a pasta das músicas"));
+  if (!music) return AppError("Unable to detect your media library. It doesn't exist.");
+  ORVALE_ASSIGN(const bool serato, is_folder(options.serato_library_path, "a pasta do Serato"));
+  if (!serato) return AppError("Unable to detect your Serato library. It doesn't exist.");
   if (is_subcrates_folder(options.serato_library_path))
     return AppError(
         "A pasta escolhida é a Subcrates, de dentro da biblioteca do Serato: escolha a pasta "

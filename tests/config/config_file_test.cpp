@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "support/fault_drive.h"
 #include "support/test_support.h"
 
 namespace cfg = orvale_app_lib::config;
@@ -104,6 +107,27 @@ TEST(ConfigFile, UnreadableFileIsAnErrorNotTheDefaults) {
   TempDir bad;
   write_text(bad / "config.json", std::string("{\"slskd_host\": \"\xff\"}"));
   EXPECT_FALSE(cfg::load(bad.path()).ok());
+}
+
+// A settings file the drive fails to show is no missing file: its look-up
+// answers the error, and the file stays as the user left it.
+TEST(ConfigFile, AFailedLookUpIsAnErrorAndTheFileIsKept) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  orvale_test::FaultDrive drive;
+  const std::string saved = "{\"music_library_path\": \"/m\", \"onboarding_completed\": true}";
+  write_text(drive.backing() / "config.json", saved);
+  for (int err : {EIO, EACCES, ENOTCONN}) {
+    SCOPED_TRACE(err);
+    drive.fail({{orvale_test::FaultDrive::At::look_up, "config.json", err}});
+    const auto loaded = cfg::load(drive.root());
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().message, "Não foi possível ler '" +
+                                          (drive.root() / "config.json").string() +
+                                          "': " + orvale_app_lib::errno_text(err) + ".");
+  }
+  drive.fail({});
+  EXPECT_EQ(read_text(drive.backing() / "config.json"), saved);
+  EXPECT_EQ(cfg::load(drive.root())->music_library_path, "/m");
 }
 
 }  // namespace

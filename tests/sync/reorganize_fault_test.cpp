@@ -9,6 +9,7 @@
 #include "commands/sync_commands.h"
 #include "error/cause_text.h"
 #include "serato/crate_references.h"
+#include "serato/pending_move.h"
 #include "support/fault_drive.h"
 #include "support/test_support.h"
 #include "sync/reorganize_batch.h"
@@ -168,6 +169,84 @@ TEST(ReorganizeOnAFailingDrive, APendingMoveIsNotJudgedByAFailedLook) {
   ASSERT_FALSE(loaded.ok()) << "a failed look read as the move made";
   EXPECT_EQ(loaded.error().message,
             "Não foi possível ler '" + pending.from + "': " + errno_text(EIO) + ".");
+}
+
+// A rename only in letter case, House/A to House/a, on a drive that shows
+// both spellings (as one that ignores case does): only the folder's listing
+// tells them apart, and a listing that failed tells nothing. The editor says
+// the folder could not be read, not that the name is taken; a sync that
+// settles the pending record keeps it, and the references stay as they are.
+TEST(ReorganizeOnAFailingDrive, ALetterCaseRenameIsNotSettledFromAFailedListing) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  const std::string unlisted = "Não foi possível ler a pasta '";
+  {
+    SCOPED_TRACE("the editor");
+    EditedLibrary lib;
+    fs::create_directories(lib.drive.backing() / "Music/House/a");
+    lib.drive.fail({{At::list, "Music/House", EIO}});
+    orvale_test::FakeAppHandle app;
+    const auto applied = commands::apply_crate_changes(
+        app, {{lib.music.string(), lib.serato.string(), true},
+              {{(lib.music / "House/A").string(), (lib.music / "House/a").string()}},
+              {}});
+    ASSERT_FALSE(applied.ok()) << "the rename answered success";
+    EXPECT_EQ(applied.error().message,
+              unlisted + (lib.music / "House").string() + "': " + errno_text(EIO) + ".");
+    lib.drive.fail({});
+    lib.expect_not_moved();
+  }
+  for (const At at : {At::list, At::open}) {
+    SCOPED_TRACE(at == At::list ? "a listing broken off" : "a folder that does not open");
+    EditedLibrary lib;
+    fs::create_directories(lib.drive.backing() / "Music/House/a");
+    crate_references::PendingMove pending;
+    pending.from = (lib.music / "House/A").string();
+    pending.to = (lib.music / "House/a").string();
+    pending.after.add("House%%a.crate", lib.outside);
+    ASSERT_TRUE(crate_references::save_pending_move(lib.serato, pending).ok());
+    lib.drive.fail({{at, "Music/House", EIO}});
+    const auto loaded = crate_references::load(lib.serato);
+    ASSERT_FALSE(loaded.ok()) << "a failed listing read as the move not made";
+    EXPECT_EQ(loaded.error().message,
+              unlisted + (lib.music / "House").string() + "': " + errno_text(EIO) + ".");
+    orvale_test::FakeAppHandle app;
+    EXPECT_FALSE(commands::run_sync(app, lib.request().sync).ok());
+    EXPECT_TRUE(fs::exists(crate_references::pending_move_path(lib.serato))) << "record dropped";
+    lib.drive.fail({});
+    EXPECT_TRUE(fs::exists(lib.drive.backing() / "Music/House/A/a1.mp3"));
+  }
+}
+
+// A middle step or a pending record that the drive fails to show is not
+// "nothing pending": finishing the step, and the plan that shows it, fail
+// with the cause, and the hidden folder stays where it is.
+TEST(ReorganizeOnAFailingDrive, AFailedLookAtTheMiddleStepIsNotNothingPending) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  EditedLibrary lib;
+  const fs::path step = lib.music / "House/.a.7-1.orvale-tmp";
+  fs::rename(lib.drive.backing() / "Music/House/A",
+             lib.drive.backing() / "Music/House/.a.7-1.orvale-tmp");
+  crate_references::PendingMove pending;
+  pending.from = (lib.music / "House/A").string();
+  pending.to = (lib.music / "House/a").string();
+  pending.step = step.string();
+  ASSERT_TRUE(crate_references::save_pending_move(lib.serato, pending).ok());
+  const std::string unreadable_step =
+      "Não foi possível ler '" + step.string() + "': " + errno_text(EIO) + ".";
+  lib.drive.fail({{At::look_up, "Music/House/.a.7-1.orvale-tmp", EIO}});
+  const auto finished = crate_references::finish_pending_step(lib.serato, lib.music);
+  ASSERT_FALSE(finished.ok()) << "a failed look read as nothing left half-way";
+  EXPECT_EQ(finished.error().message, unreadable_step);
+  const auto left = crate_references::left_step(lib.serato, lib.music);
+  ASSERT_FALSE(left.ok()) << "a failed look read as nothing left half-way";
+  EXPECT_EQ(left.error().message, unreadable_step);
+
+  lib.drive.fail({{At::look_up, "_Serato_/Orvale/crate_references.pending.json", EIO}});
+  const auto settled = crate_references::settle_pending_move(lib.serato);
+  EXPECT_FALSE(settled.ok()) << "a failed look read as no pending record";
+  lib.drive.fail({});
+  EXPECT_TRUE(fs::exists(lib.drive.backing() / "Music/House/.a.7-1.orvale-tmp/a1.mp3"));
+  EXPECT_TRUE(fs::exists(crate_references::pending_move_path(lib.serato)));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The sync's two state files on a drive that fails to show them, or that
 // answers their writes as done without doing them: the user's record is never
 // taken for an empty one, nor replaced by what the drive did not keep.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 
 #include "commands/command.h"
 #include "serato/crate_references.h"
@@ -158,6 +163,44 @@ TEST(StateFileFaults, ADamagedStateFileFailsTheRunWithItsName) {
                 HasSubstr("O arquivo '" + path.string() + "' está danificado"));
     EXPECT_EQ(read_text(path), "");
     EXPECT_EQ(read_text(lib.serato / "Subcrates/House.crate"), lib.house_bytes);
+  }
+}
+
+// A named pipe, or anything else that is no regular file, where a state file
+// belongs is refused by what it is: no command waits on it for a writer.
+TEST(StateFileFaults, ANamedPipeInAStateFilesPlaceIsRefusedNotWaitedOn) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  const char* const files[] = {"managed_crates.json", "crate_references.json",
+                               "crate_references.pending.json"};
+  for (const char* file : files) {
+    for (const char* command : {"preview_sync", "run_sync", "apply_crate_changes"}) {
+      SCOPED_TRACE(std::string(command) + " " + file);
+      EditedLibrary lib;
+      const fs::path backing = lib.drive.backing() / "_Serato_/Orvale" / file;
+      fs::remove(backing);
+      ASSERT_EQ(::mkfifo(backing.c_str(), 0600), 0);
+      const bool edit = std::string_view(command) == "apply_crate_changes";
+      auto answered = std::async(std::launch::async, [&] {
+        orvale_test::FakeAppHandle app;
+        return run_command(command, edit ? lib.edit() : lib.sync(), app);
+      });
+      // Only a guard: a reader waiting on the pipe is let go, the pipe taken
+      // away so that no later open waits, and the test fails.
+      if (answered.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // The pipe the command waits on is the drive's own, opened through it.
+        const fs::path shown = lib.serato / "Orvale" / file;
+        const int writer = ::open(shown.c_str(), O_WRONLY | O_NONBLOCK);
+        fs::remove(backing);
+        if (writer >= 0) ::close(writer);
+        ADD_FAILURE() << "the command waited on the pipe";
+      }
+      const auto answer = answered.get();
+      ASSERT_FALSE(answer.ok()) << "answered " << answer->dump();
+      EXPECT_EQ(answer.error().message,
+                "Não foi possível ler '" + (lib.serato / "Orvale" / file).string() +
+                    "': Não é um arquivo comum, e sim um pipe, um soquete ou um dispositivo");
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(backing))) << "the pipe was replaced";
+    }
   }
 }
 

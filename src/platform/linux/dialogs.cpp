@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "fs/look_up.h"
 #include "platform/linux/gerror_text.h"
 #include "platform/linux/gtk_desktop_app.h"
 #include "platform/linux/main_thread.h"
@@ -15,8 +16,8 @@ std::filesystem::path dialog_start_folder(const std::optional<std::string>& want
                                           const std::filesystem::path& home) {
   if (!wanted) return home;
   const std::filesystem::path folder(*wanted);
-  std::error_code ec;
-  return folder.is_absolute() && std::filesystem::is_directory(folder, ec) ? folder : home;
+  // Only where the dialog opens: a folder that cannot be looked up opens it at home.
+  return folder.is_absolute() && fs::look_up(folder).is(fs::Kind::folder) ? folder : home;
 }
 
 namespace {

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
 
+#include "fs/folder_entries.h"
+#include "fs/unique_fd.h"
 #include "platform/process_info.h"
 
 namespace orvale_app_lib::platform {
@@ -33,14 +37,18 @@ bool has_ended(char state) { return state == 'Z' || state == 'X'; }
 
 // A process whose first thread has ended may still have others ending, and
 // what it holds (its sockets among them) goes only with the last of them.
+// A listing that failed otherwise than by the process's going cannot tell
+// that it ended: it runs.
 bool some_thread_runs(const std::filesystem::path& proc) {
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(proc / "task", ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const auto t = read_stat(it->path() / "stat");
+  const std::filesystem::path tasks = proc / "task";
+  const fs::UniqueFd folder(::open(tasks.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return errno != ENOENT && errno != ESRCH;
+  fs::FolderEntries entries(folder.get());
+  while (const struct dirent64* entry = entries.next()) {
+    const auto t = read_stat(tasks / entry->d_name / "stat");
     if (t && !has_ended(t->state)) return true;
   }
-  return false;
+  return entries.error() != 0 && entries.error() != ENOENT && entries.error() != ESRCH;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "fs/look_up.h"
 #include "platform/linux/byte_range.h"
 #include "platform/linux/range_input_stream.h"
 #include "platform/linux/resource_address.h"
@@ -116,13 +117,22 @@ struct ResourceFound {
 void open_resource(GTask* task, gpointer, gpointer data, GCancellable*) {
   const auto* ask = static_cast<const ResourceAsk*>(data);
   int fd = ::open(ask->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int code = fd < 0 ? errno : ENOENT;
-    if (fd >= 0) ::close(fd);
-    return g_task_return_new_error(task, G_IO_ERROR, g_io_error_from_errno(code),
+  if (fd < 0) {
+    return g_task_return_new_error(task, G_IO_ERROR, g_io_error_from_errno(errno),
                                    "file not found: %s", ask->path.c_str());
   }
+  const fs::LookUp opened = fs::look_up_fd(fd, ask->path);
+  if (!opened.is(fs::Kind::file)) {
+    ::close(fd);
+    // A look-up that failed is that failure, not a missing file.
+    if (opened.failed()) {
+      return g_task_return_new_error(task, G_IO_ERROR, g_io_error_from_errno(opened.error()),
+                                     "cannot read: %s", ask->path.c_str());
+    }
+    return g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_REGULAR_FILE, "not a file: %s",
+                                   ask->path.c_str());
+  }
+  const struct stat& st = opened.status();
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto found = std::make_unique<ResourceFound>();
   found->total = static_cast<std::uint64_t>(st.st_size);
