@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "error/cause_text.h"
+#include "support/fault_drive.h"
 #include "support/test_support.h"
 
 namespace {
@@ -63,6 +65,30 @@ TEST(StateLock, AFolderThatIsNotThereIsLeftToTheCommandsOwnChecks) {
     auto lock = StateLock::take(path, LockUse::write, no_wait());
     ASSERT_TRUE(lock.ok()) << path;
     EXPECT_FALSE(lock->held());
+  }
+}
+
+// FUSE keeps the locks of a drive whose program takes none in the kernel, as
+// exFAT's driver does: two holders meet there as on a disk. A folder that
+// cannot be opened or looked at is an error, never a folder to skip.
+TEST(StateLock, OnTheFaultDriveHoldersMeetAndAFailedLookIsAnError) {
+  ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
+  orvale_test::FaultDrive drive;
+  std::filesystem::create_directories(drive.backing() / "Serato");
+  const auto serato_dir = drive.root() / "Serato";
+  {
+    const auto first = StateLock::take(serato_dir, LockUse::write, no_wait());
+    ASSERT_TRUE(first.ok() && first->held());
+    EXPECT_FALSE(StateLock::take(serato_dir, LockUse::read, no_wait()).ok());
+  }
+  using At = orvale_test::FaultDrive::At;
+  for (const At at : {At::open, At::look_up}) {
+    drive.fail({{at, "Serato", EIO}});
+    const auto lock = StateLock::take(serato_dir, LockUse::write, no_wait());
+    ASSERT_FALSE(lock.ok()) << static_cast<int>(at);
+    EXPECT_EQ(lock.error().message, "Não foi possível abrir a pasta do Serato '" +
+                                        serato_dir.string() +
+                                        "': " + orvale_app_lib::errno_text(EIO));
   }
 }
 
