@@ -14,3 +14,16 @@ if(TARGET test_download AND ORVALE_XVFB_RUN AND NOT ORVALE_SANITIZE)
            COMMAND ${ORVALE_XVFB_RUN} -a $<TARGET_FILE:test_download>
                    --gtest_filter=ProgramEnd.ATerminationSignal*)
 endif()
+# A window closed mid-sync, and a second start of the program.
+foreach(suite test_shell test_platform)
+  if(TARGET ${suite})
+    add_dependencies(${suite} lifecycle_victim)
+    target_compile_definitions(${suite} PRIVATE
+      ORVALE_LIFECYCLE_VICTIM="$<TARGET_FILE:lifecycle_victim>")
+  endif()
+endforeach()
+if(TARGET test_platform AND ORVALE_XVFB_RUN AND NOT ORVALE_SANITIZE)
+  add_test(NAME SingleInstance.UnderAVirtualDisplay
+           COMMAND ${ORVALE_XVFB_RUN} -a $<TARGET_FILE:test_platform>
+                   --gtest_filter=SingleInstance.*)
+endif()

@@ -36,12 +36,21 @@ Result<sync::engine::SyncSummary> plan_and_apply(const shell::AppHandle& app,
 
 }  // namespace
 
-Result<sync::engine::SyncPlan> preview_sync(const SyncRequest& request) {
+Result<sync::engine::SyncPlan> preview_sync(const SyncRequest& request,
+                                            const serato::LockWait& wait) {
+  // Read while another program writes, the state files would not yet list
+  // the crates it has written, and the preview would call them adopted.
+  ORVALE_ASSIGN(const auto lock,
+                serato::StateLock::take(request.serato_library_path, serato::LockUse::read, wait));
   return sync::engine::plan_sync(options_of(request));
 }
 
-Result<sync::engine::SyncSummary> run_sync(const shell::AppHandle& app,
-                                           const SyncRequest& request) {
+Result<sync::engine::SyncSummary> run_sync(const shell::AppHandle& app, const SyncRequest& request,
+                                           const serato::LockWait& wait) {
+  // Held from the plan's reading of the state files to their saving, so no
+  // other program's reference or move comes in between and is saved over.
+  ORVALE_ASSIGN(const auto lock,
+                serato::StateLock::take(request.serato_library_path, serato::LockUse::write, wait));
   // The drive may be unplugged as soon as the page reads "done".
   fs::DriveFlush flush;
   // A rename in letter case that a kill left under its hidden middle name is
@@ -54,7 +63,10 @@ Result<sync::engine::SyncSummary> run_sync(const shell::AppHandle& app,
 }
 
 Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& app,
-                                                      const ApplyCrateChangesRequest& request) {
+                                                      const ApplyCrateChangesRequest& request,
+                                                      const serato::LockWait& wait) {
+  ORVALE_ASSIGN(const auto lock, serato::StateLock::take(request.sync.serato_library_path,
+                                                         serato::LockUse::write, wait));
   fs::DriveFlush flush;
   // The additions are recorded with the moves, so those of moves made survive a later failure.
   ORVALE_TRY(sync::reorganize::apply_reorganization(request.sync.music_library_path,

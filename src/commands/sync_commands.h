@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "serato/state_lock.h"
 #include "shell/app_handle.h"
 #include "sync/reorganize.h"
 #include "sync/sync_plan.h"
@@ -37,10 +38,15 @@ struct SyncProgressPayload {
   std::optional<std::string> file_name;
 };
 
-Result<sync::engine::SyncPlan> preview_sync(const SyncRequest& request);
-Result<sync::engine::SyncSummary> run_sync(const shell::AppHandle& app, const SyncRequest& request);
+// Each holds the Serato folder (serato::StateLock) from its first read of the
+// state files to its last write, waiting for another program's hold as `wait` says.
+Result<sync::engine::SyncPlan> preview_sync(const SyncRequest& request,
+                                            const serato::LockWait& wait = {});
+Result<sync::engine::SyncSummary> run_sync(const shell::AppHandle& app, const SyncRequest& request,
+                                           const serato::LockWait& wait = {});
 Result<sync::engine::SyncSummary> apply_crate_changes(const shell::AppHandle& app,
-                                                      const ApplyCrateChangesRequest& request);
+                                                      const ApplyCrateChangesRequest& request,
+                                                      const serato::LockWait& wait = {});
 
 // Starts the detached upload of the plan's synced tracks once a sync has been
 // applied; its outcome never reaches the command's answer.

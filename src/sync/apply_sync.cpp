@@ -13,6 +13,7 @@
 #include "serato/manifest.h"
 #include "sync/backup.h"
 #include "sync/engine.h"
+#include "sync/sync_control.h"
 #include "text/utf8_lossy.h"
 
 namespace orvale_app_lib::sync::engine {
@@ -59,6 +60,13 @@ std::string refused_name_reason(int error, const std::string& name) {
            "aceita.";
   return "O sistema de arquivos da unidade recusou o nome do arquivo da playlist.";
 }
+
+// The page that asked is closing with the program: no one reads these.
+constexpr const char* kClosingBeforeStart =
+    "A sincronização não começou porque o programa está sendo fechado.";
+constexpr const char* kStoppedByClose =
+    "A sincronização parou porque o programa foi fechado; as playlists gravadas até aqui ficaram "
+    "registradas.";
 
 constexpr const char* kNotACrateFile =
     "Já existe em Subcrates algo com esse nome que não é um arquivo de playlist.";
@@ -186,6 +194,9 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
 
 Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
                                const SyncProgress& progress, PlanReadings read) {
+  // A closing program waits for this run to stop at a crate and record what it wrote.
+  const auto running = SyncControl::process().begin();
+  if (!running) return AppError(kClosingBeforeStart);
   ORVALE_TRY(validate_paths(options));
   // A music folder whose drive went since the scan plans crates emptied or
   // removed for folders that are still on that drive.
@@ -217,7 +228,12 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
     if (change.kind != CrateChangeKind::unchanged) selected.push_back(&change);
   remove_old_spellings_first(selected);
 
+  bool stopped = false;
   for (std::size_t i = 0; i < selected.size(); ++i) {
+    if (SyncControl::process().stop_requested()) {
+      stopped = true;
+      break;
+    }
     const CrateChange& change = *selected[i];
     if (progress) progress(i + 1, selected.size(), progress_message(change), change.file_name);
     ORVALE_TRY(run.apply(change));
@@ -228,6 +244,7 @@ Result<SyncSummary> apply_sync(const SyncOptions& options, const SyncPlan& plan,
     ORVALE_TRY(serato::manifest::save(run.serato_folder, run.manifest));
     ORVALE_TRY(serato::crate_references::save(run.serato_folder, run.references));
   }
+  if (stopped) return AppError(kStoppedByClose);
 
   SyncSummary summary = std::move(run.summary);
   if (options.sort_alphabetically) {

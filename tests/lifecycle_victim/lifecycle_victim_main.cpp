@@ -11,17 +11,33 @@
 //                                 handling; it prints "daemon <pid>" once
 //                                 the window's loop runs and ends as the
 //                                 program would.
+//   close-mid-sync <music> <serato> <n>
+//                                 runs a sync off the main thread, as the
+//                                 program's serial commands run, and at its
+//                                 n-th crate closes as the window does: the
+//                                 run-event handling, then the process's end.
+//                                 Prints "closed" in between.
+//   single <application id>       runs a window under that id; once its loop
+//                                 runs it hides the window and prints
+//                                 "hidden", and prints "shown" when the
+//                                 window is shown again. A second start under
+//                                 the same id in the same session ends at once.
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "commands/sync_commands.h"
 #include "download/slskd/slskd_state.h"
 #include "download/youtube/fetch_metadata.h"
 #include "platform/linux/gtk_desktop_app.h"
+#include "shell/process_end.h"
 #include "shell/run_event.h"
 #include "support/test_support.h"
+#include "sync/sync_control.h"
 
 namespace slskd = orvale_app_lib::download::slskd;
 
@@ -90,12 +106,92 @@ int run_window(const std::filesystem::path& config_dir, int port) {
   });
 }
 
+// Pauses the sync at its n-th crate until the close has asked it to stop, so
+// the close lands in the middle of the run, never after its end.
+class ClosingApp : public orvale_test::FakeAppHandle {
+ public:
+  explicit ClosingApp(int at) : at_(at) {}
+  void emit(const std::string& event, const nlohmann::ordered_json& payload) const override {
+    if (event != "sync-progress" || payload.value("current", 0) != at_) return;
+    {
+      std::lock_guard lock(mu_);
+      reached_ = true;
+    }
+    reached_changed_.notify_all();
+    while (!orvale_app_lib::sync::engine::SyncControl::process().stop_requested())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void wait_reached() const {
+    std::unique_lock lock(mu_);
+    reached_changed_.wait(lock, [this] { return reached_; });
+  }
+
+ private:
+  int at_;
+  mutable std::mutex mu_;
+  mutable std::condition_variable reached_changed_;
+  mutable bool reached_ = false;
+};
+
+int close_mid_sync(const std::string& music, const std::string& serato, int at) {
+  static ClosingApp app(at);
+  std::thread([music, serato] {
+    const auto summary = orvale_app_lib::commands::run_sync(app, {music, serato, false});
+    if (summary) std::printf("finished\n");
+    std::fflush(stdout);
+  }).detach();
+  app.wait_reached();
+  orvale_app_lib::on_run_event(app, orvale_app_lib::platform::RunEvent::window_close_requested);
+  std::printf("closed\n");
+  orvale_app_lib::shell::end_process(0);
+}
+
+int run_single(const std::string& id) {
+  namespace pl = orvale_app_lib::platform;
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "no display\n");
+    return 3;
+  }
+  orvale_app_lib::context::AppContext ctx;
+  ctx.identifier = id;
+  ctx.window.label = "main";
+  ctx.window.title = "Orvale";
+  ctx.window.width = 200;
+  ctx.window.height = 150;
+  pl::GtkDesktopApp app(
+      std::move(ctx), {}, [](auto, const auto&) { return false; }, false);
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+          if (!gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+          gtk_widget_hide(GTK_WIDGET(w->data));
+          g_signal_connect(w->data, "show", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                             std::printf("shown\n");
+                             std::fflush(stdout);
+                           }),
+                           nullptr);
+        }
+        g_list_free(windows);
+        std::printf("hidden\n");
+        std::fflush(stdout);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  return app.run([](const orvale_app_lib::shell::AppHandle& h, pl::RunEvent event) {
+    orvale_app_lib::on_run_event(h, event);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "slskd" && argc == 4) return connect_daemon(argv[2], std::stoi(argv[3]));
   if (mode == "window" && argc == 4) return run_window(argv[2], std::stoi(argv[3]));
+  if (mode == "close-mid-sync" && argc == 5)
+    return close_mid_sync(argv[2], argv[3], std::stoi(argv[4]));
+  if (mode == "single" && argc == 3) return run_single(argv[2]);
   if (mode == "yt-dlp" && argc == 3) {
     orvale_test::FakeAppHandle app;
     app.executable_dir_ = argv[2];
@@ -104,6 +200,7 @@ int main(int argc, char** argv) {
     for (;;) ::pause();
   }
   std::fprintf(stderr,
-               "usage: lifecycle_victim slskd|window <config folder> <port> | yt-dlp <folder>\n");
+               "usage: lifecycle_victim slskd|window <config folder> <port> | yt-dlp <folder> | "
+               "close-mid-sync <music> <serato> <n> | single <application id>\n");
   return 2;
 }

@@ -112,7 +112,38 @@ GtkDesktopApp::GtkDesktopApp(context::AppContext ctx, EnabledServices services,
       automation_(automation),
       event_interval_(event_interval) {}
 
-GtkDesktopApp::~GtkDesktopApp() = default;
+GtkDesktopApp::~GtkDesktopApp() {
+  if (application_) g_object_unref(application_);
+}
+
+// One program per user session, as GTK applications are: a second start
+// brings the first one's window forward and ends, so that two windows never
+// sync and edit one library in between each other. A program under
+// automation belongs to its driver and stands alone.
+bool GtkDesktopApp::hand_over_to_running() {
+  if (automation_ || !g_application_id_is_valid(context_.identifier.c_str())) return false;
+  application_ = gtk_application_new(context_.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  GError* error = nullptr;
+  // Without a session bus GLib registers the program alone; a refused name
+  // leaves it alone as well rather than without a window.
+  if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
+    g_clear_error(&error);
+    return false;
+  }
+  if (!g_application_get_is_remote(G_APPLICATION(application_))) {
+    g_signal_connect(application_, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                       auto* app = static_cast<GtkDesktopApp*>(data);
+                       if (app->window_) gtk_window_present(GTK_WINDOW(app->window_));
+                     }),
+                     this);
+    return false;
+  }
+  g_application_activate(G_APPLICATION(application_));
+  // The call is sent from a queue: it must leave before the process does.
+  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_)))
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  return true;
+}
 
 void GtkDesktopApp::create_window() {
   // WebKit's media player only loads schemes it is told of; its web processes
@@ -253,6 +284,7 @@ void GtkDesktopApp::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoin
 
 int GtkDesktopApp::run(RunEventHandler on_run_event) {
   on_run_event_ = std::move(on_run_event);
+  if (hand_over_to_running()) return 0;
   create_window();
   // A termination signal ends the application as its own exit does: the
   // loop ends, and the exit event stops the daemon and waits for it. The

@@ -71,6 +71,7 @@ class GtkDesktopApp final : public DesktopApp {
     kept_answers_.drop_before(first_answer_of_page_);
   }
   void create_window();
+  bool hand_over_to_running();
   void load_start_page();
   // The page stopped and its reloads ran out: the window says so, and the
   // user tries again or closes it.
@@ -101,6 +102,7 @@ class GtkDesktopApp final : public DesktopApp {
   int reloads_unfinished_ = 0;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
+  GtkApplication* application_ = nullptr;
   // Holds the view, and the message shown in its place once it stopped.
   GtkWidget* stack_ = nullptr;
   GtkWidget* stopped_page_ = nullptr;
