@@ -65,7 +65,8 @@ Result<LookUp> LookUp::or_error() const {
 AppError LookUp::cause() const { return AppError::from_errno(error_); }
 
 LookUp look_up(const std::filesystem::path& path, Links links) {
-  return answer(AT_FDCWD, path.empty() ? std::filesystem::path(".") : path, path, links);
+  // An empty path names nothing, as the system says: never the working folder.
+  return answer(AT_FDCWD, path, path, links);
 }
 
 LookUp look_up_at(int folder_fd, const std::filesystem::path& relative, Links links) {

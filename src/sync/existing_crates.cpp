@@ -36,7 +36,8 @@ Result<ExistingCrates::Found> ExistingCrates::find(const std::string& file_name)
       ::openat(folder_->fd(), file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) {
     // Unreadable, or nothing there: only a look-up tells which.
-    ORVALE_ASSIGN(const fs::LookUp found, fs::look_up_at(folder_->fd(), file_name).or_error());
+    const fs::LookUp found = fs::look_up_at(folder_->fd(), file_name);
+    if (found.failed()) return fs::unreadable(folder_->path() / file_name, found.error());
     return Found{found.kind() == fs::Kind::file, false};
   }
   ORVALE_ASSIGN(const fs::LookUp found,
