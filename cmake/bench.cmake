@@ -28,16 +28,18 @@ target_link_libraries(bench_page_painting PRIVATE PkgConfig::GTK)
 # bench/preview_sync_memory_window.mjs to measure beside the program itself.
 # Its own answer_goes_in_script comes before the platform library's, whose
 # object holding that one function is then never linked in.
-set(ORVALE_SCRIPT_ANSWERS_DIR ${PROJECT_BINARY_DIR}/bench-script-answers)
-add_executable(orvale_script_answers ${PROJECT_SOURCE_DIR}/src/main.cpp ${ORVALE_ASSETS_CPP}
-  ${PROJECT_SOURCE_DIR}/bench/every_answer_in_script.cpp)
-target_include_directories(orvale_script_answers PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvale_script_answers PRIVATE orvale_shell orvale_context orvale_platform orvale_commands)
-set_target_properties(orvale_script_answers PROPERTIES OUTPUT_NAME orvale
-  RUNTIME_OUTPUT_DIRECTORY ${ORVALE_SCRIPT_ANSWERS_DIR})
-add_dependencies(orvale_script_answers orvale_web_extension)
-add_custom_command(TARGET orvale_script_answers POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVALE_SCRIPT_ANSWERS_DIR}/web-extensions
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:orvale_web_extension>
-          ${ORVALE_SCRIPT_ANSWERS_DIR}/web-extensions/
-  VERBATIM)
+if(ORVALE_BUILD_APP)
+  set(ORVALE_SCRIPT_ANSWERS_DIR ${PROJECT_BINARY_DIR}/bench-script-answers)
+  add_executable(orvale_script_answers ${PROJECT_SOURCE_DIR}/src/main.cpp ${ORVALE_ASSETS_CPP}
+    ${PROJECT_SOURCE_DIR}/bench/every_answer_in_script.cpp)
+  target_include_directories(orvale_script_answers PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(orvale_script_answers PRIVATE orvale_shell orvale_context orvale_platform orvale_commands)
+  set_target_properties(orvale_script_answers PROPERTIES OUTPUT_NAME orvale
+    RUNTIME_OUTPUT_DIRECTORY ${ORVALE_SCRIPT_ANSWERS_DIR})
+  add_dependencies(orvale_script_answers orvale_web_extension)
+  add_custom_command(TARGET orvale_script_answers POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVALE_SCRIPT_ANSWERS_DIR}/web-extensions
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:orvale_web_extension>
+            ${ORVALE_SCRIPT_ANSWERS_DIR}/web-extensions/
+    VERBATIM)
+endif()
