@@ -85,6 +85,8 @@ describe("keeping a shown element in sight", () => {
     fireEvent.scroll(area);  // still in sight
     expect(scrolls).not.toHaveBeenCalled();
     top = 150;  // WebKit scrolled a field back into view
+    fireEvent.scroll(document.body.appendChild(document.createElement("div")));  // another box
+    expect(scrolls).not.toHaveBeenCalled();
     fireEvent.scroll(area);
     expect(scrolls).toHaveBeenCalledTimes(1);
 

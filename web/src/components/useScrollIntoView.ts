@@ -28,6 +28,8 @@ function keepInSight(element: Element): () => void {
   stopKeeping?.();
   const keep = (event: Event) => {
     if (!element.isConnected) return stop();
+    // Only a scroll of a box that holds the element moves it.
+    if (event.target instanceof Element && !event.target.contains(element)) return;
     if (!within(element, event.target)) element.scrollIntoView({ block: "nearest" });
   };
   const stop = () => {
