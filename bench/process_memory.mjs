@@ -3,9 +3,9 @@ import fs from "node:fs";
 import { pidsRunning, webProcessesOf } from "../tests/window/processes.mjs";
 import { binary } from "../tests/window/webdriver.mjs";
 
-// The program itself and the web process it started for the window.
-export function programPids() {
-  const [program] = pidsRunning(binary);
+// The program itself (run from `executable`) and the web process it started for the window.
+export function programPids(executable = binary) {
+  const [program] = pidsRunning(executable);
   if (!program) throw new Error("the program is not running");
   return { program, web: webProcessesOf(program)[0] };
 }

@@ -2,7 +2,6 @@
 
 #include <taglib/aifffile.h>
 #include <taglib/apetag.h>
-#include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
@@ -13,6 +12,8 @@
 #include <taglib/tag.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
+
+#include "audio_tags/open_by_contents.h"
 
 namespace orvale_app_lib::audio_tags {
 
@@ -88,8 +89,8 @@ std::optional<std::string> item_text(TagLib::Tag* tag, Item item) {
 }  // namespace
 
 std::optional<AudioTags> read_audio_tags(const std::string& path) {
-  TagLib::FileRef ref(path.c_str(), true, TagLib::AudioProperties::Average);
-  TagLib::File* file = ref.file();
+  const OpenedFile opened = open_by_contents(path);
+  TagLib::File* file = opened.ref.file();
   if (!file || !file->isValid()) return std::nullopt;
 
   AudioTags out;

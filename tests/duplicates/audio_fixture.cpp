@@ -111,4 +111,50 @@ void write_tagged_wav(const std::filesystem::path& path, const std::string& arti
   }
 }
 
+namespace {
+
+void put_be(std::string& s, std::uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void put_flac_block(std::string& s, int type, bool last, const std::string& body) {
+  s.push_back(static_cast<char>((last ? 0x80 : 0) | type));
+  put_be(s, body.size(), 3);
+  s += body;
+}
+
+}  // namespace
+
+void write_flac_holding_mpeg_frames(const std::filesystem::path& path, const std::string& artist,
+                                    const std::string& title, int seconds) {
+  std::string info;
+  put_be(info, 4096, 2);  // least and greatest block size
+  put_be(info, 4096, 2);
+  put_be(info, 0, 3);  // frame sizes unknown
+  put_be(info, 0, 3);
+  // 20 bits of sample rate, 3 of channels less one (mono), 5 of bits per
+  // sample less one (16), 36 of total samples.
+  const std::uint64_t samples = std::uint64_t(kRate) * std::uint64_t(seconds);
+  put_be(
+      info,
+      (std::uint64_t(kRate) << 44) | (std::uint64_t(0) << 41) | (std::uint64_t(15) << 36) | samples,
+      8);
+  info.append(16, '\0');  // no MD5
+
+  std::string comment;
+  const std::string vendor = "fixture";
+  put_le(comment, static_cast<std::uint32_t>(vendor.size()), 4);
+  comment += vendor;
+  put_le(comment, 2, 4);
+  for (const std::string& item : {"ARTIST=" + artist, "TITLE=" + title}) {
+    put_le(comment, static_cast<std::uint32_t>(item.size()), 4);
+    comment += item;
+  }
+
+  std::string flac = "fLaC";
+  put_flac_block(flac, 0, false, info);
+  put_flac_block(flac, 4, true, comment);
+  write_bytes(path, flac + mp3_bytes(1));
+}
+
 }  // namespace orvale_test

@@ -19,4 +19,11 @@ void write_mp3(const std::filesystem::path& path, std::optional<std::string> art
 void write_tagged_wav(const std::filesystem::path& path, const std::string& artist,
                       const std::string& title, int seconds = 1);
 
+// Writes a FLAC of `seconds` seconds (as its stream information states) with
+// a Vorbis comment naming the artist and title. Its audio is a short MP3's
+// frames, as a real FLAC's compressed audio can hold what reads as MPEG
+// frames: a reader that trusts a ".mp3" name finds an MP3 in it.
+void write_flac_holding_mpeg_frames(const std::filesystem::path& path, const std::string& artist,
+                                    const std::string& title, int seconds);
+
 }  // namespace orvale_test

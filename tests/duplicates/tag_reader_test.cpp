@@ -47,6 +47,22 @@ TEST(ReadTags, UsesThePrimaryTagWithoutMixingInOthers) {
   EXPECT_EQ(tags->title, "V1 Title");
 }
 
+// The player plays a FLAC named .mp3 as FLAC; its row must read the same file.
+TEST(ReadTags, ReadsAFileByWhatItHoldsNotByItsName) {
+  TempDir dir;
+  orvale_test::write_flac_holding_mpeg_frames(dir / "flac.mp3", "Artista", "Faixa", 60);
+  auto tags = dups::read_tags((dir / "flac.mp3").string());
+  ASSERT_TRUE(tags);
+  EXPECT_EQ(tags->artist, "Artista");
+  EXPECT_EQ(tags->title, "Faixa");
+  EXPECT_EQ(tags->duration_secs, 60u);
+
+  orvale_test::write_mp3(dir / "mp3.wav", "Artista", "Faixa", std::nullopt, 3);
+  tags = dups::read_tags((dir / "mp3.wav").string());
+  ASSERT_TRUE(tags);
+  EXPECT_EQ(tags->duration_secs, 3u);
+}
+
 TEST(ReadTags, GivesNothingForUntaggedBlankOrUnreadableFiles) {
   TempDir dir;
   orvale_test::write_mp3(dir / "none.mp3", std::nullopt, std::nullopt);

@@ -2,7 +2,9 @@
 // start-up gate walked by Tab and Enter, each view taking the keyboard from
 // the button that led to it; Shift+Tab after a mouse click on a button; the
 // results that replace a busy button taking its place; Enter in the link
-// fields and the Soulseek password; a disconnect that says so; a saved profile.
+// fields and the Soulseek password; a refused link's message in sight; Shift+Tab
+// back over the Soulseek buttons past the closed advanced settings; a disconnect
+// that says so; a saved profile.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -11,7 +13,7 @@ import path from "node:path";
 import { installFakeBrowser, root, startApp, startStandin, testAppBinary } from "./webdriver.mjs";
 import { configDir, gateView, openRoute } from "./flows.mjs";
 import { holdPort, writeMp3 } from "./fixtures.mjs";
-import { clickOn, focused, pressKeysSeen, tabTo, typeKeys, waitForFocus } from "./keyboard.mjs";
+import { clickOn, focused, pressKeysSeen, resizeWindow, tabTo, typeKeys, waitForFocus } from "./keyboard.mjs";
 
 const place = path.join(process.env.HOME, "keyboard-focus");
 const music = path.join(place, "Música");
@@ -102,6 +104,52 @@ test("Shift+Tab goes back from a button clicked with the mouse, after its work t
   assert.equal((await focused(app)).text, "Preview");
 });
 
+// The whole of `css`'s first element lies within the content area's view.
+const inSight = (css) =>
+  app.execute(
+    `const el = document.querySelector(arguments[0]);
+     if (!el) return null;
+     const r = el.getBoundingClientRect();
+     const area = document.querySelector(".app-content").getBoundingClientRect();
+     return r.top >= area.top && r.bottom <= area.bottom;`,
+    [css],
+  );
+
+test("a link that is not YouTube's, refused from Enter, shows its message in sight", async () => {
+  await openRoute(app, "Downloads");
+  await app.waitForScreen("Baixar músicas");
+  // A window too short for the field and the message below both sections.
+  const { width, height } = await app.execute("return { width: window.innerWidth, height: window.innerHeight }");
+  await resizeWindow(app, width, 360);
+  await tabTo(app, (now) => now.tag === "INPUT");
+  assert.ok(await app.execute("return document.activeElement.placeholder?.includes('youtube')"));
+  typeKeys("https://vimeo.com/76979871");
+  await pressKeysSeen(app, "Return");
+  await app.waitForText("O link informado não parece ser um link do YouTube.");
+  await app.waitFor(() => inSight(".banner-error"), { what: "the message in sight" });
+  // WebKit scrolls the field back into view some frames after it comes back
+  // into use: the message stays in sight over the next 30 frames.
+  const stayed = await app.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const area = document.querySelector(".app-content");
+     let frames = 0;
+     const look = () => {
+       const r = document.querySelector(".banner-error").getBoundingClientRect();
+       const box = area.getBoundingClientRect();
+       if (r.top < box.top || r.bottom > box.bottom) return done({ frames, top: area.scrollTop });
+       if (++frames === 30) return done(true);
+       requestAnimationFrame(look);
+     };
+     requestAnimationFrame(look);`,
+  );
+  assert.equal(stayed, true, `the message went out of sight: ${JSON.stringify(stayed)}`);
+  await app.saveScreenshot("keyboard-focus-youtube-refused", "Baixar músicas");
+  await resizeWindow(app, width, height);
+  assert.ok(await app.execute("return document.activeElement.placeholder?.includes('youtube')"), "the field keeps the keyboard");
+  await pressKeysSeen(app, "ctrl+a", "BackSpace");
+  await app.waitFor(() => app.execute("return document.activeElement.value === ''"), { what: "the emptied link field" });
+});
+
 test("a YouTube link analysed and downloaded from the keyboard: Enter, then the result holds the keyboard", async () => {
   await openRoute(app, "Downloads");
   await app.waitForScreen("Baixar músicas");
@@ -161,6 +209,36 @@ test("Enter in the Soulseek password connects, and a disconnect says so", async 
   assert.equal(shown, true, "the word sits under the buttons");
   assert.equal((await focused(app)).text, "Desconectar");
   await app.saveScreenshot("keyboard-focus-disconnected", "Integrações");
+});
+
+// Shift+Tab from "Desconectar" back to the user field, each press moving the
+// keyboard: the closed advanced settings hold fields that cannot take it.
+async function shiftTabBackToTheUser() {
+  await tabTo(app, "Desconectar");
+  const seen = ["Desconectar"];
+  for (let i = 0; i < 12; i++) {
+    const before = await app.execute("return document.activeElement.outerHTML");
+    await pressKeysSeen(app, "shift+Tab");
+    const now = await focused(app);
+    seen.push(now.text || now.tag);
+    assert.equal(now.page, false, seen.join(" ← "));
+    assert.notEqual(await app.execute("return document.activeElement.outerHTML"), before, `Shift+Tab stuck: ${seen.join(" ← ")}`);
+    if (await app.execute("return document.activeElement.placeholder === 'Usuário do Soulseek'")) return seen;
+  }
+  throw new Error(`Shift+Tab never reached the user field: ${seen.join(" ← ")}`);
+}
+
+test("Shift+Tab goes back over the Soulseek buttons past the closed advanced settings", async () => {
+  await openRoute(app, "Integrações");
+  await app.waitForScreen("Integrações");
+  const seen = await shiftTabBackToTheUser();
+  assert.deepEqual(seen.slice(0, 4), ["Desconectar", "Testar conexão", "Conectar", "Configurações avançadas"]);
+  // With no user "Conectar" is out of use, and "Testar conexão" goes back to the settings.
+  await pressKeysSeen(app, "ctrl+a", "BackSpace");
+  await app.waitFor(() => app.execute("return document.activeElement.value === ''"), { what: "the emptied user field" });
+  const empty = await shiftTabBackToTheUser();
+  assert.deepEqual(empty.slice(0, 3), ["Desconectar", "Testar conexão", "Configurações avançadas"]);
+  await app.saveScreenshot("keyboard-focus-shift-tab-integrations", "Integrações");
 });
 
 test("a saved profile gives the keyboard back to its button", async () => {

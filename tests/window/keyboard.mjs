@@ -35,6 +35,14 @@ export async function pressKeysSeen(app, ...keys) {
   });
 }
 
+// The window's size, as the user drags it; answers once the page has the new height.
+export async function resizeWindow(app, width, height) {
+  execFileSync("xdotool", ["windowsize", "--sync", mainWindow(), String(width), String(height)], { stdio: "pipe" });
+  await app.waitFor(() => app.execute("return window.innerHeight === arguments[0]", [height]), {
+    what: `the window ${width}×${height}`,
+  });
+}
+
 // Text typed on the keyboard into whatever holds the focus.
 export function typeKeys(text) {
   const win = mainWindow();

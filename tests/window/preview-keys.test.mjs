@@ -1,5 +1,6 @@
 // The duplicates screen's preview from the keyboard in the real window: End
-// goes to the last seconds and playing on, a track that played to its end
+// goes to the last seconds and playing on, Space plays and pauses and Page
+// Up/Down step a tenth of the track with the screen standing still, a track that played to its end
 // seeks again with the slider reading where it is, a preview whose twin is
 // trashed keeps its controls at the foot of the view until it ends, and a
 // file the web view cannot play says so beside its row.
@@ -108,6 +109,41 @@ test("End goes to the last seconds, and a track played to its end seeks again, s
   assert.equal(on.shown, "0:05 de 5:00");
   await pressKeysSeen(app, "Home");
   await waitForState((s) => !s.seeking && s.at < 0.5 && s.shown === "0:00 de 5:00", "Home after the end");
+});
+
+test("on the slider Space plays and pauses and Page Up/Down step a tenth, and the screen stands still", async () => {
+  await playFromKeyboard(long("um"));
+  await waitForState((s) => !s.paused && s.at > 0.3, "the preview to play");
+  await tabTo(app, "Posição da prévia");
+  const view = () =>
+    app.execute(`
+      const area = document.querySelector(".app-content");
+      const r = document.activeElement.getBoundingClientRect();
+      const box = area.getBoundingClientRect();
+      return { top: area.scrollTop, room: area.scrollHeight - area.clientHeight,
+               inSight: r.top >= box.top && r.bottom <= box.bottom };`);
+  const start = await view();
+  assert.ok(start.room - start.top > 200, `the screen has room to scroll down: ${JSON.stringify(start)}`);
+  const standsStill = async (key) => {
+    const now = await view();
+    assert.deepEqual(now, { ...start, inSight: true }, `after ${key}`);
+    assert.equal((await focused(app)).text, "Posição da prévia", `after ${key}`);
+  };
+
+  await pressKeysSeen(app, "space");
+  await waitForState((s) => s.paused, "the pause from Space");
+  await standsStill("Space");
+  await pressKeysSeen(app, "space");
+  await waitForState((s) => !s.paused, "the play from Space");
+  await standsStill("Space again");
+
+  await pressKeysSeen(app, "Home", "Page_Up");
+  await waitForState((s) => !s.seeking && s.at >= 30 && s.at < 34, "a tenth of the way on");
+  await standsStill("Page Up");
+  await pressKeysSeen(app, "Page_Up", "Page_Down", "Page_Down");
+  await waitForState((s) => !s.seeking && s.at < 4, "two tenths back");
+  await standsStill("Page Down");
+  await app.saveScreenshot("preview-keys-page-keys", "Músicas duplicadas");
 });
 
 test("a file that cannot be played says so beside its row", async () => {

@@ -1,8 +1,9 @@
 // The Soulseek connection on the integrations screen, as a new user makes it:
 // the slskd stand-in is installed from the release host stand-in, started and
 // logged in; the connection is tested; disconnecting ends the daemon; a
-// daemon that was killed shows as not connected; and a daemon still running
-// when the window closes does not outlive the program.
+// daemon that was killed shows as not connected; a connect from Enter in the
+// password field leaves the keyboard on its outcome, ringed; and a daemon
+// still running when the window closes does not outlive the program.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -10,6 +11,7 @@ import path from "node:path";
 import { installFakeBrowser, startApp, startReleaseHost, startStandin } from "./webdriver.mjs";
 import { configDir, openRoute, reachReady, readConfig } from "./flows.mjs";
 import { pidsRunning } from "./processes.mjs";
+import { focused, pressKeysSeen, tabTo, typeKeys, waitForFocus } from "./keyboard.mjs";
 
 const password = "senha-do-teste-1";
 let standin;
@@ -102,6 +104,32 @@ test("a daemon that has ended shows as not connected", async () => {
   await app.saveScreenshot("integrations-soulseek-daemon-ended");
   // As the next user finds it: disconnected, the password asked for again.
   await app.clickButton("Desconectar");
+  await app.waitFor(async () => (await app.find("xpath", "//input[@type='password']")).length === 1, {
+    what: "the password field",
+  });
+});
+
+test("a connect from Enter in the password field leaves the keyboard on its outcome, ringed", async () => {
+  // From "Desconectar" back to the empty password field, by keyboard.
+  await tabTo(app, (now) => now.tag === "INPUT" && now.text === "", { back: true });
+  assert.equal(await app.execute("return document.activeElement.type"), "password");
+  typeKeys(password);
+  await pressKeysSeen(app, "Return");
+  await app.waitForText("Conectado à rede Soulseek.");
+  await app.waitFor(async () => (await app.bodyText()).includes("Configurada ✓"), { what: "the stored password" });
+  // The field went with the stored password; the outcome holds the keyboard in its place.
+  await waitForFocus(app, (now) => !now.page, "the connect's outcome");
+  const held = await app.execute(`
+    const el = document.activeElement;
+    return { outcome: el.classList.contains("connect-outcome"), ringed: el.matches(":focus-visible"),
+             outline: getComputedStyle(el).outlineStyle,
+             says: el.innerText.includes("Conectado à rede Soulseek.") };`);
+  assert.deepEqual(held, { outcome: true, ringed: true, outline: "solid", says: true });
+  await app.saveScreenshot("integrations-soulseek-connected-from-enter", "Integrações");
+  // The next Shift+Tab goes back from there, to the buttons above it.
+  await pressKeysSeen(app, "shift+Tab");
+  assert.equal((await focused(app)).text, "Desconectar");
+  await pressKeysSeen(app, "Return");
   await app.waitFor(async () => (await app.find("xpath", "//input[@type='password']")).length === 1, {
     what: "the password field",
   });

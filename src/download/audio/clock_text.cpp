@@ -5,14 +5,15 @@
 namespace orvale_app_lib::download::audio {
 
 std::string clock_text(std::chrono::milliseconds length) {
-  const auto total = std::chrono::duration_cast<std::chrono::seconds>(length).count();
+  // To the nearest second, halves up, as the page shows a track's length:
+  // the same track must read the same in the list and in its row.
+  const long long total = (length.count() + 500) / 1000;
   char text[32];
   if (total >= 3600)
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(total / 3600),
-                  static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
   else
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(total / 60),
-                  static_cast<long long>(total % 60));
+    std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
   return text;
 }
 

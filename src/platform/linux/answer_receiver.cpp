@@ -74,18 +74,6 @@ constexpr const char* kReceiver = R"js((() => {
     }
   };
   Object.defineProperty(window, "__orvale_answer", { value: answer });
-  // A large answer is kept by the shell for the page to fetch, once
-  // (kKeptAnswerPath): as a script it would stay in the code cache.
-  Object.defineProperty(window, "__orvale_answer_kept", {
-    value(id) {
-      fetch("/answers/" + id, { cache: "no-store" })
-        .then((r) => (r.ok ? r.text() : Promise.reject(new Error("status " + r.status))))
-        .then(
-          (text) => answer(id, text),
-          (e) => answer(id, JSON.stringify({ ok: false, error: "A resposta não chegou à página: " + e.message })),
-        );
-    },
-  });
   // What is held, for whoever looks into a long-running page.
   Object.defineProperty(window, "__orvale_answers_held", {
     value: () => ({ waiting: waiting.size, early: early.size, numbering }),

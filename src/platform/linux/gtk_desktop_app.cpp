@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/json_write.h"
+#include "platform/linux/answer_argument.h"
 #include "platform/linux/answer_receiver.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/page_guard.h"
@@ -415,18 +416,11 @@ void GtkDesktopApp::flush_events() const {
 }
 
 void GtkDesktopApp::deliver_answer(std::uint64_t id, std::string json) const {
-  // Above this an answer waits for the page to fetch it (AnswerStore).
-  constexpr std::size_t kLargestScriptAnswer = 256 * 1024;
   // Progress emitted before the answer reaches the page before it.
   flush_events();
   if (!view_ || id < first_answer_of_page_) return;
-  std::string script;
-  if (json.size() > kLargestScriptAnswer) {
-    kept_answers_.keep(id, std::move(json));
-    script = "{const a=window.__orvale_answer_kept;if(a)a(" + std::to_string(id) + ");}";
-  } else {
-    script = shell::answer_script(id, json);
-  }
+  if (!answer_goes_in_script(json.size())) return hand_over_as_argument(view_, id, std::move(json));
+  const std::string script = shell::answer_script(id, json);
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "platform/desktop_shell.h"
-#include "platform/linux/answer_store.h"
 #include "platform/linux/uri_schemes.h"
 #include "shell/event_hub.h"
 #include "shell/event_pacer.h"
@@ -66,10 +65,7 @@ class GtkDesktopApp final : public DesktopApp {
  private:
   // A new page took the view's place, or the view's web process ended: the
   // answers numbered so far had a page that is gone, and are dropped.
-  void page_changed() {
-    first_answer_of_page_ = answers_numbered_ + 1;
-    kept_answers_.drop_before(first_answer_of_page_);
-  }
+  void page_changed() { first_answer_of_page_ = answers_numbered_ + 1; }
   void create_window();
   bool hand_over_to_running();
   void load_start_page();
@@ -93,8 +89,7 @@ class GtkDesktopApp final : public DesktopApp {
   mutable shell::EventPacer pacer_;
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
-  mutable AnswerStore kept_answers_;
-  PageFiles page_files_{&context_.assets, &kept_answers_};
+  PageFiles page_files_{&context_.assets};
   std::uint64_t answers_numbered_ = 0;
   std::uint64_t first_answer_of_page_ = 1;
   // Page loads started again after the web process ended, since the last

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -45,24 +44,10 @@ void finish_bytes(WebKitURISchemeRequest* request, std::string bytes, const char
   g_object_unref(stream);
 }
 
-// The answer goes with the request: the page asks for each once.
-void serve_kept_answer(WebKitURISchemeRequest* request, AnswerStore& answers,
-                       const std::string& number) {
-  char* end = nullptr;
-  const auto id = static_cast<std::uint64_t>(g_ascii_strtoull(number.c_str(), &end, 10));
-  auto json = number.empty() || *end != '\0' ? std::nullopt : answers.take(id);
-  if (!json) return fail(request, G_IO_ERROR_NOT_FOUND, "no answer numbered " + number);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  finish_bytes(request, std::move(*json), "application/json", 200, headers);
-}
-
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   const auto* files = static_cast<const PageFiles*>(data);
   const auto* assets = files->assets;
   std::string key = webkit_uri_scheme_request_get_path(request);
-  if (key.rfind(kKeptAnswerPath, 0) == 0)
-    return serve_kept_answer(request, *files->answers, key.substr(std::strlen(kKeptAnswerPath)));
   if (key.empty() || key == "/") key = "/index.html";
   const context::Asset* asset = assets->find(key);
   auto bytes = asset ? assets->read(key) : std::nullopt;

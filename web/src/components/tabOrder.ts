@@ -15,8 +15,10 @@ function reachable(element: HTMLElement): boolean {
 
 /**
  * Puts the keyboard on the first stop after `widget` (or the last before it),
- * leaving out everything inside it. Answers false when there is none, so the
- * key can keep its default.
+ * leaving out everything inside it. A stop that does not take the focus when
+ * asked is passed by: WebKitGTK lays out the inputs of a closed details block,
+ * so they look reachable, yet refuse it. Answers false when the focus did not
+ * move, so the key can keep its default.
  */
 export function focusBeside(widget: HTMLElement, forward: boolean): boolean {
   const stops = [...document.body.querySelectorAll<HTMLElement>(CANDIDATES)].filter(
@@ -24,7 +26,9 @@ export function focusBeside(widget: HTMLElement, forward: boolean): boolean {
   );
   const follows = (element: HTMLElement) =>
     (widget.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
-  const target = forward ? stops.find(follows) : stops.filter((element) => !follows(element)).at(-1);
-  target?.focus();
-  return target !== undefined;
+  const beside = forward ? stops.filter(follows) : stops.filter((element) => !follows(element)).reverse();
+  return beside.some((element) => {
+    element.focus();
+    return document.activeElement === element;
+  });
 }

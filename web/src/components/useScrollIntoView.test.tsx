@@ -1,4 +1,4 @@
-import { render } from "@testing-library/react";
+import { fireEvent, render } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
 import type { SoulseekConnectProgressPayload } from "../core/types";
 import { ConnectProgressList } from "./ConnectProgressList";
@@ -61,5 +61,53 @@ describe("what a click brings up", () => {
     rerender(<ConnectProgressList items={[phase("a"), phase("b")]} running={false} />);
     const lines = container.querySelectorAll("li");
     expect(scrolls.mock.contexts).toEqual([lines[0], lines[1]]);
+  });
+});
+
+describe("keeping a shown element in sight", () => {
+  // The area spans 0–100; the element lies at `top`, 20 high.
+  function laidOut(element: Element, area: Element, top: () => number) {
+    vi.spyOn(area, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 100, 100));
+    vi.spyOn(element, "getBoundingClientRect").mockImplementation(() => new DOMRect(0, top(), 100, 20));
+  }
+
+  it("brings it back after a scroll the user did not make, until the user moves", () => {
+    const { container } = render(
+      <div className="area">
+        <Notice shown="Recusado." />
+      </div>,
+    );
+    const area = container.querySelector(".area")!;
+    let top = 50;
+    laidOut(area.firstElementChild!, area, () => top);
+    scrolls.mockClear();
+
+    fireEvent.scroll(area);  // still in sight
+    expect(scrolls).not.toHaveBeenCalled();
+    top = 150;  // WebKit scrolled a field back into view
+    fireEvent.scroll(document.body.appendChild(document.createElement("div")));  // another box
+    expect(scrolls).not.toHaveBeenCalled();
+    fireEvent.scroll(area);
+    expect(scrolls).toHaveBeenCalledTimes(1);
+
+    fireEvent.wheel(area);  // the user's own scroll is left alone
+    fireEvent.scroll(area);
+    expect(scrolls).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps only the latest shown element", () => {
+    const { container } = render(
+      <div className="area">
+        <Notice shown="Primeira." />
+        <Notice shown={null} />
+      </div>,
+    );
+    const area = container.querySelector(".area")!;
+    const [first, second] = area.children;
+    laidOut(first, area, () => 150);
+    render(<Notice shown="Segunda." />, { container: second as HTMLElement });
+    scrolls.mockClear();
+    fireEvent.scroll(area);
+    expect(scrolls.mock.contexts).not.toContain(first);
   });
 });

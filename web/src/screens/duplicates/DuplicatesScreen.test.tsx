@@ -288,6 +288,9 @@ describe("audio preview", () => {
       ["{ArrowUp}", 66],
       ["{ArrowLeft}", 56],
       ["{ArrowDown}", 56],
+      // A tenth of the length: ten presses cross any file.
+      ["{PageUp}", 79],
+      ["{PageDown}", 43],
       ["{Home}", 0],
       // The last seconds: a seek to the very end would end the preview.
       ["{End}", 175],
@@ -314,6 +317,38 @@ describe("audio preview", () => {
     media.currentTime = 120;
     fire("seeking");
     expect(slider.getAttribute("aria-valuetext")).toBe("2:00 de 3:00");
+  });
+
+  it("plays and pauses on Space, pages through a long file, and no key it answers scrolls the page", async () => {
+    const { media, seek } = fakeMedia();
+    await scanned();
+    await userEvent.click(play("/m/a/one.mp3"));
+    media.duration = 4 * 3600;
+    media.currentTime = 0;
+    fire("durationchange");
+    const slider = within(rowOf("/m/a/one.mp3")).getByRole("slider");
+    slider.focus();
+
+    await userEvent.keyboard(" ");
+    expect(media.paused).toBe(true);
+    expect(play("/m/a/one.mp3").textContent).toBe("▶");
+    await userEvent.keyboard(" ");
+    expect(media.paused).toBe(false);
+    expect(play("/m/a/one.mp3").textContent).toBe("⏸");
+    expect(document.activeElement).toBe(slider);
+
+    let presses = 0;
+    while (media.currentTime < media.duration && presses < 20) {
+      await userEvent.keyboard("{PageUp}");
+      presses += 1;
+    }
+    expect(presses).toBe(10);
+    expect(seek).toHaveBeenLastCalledWith(4 * 3600);
+
+    // fireEvent answers false when the default (the page's scroll) was cancelled.
+    for (const key of [" ", "PageDown", "PageUp", "ArrowDown", "ArrowUp", "Home", "End"])
+      expect(fireEvent.keyDown(slider, { key }), key).toBe(false);
+    expect(fireEvent.keyDown(slider, { key: "Tab" })).toBe(true);
   });
 
   it("loads a track that played to its end anew, at its start as the slider shows", async () => {

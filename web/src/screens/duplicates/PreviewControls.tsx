@@ -6,6 +6,14 @@ import type { AudioPreviewPlayer } from "./useAudioPreviewPlayer";
 export const SEEK_STEP_SECONDS = 5;
 
 /**
+ * How far Page Up / Page Down move it: a tenth of the length, so ten presses
+ * cross a 4-hour file as they cross a song; never less than an arrow's step.
+ */
+export function pageStepSeconds(duration: number): number {
+  return Math.max(SEEK_STEP_SECONDS, duration / 10);
+}
+
+/**
  * Where End goes: the last seconds, still playing. A seek to the very end
  * ends the element, and WebKit then leaves every later seek unfinished.
  */
@@ -17,19 +25,28 @@ function clickFraction(event: MouseEvent<HTMLDivElement>): number {
   return Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
 }
 
-function SeekBar({ player }: { player: AudioPreviewPlayer }) {
+// Every key the slider answers is kept from the page, which would scroll
+// (Space, the arrows, Page Up/Down, Home, End) and take the slider out of sight.
+function SeekBar({ path, player }: { path: string; player: AudioPreviewPlayer }) {
   const { currentTime, duration } = player.playback;
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    const page = pageStepSeconds(duration);
     const step: Record<string, number> = {
       ArrowLeft: -SEEK_STEP_SECONDS,
       ArrowDown: -SEEK_STEP_SECONDS,
       ArrowRight: SEEK_STEP_SECONDS,
       ArrowUp: SEEK_STEP_SECONDS,
+      PageDown: -page,
+      PageUp: page,
     };
     if (event.key in step) player.seekBy(step[event.key]);
     else if (event.key === "Home") player.seekToTime(0);
     else if (event.key === "End") player.seekToTime(Math.max(0, duration - END_LEAD_SECONDS));
-    else return;
+    // Space plays or pauses, once per press however long it is held.
+    else if (event.key === " ") {
+      if (!event.repeat) player.toggle(path);
+    } else return;
     event.preventDefault();
   };
   return (
@@ -76,7 +93,7 @@ export function PreviewControls({ path, player }: { path: string; player: AudioP
       </button>
       {active && (
         <>
-          <SeekBar player={player} />
+          <SeekBar path={path} player={player} />
           <span className="muted preview-time">
             {`${formatDuration(currentTime)} / ${formatDuration(duration)}`}
           </span>

@@ -1,4 +1,4 @@
-import { useId } from "react";
+import { useId, useRef } from "react";
 import { CheckboxRow } from "../../components/CheckboxRow";
 import { ErrorBanner } from "../../components/ErrorBanner";
 import { FolderField } from "../../components/FolderField";
@@ -8,6 +8,7 @@ import { ConnectProgressList } from "../../core/commands";
 import type { SoulseekConnectProgressPayload } from "../../core/types";
 import type { SoulseekForm } from "./connectRequest";
 import { ActionButton } from "../../components/ActionButton";
+import { useTakeFallenFocus } from "../../components/useTakeFallenFocus";
 
 /** The screen's message and the action it answers, beside which it shows. */
 export interface ScreenError {
@@ -46,6 +47,11 @@ export function SoulseekSection(props: SoulseekSectionProps) {
   const { form, connecting, testing, disconnecting, onFormChange } = props;
   const hostId = useId();
   const canConnect = !connecting && form.user.trim() !== "";
+  // A connect from Enter in the password field loses that field when the
+  // password is stored: the connect's outcome takes the keyboard in its place.
+  const outcome = useRef<HTMLDivElement | null>(null);
+  const finished = !connecting && (props.progress.length > 0 || props.connectError !== null);
+  useTakeFallenFocus(outcome, finished ? (props.connectError ?? props.progress.length) : null);
   // Enter in any of its fields connects, as "Conectar" does.
   return (
     <form
@@ -155,8 +161,10 @@ export function SoulseekSection(props: SoulseekSectionProps) {
       {props.testOk && <SuccessBanner>Conexão com o Soulseek está ativa.</SuccessBanner>}
       {props.disconnected && <SuccessBanner>Desconectado.</SuccessBanner>}
       <ErrorBanner error={errorAt(props.screenError, "actions")} />
-      <ConnectProgressList items={props.progress} running={connecting} />
-      <ErrorBanner error={props.connectError} />
+      <div className="connect-outcome" ref={outcome} tabIndex={-1}>
+        <ConnectProgressList items={props.progress} running={connecting} />
+        <ErrorBanner error={props.connectError} />
+      </div>
     </form>
   );
 }
