@@ -13,6 +13,7 @@
 #include "platform/linux/page_guard.h"
 #include "platform/linux/stopped_page.h"
 #include "platform/linux/uri_schemes.h"
+#include "platform/linux/web_view_rendering.h"
 #include "shell/answer_script.h"
 #include "shell/bridge_message.h"
 #include "shell/command_not_found.h"
@@ -115,6 +116,8 @@ GtkDesktopApp::GtkDesktopApp(context::AppContext ctx, EnabledServices services,
 GtkDesktopApp::~GtkDesktopApp() = default;
 
 void GtkDesktopApp::create_window() {
+  // Looked at before WebKit sets up GL of its own, which the look must not touch.
+  apply_page_rendering(page_rendering_for(gl_renderer()));
   // WebKit's media player only loads schemes it is told of; its web processes
   // inherit this before they start.
   g_setenv("WEBKIT_GST_ALLOWED_URI_PROTOCOLS",
