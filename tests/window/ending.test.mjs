@@ -39,16 +39,17 @@ for (const { scenario, ends } of cases) {
   test(`a test file whose session goes wrong (${scenario}) ends ${ends} and leaves nothing running`, async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), "orvale-planted-"));
     const record = path.join(dir, "record.json");
-    const file = startOwned(process.execPath, [planted], {
-      name: `planted-${scenario}`,
-      env: { ...process.env, ORVALE_PLANTED_SCENARIO: scenario, ORVALE_PLANTED_RECORD: record },
-    });
+    const env = { ...process.env, ORVALE_PLANTED_SCENARIO: scenario, ORVALE_PLANTED_RECORD: record };
+    // Run on its own, not as a file of the runner this test may run under.
+    delete env.NODE_TEST_CONTEXT;
+    const file = startOwned(process.execPath, [planted], { name: `planted-${scenario}`, env });
     try {
       const exited = new Promise((r) => file.once("exit", (code, signal) => r({ code, signal })));
       let ended = null;
       exited.then((e) => (ended = e));
       if (ends === "by SIGTERM") {
         await until(() => fs.existsSync(`${record}.waiting`) || ended, "the planted file to wait");
+        assert.equal(ended, null, `the planted file waits: ${file.readLog()}`);
         process.kill(file.pid, "SIGTERM");
       }
       await until(() => ended, "the planted file to end");
