@@ -88,10 +88,10 @@ const TERM_GRACE_MS = 15000;
 const owned = new Map();
 
 // The processes of the group of `leader` running now, those seen in it before included.
-function remember(leader) {
+function remember(leader, all = processes()) {
   const seen = owned.get(leader);
   if (!seen) return [];
-  for (const p of treeOf(leader)) seen.set(p.pid, p.started);
+  for (const p of treeOf(leader, all)) seen.set(p.pid, p.started);
   for (const [pid, started] of seen) if (stat(pid)?.started !== started) seen.delete(pid);
   return [...seen.keys()];
 }
@@ -99,7 +99,9 @@ function remember(leader) {
 // Looked at twice a second too: what lives that long is known before its
 // parent may end and leave it outside the tree.
 setInterval(() => {
-  for (const leader of owned.keys()) remember(leader);
+  if (owned.size === 0) return;
+  const all = processes();
+  for (const leader of owned.keys()) remember(leader, all);
 }, 500).unref();
 
 // Ends the group of `leader` and everything in it: SIGTERM first, SIGKILL
@@ -166,8 +168,9 @@ export function startOwned(command, args, { name = path.basename(command), env, 
   // The processes it and what it started run now.
   child.tree = () => {
     if (!child.pid) return [];
-    remember(child.pid);
-    return treeOf(child.pid);
+    const all = processes();
+    remember(child.pid, all);
+    return treeOf(child.pid, all);
   };
   child.end = (options) => (child.pid ? endOwned(child.pid, options) : Promise.resolve());
   return child;
