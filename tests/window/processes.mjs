@@ -105,15 +105,19 @@ setInterval(() => {
 }, 500).unref();
 
 // Ends the group of `leader` and everything in it: SIGTERM first, SIGKILL
-// for what is left after the grace. Answers once none of it runs.
+// for what is left after the grace. Answers once none of it runs, or throws
+// when something outlived SIGKILL too (it is tried again as the file ends).
 export async function endOwned(leader, { graceMs = TERM_GRACE_MS } = {}) {
   if (!owned.has(leader)) return;
-  const end = Date.now() + graceMs;
+  const pause = () => new Promise((r) => setTimeout(r, 50));
+  const termEnd = Date.now() + graceMs;
   signal(remember(leader), "SIGTERM");
-  while (remember(leader).length && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+  while (remember(leader).length && Date.now() < termEnd) await pause();
+  const killEnd = Date.now() + 30000;
   for (let left = remember(leader); left.length; left = remember(leader)) {
+    if (Date.now() > killEnd) throw new Error(`processes ${left.join(", ")} outlived SIGKILL`);
     signal(left, "SIGKILL");
-    await new Promise((r) => setTimeout(r, 50));
+    await pause();
   }
   owned.delete(leader);
 }
