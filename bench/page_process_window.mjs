@@ -6,8 +6,8 @@
 // before it has sent it, which no program of WebKit's can prevent.
 // Run under tools/with-session.sh --x11 node bench/page_process_window.mjs [rounds]
 import fs from "node:fs";
-import { binary, installFakeBrowser, startApp, startStandin } from "../tests/window/webdriver.mjs";
-import { pidsRunning, webProcessesOf } from "../tests/window/processes.mjs";
+import { installFakeBrowser, startApp, startStandin } from "../tests/window/webdriver.mjs";
+import { webProcessesOf } from "../tests/window/processes.mjs";
 
 const rounds = Number(process.argv[2] ?? 10);
 const nap = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
@@ -17,7 +17,7 @@ installFakeBrowser();
 const standin = await startStandin();
 const app = await startApp();
 const bootstraps = async () => (await (await fetch(`${standin.url}/standin/received`)).json()).bootstraps;
-const [program] = pidsRunning(binary);
+const [program] = app.programPids();
 
 // The program's new web process, once it runs WebKit's own executable.
 function newWebProcess(old) {
@@ -54,7 +54,7 @@ try {
     rounds,
     killed_to_first_command_ms: back,
     new_web_process_holds_pid_socket_ms: pidSocketHeld,
-    program_alive: pidsRunning(binary).length > 0,
+    program_alive: app.programPids().length > 0,
   }, null, 2));
 } finally {
   await app.close();

@@ -55,7 +55,7 @@ const wav = path.join(music, `set de ${mib} MiB.wav`);
 writeWav(wav, mib * 1024 * 1024);
 
 const app = await startApp();
-const pids = programPids();
+const pids = programPids(app);
 const webRss = [];
 const sampler = setInterval(() => {
   try {

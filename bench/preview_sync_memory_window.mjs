@@ -48,7 +48,7 @@ async function measure(program) {
     await app.invoke("save_config", { config: { ...config.value,
       music_library_path: path.join(libraryRoot, "Music"), serato_library_path: serato } });
     await openRoute(app, "Sincronização");
-    const { web } = programPids(program);
+    const { web } = programPids(app);
     await pause(3000);
     const idle = memoryMb(web).rss;
     // From here on the high-water mark is the peak of the previews alone.

@@ -40,7 +40,7 @@ installFakeBrowser();
 const standin = await startStandin();
 const app = await startApp();
 try {
-  const pids = programPids();
+  const pids = programPids(app);
   const before = { program: memoryMb(pids.program), web: memoryMb(pids.web) };
   const samples = [];
   for (let i = 0; i < runs; i++) {

@@ -1,11 +1,10 @@
 // The program's processes as /proc shows them, for the window benches.
 import fs from "node:fs";
-import { pidsRunning, webProcessesOf } from "../tests/window/processes.mjs";
-import { binary } from "../tests/window/webdriver.mjs";
+import { webProcessesOf } from "../tests/window/processes.mjs";
 
-// The program itself (run from `executable`) and the web process it started for the window.
-export function programPids(executable = binary) {
-  const [program] = pidsRunning(executable);
+// The program the session `app` started and the web process it started for the window.
+export function programPids(app) {
+  const [program] = app.programPids();
   if (!program) throw new Error("the program is not running");
   return { program, web: webProcessesOf(program)[0] };
 }

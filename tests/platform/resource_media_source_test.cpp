@@ -64,15 +64,21 @@ class Played {
   }
 
   GstStateChangeReturn go(GstState state) { return gst_element_set_state(pipeline_, state); }
-  // Waits for the state asked for to be reached, or for what ended it.
+  // Waits for the state asked for to be reached, or for what ended it. The
+  // guard only keeps a source that waits for ever from hanging the test.
   std::string settled() {
+    constexpr GstClockTime kGuard = 120 * GST_SECOND;
     GstBus* bus = gst_element_get_bus(pipeline_);
     std::string ended;
     for (;;) {
       GstMessage* message = gst_bus_timed_pop_filtered(
-          bus, GST_CLOCK_TIME_NONE,
+          bus, kGuard,
           static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS |
                                       GST_MESSAGE_ASYNC_DONE));
+      if (!message) {
+        gst_object_unref(bus);
+        return "nothing: the source still waits";
+      }
       if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* error = nullptr;
         gchar* debug = nullptr;
@@ -155,25 +161,36 @@ TEST_F(ResourceMediaSource, WhatIsNotAFileEndsAsAnErrorWithoutBeingWaitedOn) {
   }
 }
 
+// Each case on a drive of its own, let go of before the next: the drive
+// serves one call at a time, so a hang left in place would hold every later
+// case at its open, and a read that waits for ever would go unseen.
 TEST_F(ResourceMediaSource, AFileThatDoesNotAnswerEndsAsAnErrorWhileThePlayerGoesOn) {
   ORVALE_SKIP_WITHOUT_FAULT_DRIVE();
-  FaultDrive drive;
-  orvale_test::write_text(drive.backing() / "fechado.wav", pattern(100000));
-  orvale_test::write_text(drive.backing() / "mudo.wav", pattern(100000));
-  const auto closed = drive.root() / "fechado.wav";
-  const auto silent = drive.root() / "mudo.wav";
-  drive.fail(
-      {{FaultDrive::At::hang_open, "fechado.wav", 0}, {FaultDrive::At::hang_read, "mudo.wav", 0}});
-  for (const auto& p : {closed, silent}) {
-    Played played(p, 50);
-    EXPECT_EQ(played.go(GST_STATE_PAUSED), GST_STATE_CHANGE_ASYNC) << p;
-    const std::string ended = played.settled();
-    EXPECT_NE(ended.find("does not answer"), std::string::npos) << p << ": " << ended;
+  struct Case {
+    FaultDrive::At at;
+    const char* what;
+  };
+  for (const auto& c :
+       {Case{FaultDrive::At::hang_open, "an open"}, Case{FaultDrive::At::hang_read, "a read"}}) {
+    FaultDrive drive;
+    orvale_test::write_text(drive.backing() / "mudo.wav", pattern(100000));
+    drive.fail({{c.at, "mudo.wav", 0}});
+    {
+      Played played(drive.root() / "mudo.wav", 50);
+      EXPECT_EQ(played.go(GST_STATE_PAUSED), GST_STATE_CHANGE_ASYNC) << c.what;
+      const std::string ended = played.settled();
+      EXPECT_NE(ended.find("does not answer"), std::string::npos) << c.what << ": " << ended;
+      // Let go of the call still waiting on the drive before the player ends.
+      drive.fail({});
+    }
   }
   // However long the wait it would allow, a player that moves on to another
   // preview lets go of a read still waiting at once.
+  FaultDrive drive;
+  orvale_test::write_text(drive.backing() / "mudo.wav", pattern(100000));
+  drive.fail({{FaultDrive::At::hang_read, "mudo.wav", 0}});
   {
-    Played waiting(silent, G_MAXUINT);
+    Played waiting(drive.root() / "mudo.wav", G_MAXUINT);
     EXPECT_EQ(waiting.go(GST_STATE_PAUSED), GST_STATE_CHANGE_ASYNC);
     EXPECT_EQ(waiting.go(GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
   }

@@ -4,8 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { binary, startApp } from "./webdriver.mjs";
-import { pidsRunning } from "./processes.mjs";
+import { startApp } from "./webdriver.mjs";
 
 const home = process.env.HOME;
 const library = path.join(home, "Biblioteca grande");
@@ -26,8 +25,8 @@ function makeLibrary() {
   fs.mkdirSync(serato, { recursive: true });
 }
 
-// The program itself, found by its executable, for as long as it runs.
-const programAlive = () => pidsRunning(binary).length > 0;
+// The program this test started, for as long as it runs.
+const programAlive = () => app.programPids().length > 0;
 
 before(async () => {
   fs.rmSync(path.dirname(configFile), { recursive: true, force: true });

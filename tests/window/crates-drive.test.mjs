@@ -5,11 +5,11 @@
 // it through /proc/<pid>/root. Needs root to mount.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { installFakeBrowser, startApp, startStandin } from "./webdriver.mjs";
 import { writeMp3 } from "./fixtures.mjs";
+import { startOwned } from "./processes.mjs";
 import { configDir, openRoute, reachReady, syncLibrary } from "./flows.mjs";
 import { crateFileTracks, dragRowOf, renameRowOf, rowsOf, waitForRowOf } from "./crate-tree.mjs";
 
@@ -32,8 +32,8 @@ function mp3(...segments) {
 async function holdDrive() {
   const script =
     "mount -t tmpfs tmpfs /media && mkdir /media/DJDRIVE && mount -t ramfs DJDRIVE /media/DJDRIVE && echo ready && exec sleep infinity";
-  const child = spawn("unshare", ["--mount", "--propagation", "private", "sh", "-c", script], {
-    stdio: ["ignore", "pipe", "inherit"],
+  const child = startOwned("unshare", ["--mount", "--propagation", "private", "sh", "-c", script], {
+    stdout: "pipe",
   });
   await new Promise((resolve, reject) => {
     child.stdout.on("data", (d) => String(d).includes("ready") && resolve());
@@ -59,7 +59,7 @@ before(async () => {
 after(async () => {
   if (app) await app.close();
   if (standin) await standin.stop();
-  if (holder) holder.kill();
+  if (holder) await holder.end();
 });
 
 test("a reference added and a track renamed on a drive", { skip: !canMount && "needs root to mount a drive" }, async () => {

@@ -5,13 +5,14 @@
 // keeps its screen in a file.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 import { root } from "./webdriver.mjs";
 import { chooseDuplicatesFolder, configDir, startReadyApp, stopReadyApp } from "./flows.mjs";
 import { writeMp3 } from "./fixtures.mjs";
+import { startOwned } from "./processes.mjs";
 
 const place = path.join(process.env.HOME, "delete-bar");
 const dupes = path.join(place, "Cópias");
@@ -22,8 +23,8 @@ let app;
 
 // Starts Xvfb on a display it picks itself, its screen kept in `dir`.
 async function startXServer(dir) {
-  const server = spawn("Xvfb", ["-displayfd", "1", "-screen", "0", "1280x1024x24", "-fbdir", dir], {
-    stdio: ["ignore", "pipe", "ignore"],
+  const server = startOwned("Xvfb", ["-displayfd", "1", "-screen", "0", "1280x1024x24", "-fbdir", dir], {
+    stdout: "pipe",
   });
   let out = "";
   const display = await new Promise((resolve, reject) => {
@@ -33,7 +34,7 @@ async function startXServer(dir) {
     });
     server.once("exit", () => reject(new Error("Xvfb ended before it listened")));
   });
-  return { display, stop: () => server.kill() };
+  return { display, stop: () => server.end() };
 }
 
 // The screen's pixels in the rectangle, from the XWD file Xvfb keeps.
@@ -131,7 +132,7 @@ before(async () => {
 });
 after(async () => {
   await stopReadyApp({ app, standin });
-  if (xserver) xserver.stop();
+  if (xserver) await xserver.stop();
 });
 
 test("after a mouse delete the stuck bar shows its new label whole", async () => {

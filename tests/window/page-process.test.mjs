@@ -5,9 +5,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import { binary } from "./webdriver.mjs";
 import { configDir, focusDialog, startReadyApp } from "./flows.mjs";
-import { pidsRunning, webProcessesOf } from "./processes.mjs";
+import { webProcessesOf } from "./processes.mjs";
 
 let standin;
 let app;
@@ -21,13 +20,13 @@ after(async () => {
     // With its session gone the program is ended as a system would end it.
     for (const pid of programPids()) process.kill(pid, "SIGTERM");
     await app.waitFor(() => !programRuns(), { what: "the program's end" });
-    app.driver.kill("SIGTERM");
+    await app.close();
   }
   if (standin) await standin.stop();
 });
 
 // The web processes the program itself started.
-const webProcesses = () => webProcessesOf(pidsRunning(binary)[0]);
+const webProcesses = () => webProcessesOf(programPids()[0]);
 
 const dialogShown = (title) => {
   try {
@@ -43,8 +42,30 @@ const dialogShown = (title) => {
 const bootstraps = async () =>
   (await (await fetch(`${standin.url}/standin/received`)).json()).bootstraps;
 
-const programPids = () => pidsRunning(binary);
+// The program this test started, not another run of the same build.
+const programPids = () => app.programPids();
 const programRuns = () => programPids().length > 0;
+
+// The names of the threads of the process `pid`.
+const threadNames = (pid) =>
+  fs.readdirSync(`/proc/${pid}/task`).map((t) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/task/${t}/comm`, "utf8").trim();
+    } catch {
+      return ""; // ended meanwhile
+    }
+  });
+
+// This session's GL is Mesa's software one, in which WebKit's GPU painting
+// crashed the page's process: here the page is painted on the CPU.
+test("under software GL the page is painted on the CPU, never through GL", async () => {
+  await app.waitForScreen();
+  const [page] = webProcesses();
+  assert.ok(page, "the window's web process");
+  const names = threadNames(page);
+  assert.ok(names.includes("SkiaCPUWorker"), names.join(", "));
+  assert.ok(!names.includes("SkiaGPUWorker"), names.join(", "));
+});
 
 // WebKit ends the automation session when the page's web process ends, so
 // from the crash on the window is watched from outside: its processes, its

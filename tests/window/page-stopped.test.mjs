@@ -8,7 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { binary, root, startApp, startStandin } from "./webdriver.mjs";
-import { pidsRunning, webProcessesOf } from "./processes.mjs";
+import { webProcessesOf } from "./processes.mjs";
 import { visibleWindows } from "./flows.mjs";
 
 // The program beside its own web process extension and one that ends every
@@ -35,7 +35,6 @@ after(async () => {
   fs.rmSync(dir, { recursive: true, force: true });
 });
 
-const programPids = () => pidsRunning(program);
 const bootstraps = async () =>
   (await (await fetch(`${standin.url}/standin/received`)).json()).bootstraps;
 
@@ -66,7 +65,7 @@ const messageShown = () => {
   return plain > 0.5 && tryAgain > 0.0003;
 };
 
-async function startEnding(app) {
+async function startEnding() {
   fs.writeFileSync(marker, "");
   return startApp({ program, env: { ORVALE_TEST_DYING_PAGE: marker }, loaded: false });
 }
@@ -76,7 +75,7 @@ async function waitForMessage(app, endingsBefore) {
   await app.waitFor(() => endings() >= endingsBefore + 4, { what: "four pages to end before they load" });
   await app.waitFor(messageShown, { what: "the message that the page stopped" });
   assert.equal(endings(), endingsBefore + 4, "no page is tried again by itself after the fourth");
-  assert.equal(programPids().length, 1, "the program runs on");
+  assert.equal(app.programPids().length, 1, "the program runs on");
 }
 
 test("a page that keeps ending says so, and 'Tentar novamente' brings it back", async () => {
@@ -98,11 +97,11 @@ test("a page that keeps ending says so, and 'Tentar novamente' brings it back", 
     await app.waitFor(async () => (await bootstraps()) > before, { what: "the page's first command" });
     await app.waitFor(() => shares().plain < 0.5, { what: "the page in the window again" });
     windowShot("page-stopped-tried-again");
-    assert.equal(webProcessesOf(programPids()[0]).length, 1, "the page's web process lives");
+    assert.equal(webProcessesOf(app.programPids()[0]).length, 1, "the page's web process lives");
   } finally {
-    for (const pid of programPids()) process.kill(pid, "SIGTERM");
-    await app.waitFor(() => programPids().length === 0, { what: "the program's end" });
-    app.driver.kill("SIGTERM");
+    for (const pid of app.programPids()) process.kill(pid, "SIGTERM");
+    await app.waitFor(() => app.programPids().length === 0, { what: "the program's end" });
+    await app.close();
   }
 });
 
@@ -113,9 +112,8 @@ test("'Fechar' in the message closes the window and ends the program", async () 
     const [win] = visibleWindows("Orvale");
     execFileSync("xdotool", ["windowfocus", "--sync", win]);
     execFileSync("xdotool", ["key", "Tab", "Return"]);
-    await app.waitFor(() => programPids().length === 0, { what: "the program to end" });
+    await app.waitFor(() => app.programPids().length === 0, { what: "the program to end" });
   } finally {
-    for (const pid of programPids()) process.kill(pid, "SIGTERM");
-    app.driver.kill("SIGTERM");
+    await app.close();
   }
 });

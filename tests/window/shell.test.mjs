@@ -2,14 +2,14 @@
 // and that the window keeps its own page.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { focusDialog, pressInDialog } from "./flows.mjs";
 import { root, startApp } from "./webdriver.mjs";
-import { pidsRunning } from "./processes.mjs";
+import { startOwned } from "./processes.mjs";
 
 const configDir = path.join(process.env.XDG_CONFIG_HOME, "app.orvale.desktop");
 let app;
@@ -151,7 +151,7 @@ test("the resource protocol serves visible files and refuses hidden ones", async
 
 // The program's own process: its peak resident memory, in MB.
 function programPeakMb() {
-  const [pid] = pidsRunning(path.join(root, "build", "orvale"));
+  const [pid] = app.programPids();
   if (!pid) throw new Error("the program is not running");
   const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
   return Number(status.match(/^VmHWM:\s+(\d+)/m)[1]) / 1024;
@@ -410,9 +410,9 @@ test("a file dragged onto the window from another program is refused and the pag
   const rect = await app.windowRect();
   const from = { x: rect.x + rect.width + 100, y: rect.y + 100 };
   const to = { x: rect.x + Math.floor(rect.width / 2), y: rect.y + Math.floor(rect.height / 2) };
-  const source = spawn(path.join(root, "build", "window_drag_source"), [
+  const source = startOwned(path.join(root, "build", "window_drag_source"), [
     pathToFileURL(file).href, String(from.x - 100), String(from.y - 100),
-  ], { stdio: ["ignore", "pipe", "inherit"] });
+  ], { stdout: "pipe" });
   const next = lines(source);
   try {
     assert.equal(await next("ready"), "ready");
@@ -431,7 +431,7 @@ test("a file dragged onto the window from another program is refused and the pag
     assert.deepEqual(await app.execute("return window.__drag"), []);
     assert.equal(configText(), before);
   } finally {
-    source.kill();
+    await source.end();
   }
 });
 

@@ -10,7 +10,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { installFakeBrowser, startApp, startReleaseHost, startStandin } from "./webdriver.mjs";
 import { configDir, openRoute, reachReady, readConfig } from "./flows.mjs";
-import { pidsRunning } from "./processes.mjs";
+import { running } from "./processes.mjs";
 import { focused, pressKeysSeen, tabTo, typeKeys, waitForFocus } from "./keyboard.mjs";
 
 const password = "senha-do-teste-1";
@@ -20,8 +20,8 @@ let app;
 
 const slskdBinary = () => path.join(configDir(), "bin", "slskd");
 
-// The pids of the processes running the installed slskd.
-const daemonPids = () => pidsRunning(slskdBinary());
+// The pids of the installed slskd the test's own program started.
+const daemonPids = () => running(app.driver.tree(), slskdBinary());
 
 const listItems = (app) =>
   app.execute("return [...document.querySelectorAll('ul.track-checklist li')].map((li) => li.innerText)");
@@ -141,8 +141,7 @@ test("closing the window ends a running daemon", async () => {
   assert.equal(items.length, 5, "installed already: five phases");
   const [pid] = daemonPids();
   assert.ok(pid);
-  await app.close();
-  app = null;
+  await app.closeWindow();
   await new Promise((resolve, reject) => {
     const end = Date.now() + 60000;  // a guard against a hang
     const tick = () => {

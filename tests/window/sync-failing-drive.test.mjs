@@ -6,12 +6,12 @@
 // and the table where they lie. Needs root to mount.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { installFakeBrowser, root, startApp, startStandin } from "./webdriver.mjs";
 import { writeMp3 } from "./fixtures.mjs";
+import { startOwned } from "./processes.mjs";
 import { configDir, openRoute, reachReady, syncLibrary } from "./flows.mjs";
 import { rowsOf, waitForRowOf } from "./crate-tree.mjs";
 
@@ -37,10 +37,10 @@ function mp3(...segments) {
 // "mounted" with one byte on fd 3.
 async function holdDrive() {
   const script = '"$0" "$1" "$2" 3 "$3" 3>&1 & echo "drive $!"; exec sleep infinity';
-  const child = spawn(
+  const child = startOwned(
     "unshare",
     ["--mount", "--propagation", "private", "sh", "-c", script, faultFs, backing(), path.join(base, "drive"), table()],
-    { stdio: ["ignore", "pipe", "inherit"] },
+    { stdout: "pipe" },
   );
   let said = Buffer.alloc(0);
   await new Promise((resolve, reject) => {
@@ -75,7 +75,7 @@ after(async () => {
   if (standin) await standin.stop();
   // The namespace, and the drive in it, go with its last process.
   if (drivePid) process.kill(drivePid, "SIGKILL");
-  if (holder) holder.kill("SIGKILL");
+  if (holder) await holder.end();
   if (base) fs.rmSync(base, { recursive: true, force: true });
 });
 

@@ -1,9 +1,9 @@
 // A small WebDriver client for WebKitWebDriver driving the real build/orvale.
-import { spawn } from "node:child_process";
 import net from "node:net";
 import path from "node:path";
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
+import { running, startOwned } from "./processes.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
@@ -51,10 +51,17 @@ const SCREEN_DRAWN = `
 `;
 
 export class Session {
-  constructor(base, id, driver) {
+  constructor(base, id, driver, program) {
     this.base = base;
     this.id = id;
     this.driver = driver;
+    this.program = program;
+  }
+
+  // The program this session started, and only it: another run of the same
+  // build elsewhere on the machine is none of the test's business.
+  programPids() {
+    return running(this.driver.tree(), this.program);
   }
 
   async request(method, route, body) {
@@ -165,17 +172,21 @@ export class Session {
     fs.writeFileSync(path.join(dir, `${name}.png`), Buffer.from(data, "base64"));
   }
 
-  // Ending the session closes the program's window, and with it the program.
+  // Ending the session closes the program's window as a user would; answers
+  // once the program has ended. What the program left running runs on.
+  async closeWindow() {
+    await fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(60000) });
+    await waitFor(() => this.programPids().length === 0, { what: "the program's end" });
+  }
+
+  // Closes the window, then ends whatever of the driver, the program and
+  // what they started is still there (a session that died, a program that
+  // hangs or left something behind).
   async close() {
     try {
-      await fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(60000) });
+      await this.closeWindow();
     } catch {}
-    this.driver.kill("SIGTERM");
-    await new Promise((r) => {
-      if (this.driver.exitCode !== null) return r();
-      this.driver.once("exit", r);
-      setTimeout(r, 3000);
-    });
+    await this.driver.end();
   }
 }
 
@@ -211,16 +222,14 @@ export function configureFileChooser() {
 
 // Starts a stand-in program of the build and waits for it to say it listens.
 async function startListening(program, args, what) {
-  const proc = spawn(path.join(root, "build", program), args, { stdio: ["ignore", "ignore", "pipe"] });
-  let log = "";
-  proc.stderr.on("data", (d) => (log += d));
-  await waitFor(() => log.includes("listening"), { what });
-  return {
-    async stop() {
-      proc.kill("SIGTERM");
-      await new Promise((r) => (proc.exitCode !== null ? r() : proc.once("exit", r)));
-    },
-  };
+  const proc = startOwned(path.join(root, "build", program), args);
+  try {
+    await waitFor(() => proc.readLog().includes("listening"), { what });
+  } catch (error) {
+    await proc.end();
+    throw error;
+  }
+  return { stop: () => proc.end() };
 }
 
 // Starts the local stand-in for the web service on its dev port.
@@ -240,15 +249,16 @@ export const testAppBinary = path.join(root, "build", "test-app", "orvale");
 export async function startApp({ env = {}, args = [], program = binary, launcher = [], loaded = true } = {}) {
   const port = await freePort();
   const command = [...launcher, "WebKitWebDriver", `--port=${port}`, "--host=127.0.0.1"];
-  const driver = spawn(command[0], command.slice(1), {
-    // Not inherited: a program outliving the driver must not hold the runner's pipes.
-    stdio: ["ignore", "ignore", "pipe"],
-    env: { ...process.env, ...env },
-  });
-  let driverLog = "";
-  driver.stderr.on("data", (d) => (driverLog = (driverLog + d).slice(-4000)));
+  // The program and its web processes are the driver's children: they share
+  // its group and its log, and end with it.
+  const driver = startOwned(command[0], command.slice(1), { name: "driver", env: { ...process.env, ...env } });
   const base = `http://127.0.0.1:${port}`;
-  await waitFor(async () => (await fetch(`${base}/status`)).ok, { what: "WebKitWebDriver" });
+  try {
+    await waitFor(async () => (await fetch(`${base}/status`)).ok, { what: "WebKitWebDriver" });
+  } catch (error) {
+    await driver.end();
+    throw error;
+  }
   const res = await fetch(`${base}/session`, {
     method: "POST",
     headers: { "content-type": "application/json" },
@@ -262,10 +272,10 @@ export async function startApp({ env = {}, args = [], program = binary, launcher
   });
   const json = await res.json();
   if (!res.ok) {
-    driver.kill();
-    throw new Error(`cannot start a session: ${JSON.stringify(json.value)}\n${driverLog}`);
+    await driver.end();
+    throw new Error(`cannot start a session: ${JSON.stringify(json.value)}\n${driver.readLog().slice(-4000)}`);
   }
-  const session = new Session(base, json.value.sessionId, driver);
+  const session = new Session(base, json.value.sessionId, driver, program);
   if (!loaded) return session;
   await waitFor(async () => (await session.execute("return document.readyState")) === "complete", {
     what: "the page to load",

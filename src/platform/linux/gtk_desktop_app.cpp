@@ -14,6 +14,7 @@
 #include "platform/linux/page_guard.h"
 #include "platform/linux/stopped_page.h"
 #include "platform/linux/uri_schemes.h"
+#include "platform/linux/web_view_rendering.h"
 #include "shell/answer_script.h"
 #include "shell/bridge_message.h"
 #include "shell/command_not_found.h"
@@ -147,6 +148,8 @@ bool GtkDesktopApp::hand_over_to_running() {
 }
 
 void GtkDesktopApp::create_window() {
+  // Looked at before WebKit sets up GL of its own, which the look must not touch.
+  apply_page_rendering(page_rendering_for(gl_renderer()));
   // WebKit's media player only loads schemes it is told of; its web processes
   // inherit this before they start.
   g_setenv("WEBKIT_GST_ALLOWED_URI_PROTOCOLS",
