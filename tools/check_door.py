@@ -18,8 +18,6 @@ ALLOWED = {
         "runs in the web view's own process, which loads none of the core's libraries",
 }
 
-# Folders other branches migrate; this list is emptied when they are merged.
-
 LOOK_UP = "fs::look_up / fs::look_up_at / fs::look_up_fd (src/fs/look_up.h)"
 LISTING = "fs::FolderEntries (src/fs/folder_entries.h), or fs::folder_lists for one name"
 INSTEAD = {
@@ -31,7 +29,8 @@ INSTEAD = {
 }
 FILESYSTEM_INSTEAD = {
     **{name: LOOK_UP for name in (
-        "exists", "is_directory", "is_regular_file", "is_symlink", "status", "symlink_status")},
+        "exists", "is_directory", "is_regular_file", "is_symlink", "status", "symlink_status",
+        "file_size", "is_empty", "is_fifo", "is_other")},
     **{name: LISTING for name in ("directory_iterator", "recursive_directory_iterator")},
 }
 # Found by argument-dependent lookup on a std::filesystem::path without a qualifier.

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "audio_tags/audio_tags.h"
+#include "fs/look_up.h"
 #include "library/library_track_payload.h"
 #include "text/utf8_lossy.h"
 
@@ -35,9 +36,11 @@ FileTags read_file_tags(const std::string& path) {
 
 std::optional<LibraryTrackPayload> build_track_payload(
     const std::string& path, const std::string& file, const std::vector<std::string>& source_path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);  // links followed
-  if (ec) return std::nullopt;
+  // Links followed; a track that is gone, or no file, or cannot be looked at
+  // is left out of the upload, which is best-effort and decides nothing.
+  const fs::LookUp found = fs::look_up(file);
+  if (!found.is(fs::Kind::file)) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(found.status().st_size);
   if (!std::ifstream(file, std::ios::binary).is_open()) return std::nullopt;
 
   FileTags tags = read_file_tags(file);
