@@ -96,21 +96,31 @@ Result<void> flush_all(const std::vector<Written>& written) {
   Drive unknown;
   unknown.fuse = true;
   std::set<std::filesystem::path> seen;
+  // What each folder's drive is, asked once: a command that writes
+  // thousands of files in one folder asks a FUSE daemon nothing per file.
+  struct Place {
+    bool known = false;
+    dev_t device = 0;
+    bool fuse = false;
+  };
+  std::map<std::filesystem::path, Place> places;
   for (const auto& [path, whole_drive] : written) {
     if (!seen.insert(path).second) continue;
     const std::filesystem::path folder = whole_drive ? path : folder_of(path);
     // On FUSE the folder of a rearranged drive, flushed as the folder of the files.
     const std::filesystem::path file = whole_drive ? folder / "." : path;
-    struct statfs fs_info {};
-    struct stat st {};
-    if (::statfs(folder.c_str(), &fs_info) != 0 || ::stat(folder.c_str(), &st) != 0) {
-      unknown.files.push_back(file);
-      continue;
+    auto [at, fresh] = places.try_emplace(folder);
+    Place& place = at->second;
+    if (fresh) {
+      struct statfs fs_info {};
+      struct stat st {};
+      if (::statfs(folder.c_str(), &fs_info) == 0 && ::stat(folder.c_str(), &st) == 0)
+        place = {true, st.st_dev, fs_info.f_type == kFuseMagic};
     }
-    Drive& drive = drives[st.st_dev];
-    drive.fuse = fs_info.f_type == kFuseMagic;
+    Drive& drive = place.known ? drives[place.device] : unknown;
+    if (place.known) drive.fuse = place.fuse;
     if (drive.a_folder.empty()) drive.a_folder = folder;
-    drive.whole |= whole_drive;
+    drive.whole |= whole_drive && place.known;
     drive.files.push_back(file);
   }
   Result<void> outcome;
