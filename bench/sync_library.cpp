@@ -274,23 +274,18 @@ void BM_NoOpFloor(benchmark::State& state) {
   count_items(state, lib.tracks());
 }
 
-// A second sync with nothing to change over the library of state.range(0)
-// folders, in this process's loop with a warm heap: every crate read and
-// found unchanged, both state files read once and written not at all. Each
-// round also times the floor, outside the figure, for the ratio.
-void BM_RunSyncNoOp(benchmark::State& state) {
-  const Library& lib = library(static_cast<std::size_t>(state.range(0)));
-  const auto request = synced_request(lib);
+// Each round times the floor, outside the figure, then `run` (its seconds,
+// negative when it failed), and reports the ratio of the two.
+template <typename Run>
+void beside_the_floor(benchmark::State& state, const Library& lib,
+                      const app::commands::SyncRequest& request, Run run) {
   const auto floor = floor_command(lib.music, request.serato_library_path);
   double runs = 0, floors = 0;
   for (auto _ : state) {
     const double floor_took = process_seconds(floor);
-    const Clock::time_point start = Clock::now();
-    orvale_test::FakeAppHandle app;
-    auto summary = app::commands::run_sync(app, request);
-    const double took = seconds_since(start);
-    if (floor_took < 0 || !summary.ok() || summary->unchanged != lib.folders) {
-      state.SkipWithError("the second sync was not a no-op");
+    const double took = run();
+    if (floor_took < 0 || took < 0) {
+      state.SkipWithError("the floor or the no-op failed");
       break;
     }
     state.SetIterationTime(took);
@@ -301,26 +296,28 @@ void BM_RunSyncNoOp(benchmark::State& state) {
   count_items(state, lib.tracks());
 }
 
-// The same no-op as the one sync of a fresh process, beside the floor: the
-// command's own time in that process, its heap cold.
+// A second sync with nothing to change over the library of state.range(0)
+// folders, in this process's loop with a warm heap: every crate read and
+// found unchanged, both state files read once and written not at all.
+void BM_RunSyncNoOp(benchmark::State& state) {
+  const Library& lib = library(static_cast<std::size_t>(state.range(0)));
+  const auto request = synced_request(lib);
+  beside_the_floor(state, lib, request, [&] {
+    const Clock::time_point start = Clock::now();
+    orvale_test::FakeAppHandle app;
+    auto summary = app::commands::run_sync(app, request);
+    const double took = seconds_since(start);
+    return summary.ok() && summary->unchanged == lib.folders ? took : -1.0;
+  });
+}
+
+// The same no-op as the one sync of a fresh process: the command's own time
+// in that process, its heap cold.
 void BM_RunSyncNoOpFreshProcess(benchmark::State& state) {
   const Library& lib = library(static_cast<std::size_t>(state.range(0)));
   const auto request = synced_request(lib);
-  const auto floor = floor_command(lib.music, request.serato_library_path);
-  double runs = 0, floors = 0;
-  for (auto _ : state) {
-    const double floor_took = process_seconds(floor);
-    const double took = once_seconds(lib.music, request.serato_library_path);
-    if (floor_took < 0 || took < 0) {
-      state.SkipWithError("the floor or bench_sync_once failed");
-      break;
-    }
-    state.SetIterationTime(took);
-    runs += took;
-    floors += floor_took;
-  }
-  report_ratio(state, runs, floors);
-  count_items(state, lib.tracks());
+  beside_the_floor(state, lib, request,
+                   [&] { return once_seconds(lib.music, request.serato_library_path); });
 }
 
 // The bytes of every crate a first sync of the library writes, by file name.

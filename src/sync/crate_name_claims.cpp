@@ -1,21 +1,9 @@
 #include "sync/crate_name_claims.h"
 
 #include "duplicates/unicode_text.h"
+#include "sync/engine.h"
 
 namespace orvale_app_lib::sync::engine {
-
-namespace {
-
-std::string folder_text(const std::string& music_folder, const std::vector<std::string>& segments) {
-  std::string text = music_folder;
-  for (const auto& segment : segments) {
-    if (!text.empty() && text.back() != '/') text.push_back('/');
-    text += segment;
-  }
-  return text;
-}
-
-}  // namespace
 
 std::optional<std::string> CrateNameClaims::refusal(const serato::itch_library::PlannedCrate& crate,
                                                     const std::string& music_folder) {

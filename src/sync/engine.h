@@ -44,6 +44,8 @@ struct PlanReadings {
 Result<SyncPlan> plan_sync(const SyncOptions& options);
 // The same, keeping what it read for the apply step of the same run.
 Result<SyncPlan> plan_sync(const SyncOptions& options, PlanReadings& read);
+// The path of the music folder's folder of those segments, as messages name it.
+std::string folder_text(const std::string& music_folder, const std::vector<std::string>& segments);
 // The music folder, then the Serato folder, must each be a folder.
 Result<void> validate_paths(const SyncOptions& options);
 // How the lost-drive error of a held folder names the folder and the run

@@ -97,15 +97,6 @@ bool holds_unreadable_folder(const media_library::MediaLibrary& node) {
                      });
 }
 
-std::string folder_text(const std::string& music_folder, const std::vector<std::string>& segments) {
-  std::string text = music_folder;
-  for (const auto& segment : segments) {
-    if (!text.empty() && text.back() != '/') text.push_back('/');
-    text += segment;
-  }
-  return text;
-}
-
 // The crates below the unreadable folders, by the start of their file names.
 class KeptSubtrees {
  public:
@@ -132,6 +123,15 @@ Result<void> hold_music_folder(const std::string& path, PlanReadings& read) {
 }
 
 }  // namespace
+
+std::string folder_text(const std::string& music_folder, const std::vector<std::string>& segments) {
+  std::string text = music_folder;
+  for (const auto& segment : segments) {
+    if (!text.empty() && text.back() != '/') text.push_back('/');
+    text += segment;
+  }
+  return text;
+}
 
 Result<StateFiles> load_state_files(const std::filesystem::path& serato_dir) {
   StateFiles state;
