@@ -14,9 +14,9 @@ const planted = path.join(here, "fixtures", "planted-session.mjs");
 
 // The limits only guard against a hang.
 async function until(fn, what, timeoutMs = 120000) {
-  const end = Date.now() + timeoutMs;
+  const end = performance.now() + timeoutMs;
   while (!fn()) {
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 100));
   }
 }

@@ -110,12 +110,12 @@ setInterval(() => {
 export async function endOwned(leader, { graceMs = TERM_GRACE_MS } = {}) {
   if (!owned.has(leader)) return;
   const pause = () => new Promise((r) => setTimeout(r, 50));
-  const termEnd = Date.now() + graceMs;
+  const termEnd = performance.now() + graceMs;
   signal(remember(leader), "SIGTERM");
-  while (remember(leader).length && Date.now() < termEnd) await pause();
-  const killEnd = Date.now() + 30000;
+  while (remember(leader).length && performance.now() < termEnd) await pause();
+  const killEnd = performance.now() + 30000;
   for (let left = remember(leader); left.length; left = remember(leader)) {
-    if (Date.now() > killEnd) throw new Error(`processes ${left.join(", ")} outlived SIGKILL`);
+    if (performance.now() > killEnd) throw new Error(`processes ${left.join(", ")} outlived SIGKILL`);
     signal(left, "SIGKILL");
     await pause();
   }

@@ -324,7 +324,7 @@ async function addFrame(url) {
 
 // A refused load leaves no event to wait for: the page must stay ours for a moment.
 async function pageStaysOwn(ownUrl, what) {
-  for (const end = Date.now() + 800; Date.now() < end; ) {
+  for (const end = performance.now() + 800; performance.now() < end; ) {
     assert.equal(await app.execute("return location.href"), ownUrl, what);
     await new Promise((r) => setTimeout(r, 100));
   }
@@ -384,9 +384,9 @@ function lines(child) {
   });
   child.on("exit", () => waiting.splice(0).forEach((w) => w()));
   return async (what) => {
-    const end = Date.now() + 60000;  // a guard against a hang
+    const end = performance.now() + 60000;  // a guard against a hang
     while (!seen.length) {
-      if (child.exitCode !== null || Date.now() > end) throw new Error(`no ${what} from the drag source`);
+      if (child.exitCode !== null || performance.now() > end) throw new Error(`no ${what} from the drag source`);
       await new Promise((r) => {
         waiting.push(r);
         setTimeout(r, 200);

@@ -143,10 +143,10 @@ test("closing the window ends a running daemon", async () => {
   assert.ok(pid);
   await app.closeWindow();
   await new Promise((resolve, reject) => {
-    const end = Date.now() + 60000;  // a guard against a hang
+    const end = performance.now() + 60000;  // a guard against a hang
     const tick = () => {
       if (!fs.existsSync(`/proc/${pid}`)) return resolve();
-      if (Date.now() > end) return reject(new Error(`slskd (pid ${pid}) outlived the window`));
+      if (performance.now() > end) return reject(new Error(`slskd (pid ${pid}) outlived the window`));
       setTimeout(tick, 100);
     };
     tick();

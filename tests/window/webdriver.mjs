@@ -21,10 +21,12 @@ function freePort() {
 }
 
 // The limit only guards against a hang: a loaded machine may take its time.
+// Deadlines go by the monotonic clock: a virtual machine's wall clock may
+// jump a minute ahead at once and end a wait that had only begun.
 async function waitFor(fn, { timeoutMs = 60000, intervalMs = 100, what = "condition" } = {}) {
-  const end = Date.now() + timeoutMs;
+  const end = performance.now() + timeoutMs;
   let last;
-  while (Date.now() < end) {
+  while (performance.now() < end) {
     try {
       const v = await fn();
       if (v) return v;
