@@ -274,18 +274,16 @@ void BM_NoOpFloor(benchmark::State& state) {
   count_items(state, lib.tracks());
 }
 
-// Each round times the floor, outside the figure, then `run` (its seconds,
+// Each round times `floor`, outside the figure, then `run` (each its seconds,
 // negative when it failed), and reports the ratio of the two.
-template <typename Run>
-void beside_the_floor(benchmark::State& state, const Library& lib,
-                      const app::commands::SyncRequest& request, Run run) {
-  const auto floor = floor_command(lib.music, request.serato_library_path);
+template <typename Floor, typename Run>
+void beside(benchmark::State& state, const Library& lib, Floor floor, Run run) {
   double runs = 0, floors = 0;
   for (auto _ : state) {
-    const double floor_took = process_seconds(floor);
+    const double floor_took = floor();
     const double took = run();
     if (floor_took < 0 || took < 0) {
-      state.SkipWithError("the floor or the no-op failed");
+      state.SkipWithError("the floor or the run failed");
       break;
     }
     state.SetIterationTime(took);
@@ -296,13 +294,20 @@ void beside_the_floor(benchmark::State& state, const Library& lib,
   count_items(state, lib.tracks());
 }
 
+// The no-op's floor over the library as one round of beside() times it.
+auto noop_floor(const Library& lib, const app::commands::SyncRequest& request) {
+  return [command = floor_command(lib.music, request.serato_library_path)] {
+    return process_seconds(command);
+  };
+}
+
 // A second sync with nothing to change over the library of state.range(0)
 // folders, in this process's loop with a warm heap: every crate read and
 // found unchanged, both state files read once and written not at all.
 void BM_RunSyncNoOp(benchmark::State& state) {
   const Library& lib = library(static_cast<std::size_t>(state.range(0)));
   const auto request = synced_request(lib);
-  beside_the_floor(state, lib, request, [&] {
+  beside(state, lib, noop_floor(lib, request), [&] {
     const Clock::time_point start = Clock::now();
     orvale_test::FakeAppHandle app;
     auto summary = app::commands::run_sync(app, request);
@@ -316,8 +321,8 @@ void BM_RunSyncNoOp(benchmark::State& state) {
 void BM_RunSyncNoOpFreshProcess(benchmark::State& state) {
   const Library& lib = library(static_cast<std::size_t>(state.range(0)));
   const auto request = synced_request(lib);
-  beside_the_floor(state, lib, request,
-                   [&] { return once_seconds(lib.music, request.serato_library_path); });
+  beside(state, lib, noop_floor(lib, request),
+         [&] { return once_seconds(lib.music, request.serato_library_path); });
 }
 
 // The bytes of every crate a first sync of the library writes, by file name.
@@ -359,30 +364,23 @@ void BM_RunSyncFirstOnExfat(benchmark::State& state) {
   const Library& lib = library();
   const auto crates = planned_crate_bytes(lib);
   orvale_test::FuseDrive drive(DriveFormat::exfat, "", std::size_t{2} << 30);
-  double runs = 0, floors = 0;
+  // Each round writes into folders of its own: the plain files, then the sync.
   int round = 0;
-  for (auto _ : state) {
-    const std::string n = std::to_string(round++);
-    const Clock::time_point written = Clock::now();
-    const bool floor_ok = write_and_fsync_each(drive / ("plain-" + n), crates);
-    const double floor_took = seconds_since(written);
-    fs::create_directories(drive / ("serato-" + n));
+  const auto plain = [&] {
+    const Clock::time_point start = Clock::now();
+    const bool ok = write_and_fsync_each(drive / ("plain-" + std::to_string(round)), crates);
+    return ok ? seconds_since(start) : -1.0;
+  };
+  const auto sync = [&] {
+    const fs::path serato = drive / ("serato-" + std::to_string(round++));
+    fs::create_directories(serato);
     const Clock::time_point start = Clock::now();
     orvale_test::FakeAppHandle app;
-    auto summary = app::commands::run_sync(
-        app, {lib.music.string(), (drive / ("serato-" + n)).string(), true});
+    auto summary = app::commands::run_sync(app, {lib.music.string(), serato.string(), true});
     const double took = seconds_since(start);
-    if (!floor_ok || !summary.ok() || summary->created != lib.folders) {
-      state.SkipWithError(summary.ok() ? "the plain writes failed"
-                                       : summary.error().message.c_str());
-      break;
-    }
-    state.SetIterationTime(took);
-    runs += took;
-    floors += floor_took;
-  }
-  report_ratio(state, runs, floors);
-  count_items(state, lib.tracks());
+    return summary.ok() && summary->created == lib.folders ? took : -1.0;
+  };
+  beside(state, lib, plain, sync);
 }
 
 BENCHMARK(BM_FindTypeF)
